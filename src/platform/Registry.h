@@ -1,0 +1,333 @@
+// What each component type exposes by name: its scene-settable fields and its operations.
+// One registry serves the scene loader, the state dump, scripted calls, animation events,
+// delayed calls, UI bindings and the inspector.
+//
+//   class Life : public platform::Behaviour {
+//       SL_TYPE(Life)
+//     public:
+//       float playerSpeed = 2.8f;
+//       void startJump();
+//   };
+//   // Life.cpp
+//   void Life::describe(platform::TypeBuilder& t) {
+//       t.field("playerSpeed", &Life::playerSpeed).op("startJump", &Life::startJump);
+//   }
+//   SL_REGISTER(Life)
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "platform/Math.h"
+#include "platform/Name.h"
+#include "platform/Object.h"
+
+namespace platform {
+
+// A set of the 32 layers, stored in scene files as a list of layer names.
+struct LayerMask {
+    std::uint32_t bits = 0;
+    constexpr LayerMask() = default;
+    constexpr explicit LayerMask(std::uint32_t b) : bits(b) {}
+    constexpr bool contains(int layer) const { return (bits >> (layer & 31)) & 1u; }
+    static constexpr LayerMask all() { return LayerMask(0xffffffffu); }
+    friend constexpr bool operator==(LayerMask a, LayerMask b) { return a.bits == b.bits; }
+};
+
+// A shared, loaded asset (animator controller, input actions, audio clip...). Assets live for
+// the whole run; fields hold them by pointer.
+template <class T>
+struct Asset {
+    const T* ptr = nullptr;
+    explicit operator bool() const { return ptr != nullptr; }
+    const T* operator->() const { return ptr; }
+    const T& operator*() const { return *ptr; }
+};
+
+enum class FieldKind : std::uint8_t {
+    Bool,
+    Int,
+    Float,
+    String,
+    Vec2,
+    Vec3,
+    Quat,
+    LayerMask,
+    ObjectRef,     // Ref<GameObject>
+    ComponentRef,  // Ref<SomeComponent>
+    Asset,         // Asset<T>
+    Record,        // a plain struct with fields of its own
+    List,          // std::vector of any of the above
+};
+
+struct RecordInfo;
+
+struct FieldInfo {
+    std::string name;
+    FieldKind kind = FieldKind::Int;
+    // Address of the field inside an instance (a component, or a record).
+    std::function<void*(void* self)> address;
+
+    // ComponentRef: whether a component fits this reference's type; its type name.
+    bool (*accepts)(const Component*) = nullptr;
+    std::string refType;
+    // Asset: the asset type name ("AnimatorController", "InputActions", "AudioClip"...).
+    std::string assetType;
+    // Record (or a list of records): the record's fields.
+    const RecordInfo* record = nullptr;
+    // Enumerations are stored as Int; the size lets the loader write the right width.
+    std::uint8_t intSize = sizeof(int);
+
+    // List only: element description (its `address` is unused) and vector access.
+    std::shared_ptr<FieldInfo> element;
+    std::function<std::size_t(void* vec)> listSize;
+    std::function<void(void* vec, std::size_t n)> listResize;
+    std::function<void*(void* vec, std::size_t i)> listAt;
+};
+
+struct RecordInfo {
+    std::string name;
+    std::vector<FieldInfo> fields;
+    const FieldInfo* find(std::string_view n) const;
+};
+
+enum class ArgKind : std::uint8_t { None, Bool, Int, Float, String };
+
+// An argument passed to an operation by a script, a widget or an animation event.
+struct OpArg {
+    ArgKind kind = ArgKind::None;
+    bool b = false;
+    int i = 0;
+    float f = 0;
+    std::string s;
+};
+
+struct OpInfo {
+    std::string name;
+    Name id;
+    ArgKind arg = ArgKind::None;
+    std::function<void(Component& self, const OpArg& arg)> invoke;
+};
+
+// Bit per hook: the engine calls only the hooks a type overrides.
+enum HookBits : std::uint32_t {
+    kHookPhysicsStep = 1u << 0,
+    kHookFrame = 1u << 1,
+    kHookLateFrame = 1u << 2,
+    kHookTrigger = 1u << 3,
+    kHookCollision = 1u << 4,
+    kHookQuit = 1u << 5,
+};
+
+struct TypeInfo {
+    std::string name;
+    std::function<Component*()> create;
+    std::vector<FieldInfo> fields;
+    std::vector<OpInfo> ops;
+    std::uint32_t hooks = 0;
+    bool isBehaviour = false;
+
+    const FieldInfo* findField(std::string_view n) const;
+    // By hashed name; nullptr when the type has no such operation.
+    const OpInfo* findOp(Name n) const;
+};
+
+template <class T>
+struct IsRef : std::false_type {};
+template <class T>
+struct IsRef<Ref<T>> : std::true_type {
+    using Target = T;
+};
+template <class T>
+struct IsAsset : std::false_type {};
+template <class T>
+struct IsAsset<Asset<T>> : std::true_type {
+    using Target = T;
+};
+template <class T>
+struct IsVector : std::false_type {};
+template <class T>
+struct IsVector<std::vector<T>> : std::true_type {
+    using Element = T;
+};
+template <class T>
+concept Describable = requires(class TypeBuilder& b) { T::describeRecord(b); };
+
+// Assets name their type through a static kAssetType.
+template <class T>
+concept NamedAsset = requires { T::kAssetType; };
+
+class TypeBuilder {
+public:
+    explicit TypeBuilder(std::vector<FieldInfo>& fields, std::vector<OpInfo>* ops)
+        : fields_(fields), ops_(ops) {}
+
+    template <class C, class F>
+    TypeBuilder& field(std::string_view name, F C::*member) {
+        FieldInfo f = describeValue<F>(name);
+        f.address = [member](void* self) -> void* { return &(cast<C>(self)->*member); };
+        fields_.push_back(std::move(f));
+        return *this;
+    }
+
+    TypeBuilder& op(std::string_view name, std::function<void(Component&, const OpArg&)> fn,
+                    ArgKind arg);
+
+    template <class C>
+    TypeBuilder& op(std::string_view name, void (C::*fn)()) {
+        return op(name, [fn](Component& c, const OpArg&) { (static_cast<C&>(c).*fn)(); },
+                  ArgKind::None);
+    }
+    template <class C>
+    TypeBuilder& op(std::string_view name, void (C::*fn)(float)) {
+        return op(name, [fn](Component& c, const OpArg& a) { (static_cast<C&>(c).*fn)(a.f); },
+                  ArgKind::Float);
+    }
+    template <class C>
+    TypeBuilder& op(std::string_view name, void (C::*fn)(int)) {
+        return op(name, [fn](Component& c, const OpArg& a) { (static_cast<C&>(c).*fn)(a.i); },
+                  ArgKind::Int);
+    }
+    template <class C>
+    TypeBuilder& op(std::string_view name, void (C::*fn)(bool)) {
+        return op(name, [fn](Component& c, const OpArg& a) { (static_cast<C&>(c).*fn)(a.b); },
+                  ArgKind::Bool);
+    }
+    template <class C>
+    TypeBuilder& op(std::string_view name, void (C::*fn)(const std::string&)) {
+        return op(name, [fn](Component& c, const OpArg& a) { (static_cast<C&>(c).*fn)(a.s); },
+                  ArgKind::String);
+    }
+
+    template <class F>
+    static FieldInfo describeValue(std::string_view name) {
+        FieldInfo f;
+        f.name = std::string(name);
+        if constexpr (std::is_same_v<F, bool>) {
+            f.kind = FieldKind::Bool;
+        } else if constexpr (std::is_same_v<F, float>) {
+            f.kind = FieldKind::Float;
+        } else if constexpr (std::is_integral_v<F> || std::is_enum_v<F>) {
+            f.kind = FieldKind::Int;
+            f.intSize = sizeof(F);
+        } else if constexpr (std::is_same_v<F, std::string>) {
+            f.kind = FieldKind::String;
+        } else if constexpr (std::is_same_v<F, Vec2>) {
+            f.kind = FieldKind::Vec2;
+        } else if constexpr (std::is_same_v<F, Vec3>) {
+            f.kind = FieldKind::Vec3;
+        } else if constexpr (std::is_same_v<F, Quat>) {
+            f.kind = FieldKind::Quat;
+        } else if constexpr (std::is_same_v<F, LayerMask>) {
+            f.kind = FieldKind::LayerMask;
+        } else if constexpr (std::is_same_v<F, Ref<GameObject>>) {
+            f.kind = FieldKind::ObjectRef;
+        } else if constexpr (IsRef<F>::value) {
+            using T = typename IsRef<F>::Target;
+            f.kind = FieldKind::ComponentRef;
+            f.accepts = [](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; };
+            if constexpr (requires { T::kTypeName; }) f.refType = std::string(T::kTypeName);
+        } else if constexpr (IsAsset<F>::value) {
+            using T = typename IsAsset<F>::Target;
+            static_assert(NamedAsset<T>, "asset types need a static kAssetType");
+            f.kind = FieldKind::Asset;
+            f.assetType = std::string(T::kAssetType);
+        } else if constexpr (IsVector<F>::value) {
+            using E = typename IsVector<F>::Element;
+            f.kind = FieldKind::List;
+            f.element = std::make_shared<FieldInfo>(describeValue<E>(name));
+            f.record = f.element->record;
+            f.listSize = [](void* v) { return static_cast<F*>(v)->size(); };
+            f.listResize = [](void* v, std::size_t n) { static_cast<F*>(v)->resize(n); };
+            f.listAt = [](void* v, std::size_t i) -> void* { return &(*static_cast<F*>(v))[i]; };
+        } else {
+            static_assert(Describable<F>, "a record type needs static describeRecord(TypeBuilder&)");
+            f.kind = FieldKind::Record;
+            f.record = &recordInfo<F>();
+        }
+        return f;
+    }
+
+    template <class R>
+    static const RecordInfo& recordInfo() {
+        static const RecordInfo info = [] {
+            RecordInfo r;
+            r.name = std::string(R::kRecordName);
+            TypeBuilder b(r.fields, nullptr);
+            R::describeRecord(b);
+            return r;
+        }();
+        return info;
+    }
+
+private:
+    template <class C>
+    static C* cast(void* self) {
+        if constexpr (std::is_base_of_v<Component, C>)
+            return static_cast<C*>(static_cast<Component*>(self));
+        else
+            return static_cast<C*>(self);
+    }
+
+    std::vector<FieldInfo>& fields_;
+    std::vector<OpInfo>* ops_;
+};
+
+namespace detail {
+void registerType(std::unique_ptr<TypeInfo> info, void (*describe)(TypeBuilder&));
+}
+
+// Registered types by name (built on first use, so registration order does not matter).
+const TypeInfo* findType(std::string_view name);
+std::vector<const TypeInfo*> allTypes();
+
+template <class C>
+bool registerComponentType() {
+    auto info = std::make_unique<TypeInfo>();
+    info->name = std::string(C::kTypeName);
+    info->create = [] { return static_cast<Component*>(new C()); };
+    if constexpr (std::is_base_of_v<Behaviour, C>) {
+        info->isBehaviour = true;
+        using B = Behaviour;
+        std::uint32_t h = 0;
+        if (!std::is_same_v<decltype(&C::onPhysicsStep), decltype(&B::onPhysicsStep)>)
+            h |= kHookPhysicsStep;
+        if (!std::is_same_v<decltype(&C::onFrame), decltype(&B::onFrame)>) h |= kHookFrame;
+        if (!std::is_same_v<decltype(&C::onLateFrame), decltype(&B::onLateFrame)>)
+            h |= kHookLateFrame;
+        if (!std::is_same_v<decltype(&C::onTriggerEnter), decltype(&B::onTriggerEnter)> ||
+            !std::is_same_v<decltype(&C::onTriggerStay), decltype(&B::onTriggerStay)> ||
+            !std::is_same_v<decltype(&C::onTriggerExit), decltype(&B::onTriggerExit)>)
+            h |= kHookTrigger;
+        if (!std::is_same_v<decltype(&C::onCollisionEnter), decltype(&B::onCollisionEnter)>)
+            h |= kHookCollision;
+        if (!std::is_same_v<decltype(&C::onQuit), decltype(&B::onQuit)>) h |= kHookQuit;
+        info->hooks = h;
+    }
+    detail::registerType(std::move(info), &C::describe);
+    return true;
+}
+
+}  // namespace platform
+
+// Inside a component class: its registered name and its description hook.
+#define SL_TYPE(Class)                                        \
+public:                                                       \
+    static constexpr std::string_view kTypeName = #Class;     \
+    static void describe(::platform::TypeBuilder& t);         \
+                                                              \
+private:
+
+// In the component's .cpp file, once.
+#define SL_REGISTER(Class) \
+    static const bool sl_registered_##Class = ::platform::registerComponentType<Class>();
+
+// Inside a plain record struct used as a field.
+#define SL_RECORD(Class)                                         \
+    static constexpr std::string_view kRecordName = #Class;      \
+    static void describeRecord(::platform::TypeBuilder& t);
