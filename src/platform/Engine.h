@@ -50,6 +50,13 @@ struct Application {
     static int screenHeight();
 };
 
+// The 32 named layers of the active scene ("Default" 0, "Ignore Raycast" 2 unless the scene
+// names them otherwise).
+struct Layers {
+    static int nameToLayer(std::string_view name);  // -1 when unknown
+    static const std::string& layerToName(int layer);
+};
+
 struct Random {
     // Inclusive of both ends: range(1, 9) draws one of 1..9.
     static int range(int minInclusive, int maxInclusive);
