@@ -1,0 +1,105 @@
+// The input devices: keyboard, mouse and touchscreen state, fed by queued events (from the
+// desktop front end or the script player) that are applied in order at frame step 1.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "platform/Input.h"
+
+namespace runtime {
+
+enum class Device : std::uint8_t { Keyboard, Mouse, Touchscreen };
+
+// One control of a device, as bindings name it.
+struct ControlId {
+    Device device = Device::Keyboard;
+    std::uint16_t code = 0;
+    friend bool operator==(ControlId a, ControlId b) {
+        return a.device == b.device && a.code == b.code;
+    }
+};
+// Mouse codes: buttons 0..2, then the position.
+constexpr std::uint16_t kMousePosition = 16;
+// Touchscreen codes: the primary (first) finger.
+constexpr std::uint16_t kTouchPress = 0;
+constexpr std::uint16_t kTouchPosition = 1;
+
+struct DeviceEvent {
+    enum class Kind : std::uint8_t { Key, MouseButton, MouseMove, Touch };
+    Kind kind = Kind::Key;
+    bool down = false;
+    std::uint8_t code = 0;  // key or mouse button
+    platform::TouchPhase phase = platform::TouchPhase::Began;
+    int id = 0;  // finger
+    platform::Vec2 pos;
+};
+
+class InputDevices {
+public:
+    InputDevices();
+
+    // Queued for the next application (frame step 1).
+    void queueKey(platform::Key key, bool down);
+    void queueMouseButton(int button, bool down);
+    void queueMouseMove(platform::Vec2 pos);
+    void queueTouch(int fingerId, platform::TouchPhase phase, platform::Vec2 pos);
+    std::size_t queuedCount() const { return queue_.size(); }
+
+    // Clears this frame's edges and applies the queued events in order. After each event
+    // that changed a control, calls onChange(ctx, control) so actions see every change.
+    using ChangeFn = void (*)(void* ctx, ControlId control);
+    void applyQueued(ChangeFn onChange = nullptr, void* ctx = nullptr);
+    // Moves the smoothed legacy axes by one frame of unscaled time.
+    void updateAxes(float dt);
+    // Back to nothing pressed, no fingers, nothing queued.
+    void reset();
+
+    bool key(platform::Key k) const { return at(keys_, static_cast<int>(k)).pressed; }
+    bool keyDown(platform::Key k) const { return at(keys_, static_cast<int>(k)).down; }
+    bool keyUp(platform::Key k) const { return at(keys_, static_cast<int>(k)).up; }
+    bool anyKey() const;
+    bool anyKeyDown() const;
+    bool mouseButton(int b) const { return at(mouse_, b).pressed; }
+    bool mouseButtonDown(int b) const { return at(mouse_, b).down; }
+    bool mouseButtonUp(int b) const { return at(mouse_, b).up; }
+    platform::Vec2 mousePosition() const { return mousePos_; }
+    platform::Vec2 mouseDelta() const { return mouseDelta_; }
+    const std::vector<platform::Touch>& touches() const { return touches_; }
+
+    // A control's current value: 1 or 0 for buttons, the position for positions.
+    platform::Vec2 value(ControlId c) const;
+
+    // "Horizontal" / "Vertical"; 0 for other names.
+    float axisRaw(std::string_view axis) const;
+    float axis(std::string_view axis) const;
+
+private:
+    struct Button {
+        bool pressed = false, down = false, up = false;
+    };
+    template <std::size_t N>
+    static Button at(const std::array<Button, N>& a, int i) {
+        return i >= 0 && static_cast<std::size_t>(i) < N ? a[static_cast<std::size_t>(i)] : Button{};
+    }
+    static void press(Button& b, bool down);
+    // False when the event must wait for the next frame (a finger reports one phase a frame).
+    bool applyTouch(const DeviceEvent& e);
+    platform::Touch* findTouch(int id);
+    float rawHorizontal() const;
+    float rawVertical() const;
+
+    std::array<Button, platform::kKeyCount> keys_{};
+    std::array<Button, 3> mouse_{};
+    platform::Vec2 mousePos_, mouseDelta_;
+    std::vector<platform::Touch> touches_;
+    std::vector<DeviceEvent> queue_, applying_, carry_;
+    float horizontal_ = 0, vertical_ = 0;
+};
+
+// The devices of the running game (one per process; the input system resets them for each
+// new world).
+InputDevices& inputDevices();
+
+}  // namespace runtime

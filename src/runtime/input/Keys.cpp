@@ -1,0 +1,51 @@
+// Key names as control paths and scripts spell them.
+#include <array>
+#include <cctype>
+
+#include "platform/Input.h"
+
+namespace platform {
+namespace {
+
+constexpr std::array<std::string_view, kKeyCount> kNames = {
+    "",
+    "a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m",
+    "n", "o", "p", "q", "r", "s", "t", "u", "v", "w", "x", "y", "z",
+    "0", "1", "2", "3", "4", "5", "6", "7", "8", "9",
+    "space", "enter", "escape", "tab", "backspace", "delete", "insert", "home", "end",
+    "pageUp", "pageDown", "capsLock", "leftShift", "rightShift", "leftCtrl", "rightCtrl",
+    "leftAlt", "rightAlt", "upArrow", "downArrow", "leftArrow", "rightArrow",
+    "f1", "f2", "f3", "f4", "f5", "f6", "f7", "f8", "f9", "f10", "f11", "f12",
+    "minus", "equals", "comma", "period", "slash", "backslash", "semicolon", "quote",
+    "backquote", "leftBracket", "rightBracket",
+};
+
+// Names compare without regard to case, so "LeftArrow" and "leftarrow" both work.
+bool sameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+std::string_view keyName(Key key) {
+    const auto i = static_cast<std::size_t>(key);
+    return i < kNames.size() ? kNames[i] : std::string_view();
+}
+
+Key keyFromName(std::string_view name) {
+    if (name.empty()) return Key::None;
+    for (std::size_t i = 1; i < kNames.size(); ++i)
+        if (sameName(kNames[i], name)) return static_cast<Key>(i);
+    if (sameName(name, "return")) return Key::Enter;
+    if (name.size() == 6 && sameName(name.substr(0, 5), "digit") && name[5] >= '0' &&
+        name[5] <= '9')
+        return static_cast<Key>(static_cast<int>(Key::Digit0) + (name[5] - '0'));
+    return Key::None;
+}
+
+}  // namespace platform
