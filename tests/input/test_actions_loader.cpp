@@ -1,0 +1,172 @@
+// Loader errors of input-action definitions and the interaction strings.
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+#include "runtime/input/Actions.h"
+
+namespace {
+
+struct BadAsset {
+    const char* json;
+    const char* error;  // the whole message
+};
+
+class ActionsLoader : public ::testing::TestWithParam<BadAsset> {};
+
+TEST_P(ActionsLoader, NamesFilePointerAndExpectation) {
+    runtime::ActionsDef def;
+    std::string err;
+    EXPECT_FALSE(runtime::parseActionsDef(GetParam().json, "bad.json", def, &err));
+    EXPECT_EQ(err, GetParam().error);
+    std::string err2;
+    EXPECT_EQ(platform::InputActionAsset::parse(GetParam().json, "bad.json", &err2), nullptr);
+    EXPECT_EQ(err2, err);
+}
+
+#define MAP(actions, bindings) \
+    "{\"version\":1,\"maps\":[{\"name\":\"P\",\"actions\":[" actions "],\"bindings\":[" bindings "]}]}"
+#define ACT(name) "{\"name\":\"" name "\",\"type\":\"Button\"}"
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, ActionsLoader,
+    ::testing::Values(
+        BadAsset{"[1,2]", "bad.json: /: an object"},
+        BadAsset{"{\"maps\":[]}", "bad.json: /version: 1"},
+        BadAsset{"{\"version\":2,\"maps\":[]}", "bad.json: /version: 1"},
+        BadAsset{"{\"version\":1}", "bad.json: /maps: an array of action maps"},
+        BadAsset{"{\"version\":1,\"maps\":[3]}", "bad.json: /maps/0: an action map object"},
+        BadAsset{"{\"version\":1,\"maps\":[{\"actions\":[]}]}",
+                 "bad.json: /maps/0/name: a string (required)"},
+        BadAsset{"{\"version\":1,\"maps\":[{\"name\":\"P\",\"actions\":[]},{\"name\":\"p\",\"actions\":[]}]}",
+                 "bad.json: /maps/1/name: a name no other map has"},
+        BadAsset{"{\"version\":1,\"maps\":[{\"name\":\"P\"}]}",
+                 "bad.json: /maps/0/actions: an array of actions"},
+        BadAsset{MAP("{\"name\":\"\"}", ""), "bad.json: /maps/0/actions/0/name: a non-empty string"},
+        BadAsset{MAP("{\"name\":7}", ""), "bad.json: /maps/0/actions/0/name: a string"},
+        BadAsset{MAP("{\"name\":\"a\",\"type\":\"Stick\"}", ""),
+                 "bad.json: /maps/0/actions/0/type: \"Button\", \"Value\" or \"PassThrough\""},
+        BadAsset{MAP(ACT("a") "," ACT("A"), ""),
+                 "bad.json: /maps/0/actions/1/name: a name no other action of the map has"},
+        BadAsset{MAP("{\"name\":\"a\",\"interactions\":\"Tapp\"}", ""),
+                 "bad.json: /maps/0/actions/0/interactions: an interaction Tap, Press or Hold, "
+                 "not \"Tapp\""},
+        BadAsset{MAP("{\"name\":\"a\",\"initialStateCheck\":1}", ""),
+                 "bad.json: /maps/0/actions/0/initialStateCheck: true or false"},
+        BadAsset{MAP(ACT("a"), "{\"path\":\"<Keyboard>/a\"}"),
+                 "bad.json: /maps/0/bindings/0/action: a string (required)"},
+        BadAsset{MAP(ACT("a"), "{\"path\":\"<Keyboard>/a\",\"action\":\"b\"}"),
+                 "bad.json: /maps/0/bindings/0/action: the name of an action of this map"},
+        BadAsset{MAP(ACT("a"), "{\"path\":\"<Keyboard>/ctl\",\"action\":\"a\"}"),
+                 "bad.json: /maps/0/bindings/0/path: a control path such as <Keyboard>/a, "
+                 "<Mouse>/leftButton or <Touchscreen>/primaryTouch/press"},
+        BadAsset{MAP(ACT("a"), "{\"path\":\"Keyboard/a\",\"action\":\"a\"}"),
+                 "bad.json: /maps/0/bindings/0/path: a control path such as <Keyboard>/a, "
+                 "<Mouse>/leftButton or <Touchscreen>/primaryTouch/press"},
+        BadAsset{MAP(ACT("a"), "{\"path\":\"1DAxis\",\"action\":\"a\",\"isComposite\":true}"),
+                 "bad.json: /maps/0/bindings/0/path: the composite \"2DVector\""},
+        BadAsset{MAP(ACT("a"), "{\"name\":\"left\",\"path\":\"<Keyboard>/a\",\"action\":\"a\","
+                               "\"isPartOfComposite\":true}"),
+                 "bad.json: /maps/0/bindings/0/isPartOfComposite: a part right after its composite"},
+        BadAsset{MAP(ACT("a"), "{\"path\":\"2DVector\",\"action\":\"a\",\"isComposite\":true},"
+                               "{\"name\":\"sideways\",\"path\":\"<Keyboard>/a\",\"action\":\"a\","
+                               "\"isPartOfComposite\":true}"),
+                 "bad.json: /maps/0/bindings/1/name: a part of a 2D vector: up, down, left or right"},
+        BadAsset{MAP(ACT("a") "," ACT("b"),
+                     "{\"path\":\"2DVector\",\"action\":\"a\",\"isComposite\":true},"
+                     "{\"name\":\"up\",\"path\":\"<Keyboard>/w\",\"action\":\"b\",\"isPartOfComposite\":true}"),
+                 "bad.json: /maps/0/bindings/1/action: the action of its composite"},
+        BadAsset{MAP(ACT("a"), "{\"path\":\"2DVector\",\"action\":\"a\",\"isComposite\":true},"
+                               "{\"name\":\"up\",\"path\":\"<Keyboard>/w\",\"action\":\"a\","
+                               "\"isPartOfComposite\":true,\"interactions\":\"Tap\"}"),
+                 "bad.json: /maps/0/bindings/1/interactions: none on a part (put them on its "
+                 "composite)"},
+        BadAsset{MAP(ACT("a"), "{\"path\":\"<Keyboard>/a\",\"action\":\"a\",\"interactions\":"
+                               "\"Hold(duration=-1)\"}"),
+                 "bad.json: /maps/0/bindings/0/interactions: a non-negative number for duration"},
+        BadAsset{MAP(ACT("a"), "{\"path\":\"<Keyboard>/a\",\"action\":\"a\",\"interactions\":"
+                               "\"Press(behavior=3)\"}"),
+                 "bad.json: /maps/0/bindings/0/interactions: a behavior of 0 (press), 1 (release) "
+                 "or 2 (both)"},
+        BadAsset{MAP(ACT("a"), "{\"path\":\"<Keyboard>/a\",\"action\":\"a\",\"groups\":[]}"),
+                 "bad.json: /maps/0/bindings/0/groups: a string"}));
+
+TEST(ActionsLoader, ReportsSyntaxErrorsAsValues) {
+    runtime::ActionsDef def;
+    std::string err;
+    EXPECT_FALSE(runtime::parseActionsDef("{\"version\":1,", "cut.json", def, &err));
+    EXPECT_EQ(err.rfind("cut.json: /: valid JSON (", 0), 0u) << err;
+    EXPECT_EQ(runtime::loadInputActions("/nonexistent/actions.json", &err), nullptr);
+    EXPECT_EQ(err, "/nonexistent/actions.json: /: a readable file");
+}
+
+TEST(ActionsLoader, ReadsThePlayerAssetAsWritten) {
+    std::string err;
+    const runtime::ActionAsset* a =
+        runtime::loadInputActions(std::string(SIDELANE_ASSETS_DIR) + "/input/PlayerInputs.json", &err);
+    ASSERT_NE(a, nullptr) << err;
+    // Loaded once: the same instance for every look-up.
+    EXPECT_EQ(a, runtime::loadInputActions(std::string(SIDELANE_ASSETS_DIR) + "/input/PlayerInputs.json", &err));
+    const runtime::ActionsDef& d = a->definition();
+    EXPECT_EQ(d.name, "Player Inputs");
+    ASSERT_EQ(d.maps.size(), 1u);
+    const runtime::MapDef& m = d.maps[0];
+    EXPECT_EQ(m.name, "Player");
+    ASSERT_EQ(m.actions.size(), 7u);
+    ASSERT_EQ(m.bindings.size(), 17u);
+    std::vector<std::string> ids{m.id};
+    for (const auto& x : m.actions) ids.push_back(x.id);
+    for (const auto& x : m.bindings) ids.push_back(x.id);
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end()) << "ids must be unique";
+    for (const auto& id : ids) EXPECT_EQ(id.size(), 36u) << id;
+    EXPECT_EQ(m.bindings[8].path, "<Keyboard>/w");
+    EXPECT_EQ(m.bindings[8].interactions, "Press");
+    EXPECT_EQ(m.bindings[11].controls.size(), 2u);  // ctrl: either control key
+    EXPECT_EQ(m.actions[1].interactions, "Tap");
+}
+
+struct InteractionCase {
+    const char* text;
+    bool ok;
+    std::vector<runtime::InteractionDef> expect;
+};
+
+class Interactions : public ::testing::TestWithParam<InteractionCase> {};
+
+TEST_P(Interactions, ParseWithDefaults) {
+    std::vector<runtime::InteractionDef> out;
+    std::string what;
+    ASSERT_EQ(runtime::parseInteractions(GetParam().text, out, &what), GetParam().ok) << what;
+    if (!GetParam().ok) {
+        EXPECT_FALSE(what.empty());
+        return;
+    }
+    ASSERT_EQ(out.size(), GetParam().expect.size());
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        EXPECT_EQ(out[i].kind, GetParam().expect[i].kind);
+        EXPECT_EQ(out[i].behavior, GetParam().expect[i].behavior);
+        EXPECT_FLOAT_EQ(out[i].durationOrDefault(), GetParam().expect[i].durationOrDefault());
+        EXPECT_FLOAT_EQ(out[i].pressPointOrDefault(), GetParam().expect[i].pressPointOrDefault());
+    }
+}
+
+using K = runtime::InteractionDef::Kind;
+INSTANTIATE_TEST_SUITE_P(
+    Strings, Interactions,
+    ::testing::Values(
+        InteractionCase{"", true, {}}, InteractionCase{"  ", true, {}},
+        InteractionCase{"Tap", true, {{K::Tap, 0, -1, -1}}},  // 0.2 s
+        InteractionCase{"Hold", true, {{K::Hold, 0, -1, -1}}},  // 0.4 s
+        InteractionCase{"Hold(duration=0.1)", true, {{K::Hold, 0, 0.1f, -1}}},
+        InteractionCase{"Press(behavior=1)", true, {{K::Press, 1, -1, -1}}},
+        InteractionCase{"Press(pressPoint=0.8, behavior=2)", true, {{K::Press, 2, -1, 0.8f}}},
+        InteractionCase{"Tap(duration=0.3);Hold", true, {{K::Tap, 0, 0.3f, -1}, {K::Hold, 0, -1, -1}}},
+        InteractionCase{"Tap,Press", true, {{K::Tap, 0, -1, -1}, {K::Press, 0, -1, -1}}},
+        InteractionCase{"Tap,", false, {}}, InteractionCase{"Hold(duration=0.1", false, {}},
+        InteractionCase{"Hold(duration)", false, {}}, InteractionCase{"Hold(duration=x)", false, {}},
+        InteractionCase{"Tap(behavior=1)", false, {}}, InteractionCase{"Press(duration=1)", false, {}},
+        InteractionCase{"Press(pressPoint=0)", false, {}}, InteractionCase{"Hold((x))", false, {}},
+        InteractionCase{"Hold)", false, {}}, InteractionCase{"SlowTap", false, {}}));
+
+}  // namespace
