@@ -1,0 +1,335 @@
+#include "runtime/input/InputScript.h"
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+namespace runtime {
+
+using nlohmann::json;
+using platform::TouchPhase;
+using platform::Vec2;
+using Kind = ScriptEvent::Kind;
+
+namespace {
+
+class Reader {
+public:
+    Reader(std::string_view file, std::string* error) : file_(file), error_(error) {}
+    bool fail(const std::string& at, std::string_view what) {
+        if (error_) *error_ = std::string(file_) + ": " + (at.empty() ? "/" : at) + ": " + std::string(what);
+        return false;
+    }
+    bool vec2(const json& j, const std::string& at, Vec2& out) {
+        if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number())
+            return fail(at, "a position [x, y] in pixels");
+        out = Vec2(j[0].get<float>(), j[1].get<float>());
+        if (!std::isfinite(out.x) || !std::isfinite(out.y)) return fail(at, "a position [x, y] in pixels");
+        return true;
+    }
+
+private:
+    std::string_view file_;
+    std::string* error_;
+};
+
+bool has(const json& e, const char* k) { return e.find(k) != e.end(); }
+
+bool kindOf(const json& e, Kind& k, bool& known) {
+    known = true;
+    if (auto it = e.find("kind"); it != e.end()) {
+        if (!it->is_string()) return known = false;
+        const std::string s = it->get<std::string>();
+        if (s == "key") k = Kind::Key;
+        else if (s == "mouse") k = Kind::Mouse;
+        else if (s == "mouseMove") k = Kind::MouseMove;
+        else if (s == "touch") k = Kind::Touch;
+        else if (s == "drag") k = Kind::Drag;
+        else if (s == "ui") k = Kind::Ui;
+        else if (s == "call") k = Kind::Call;
+        else known = false;
+        return known;
+    }
+    // Without "kind", the fields tell.
+    if (has(e, "key")) k = Kind::Key;
+    else if (has(e, "op")) k = Kind::Call;
+    else if (has(e, "click") || (has(e, "path") && has(e, "value"))) k = Kind::Ui;
+    else if (has(e, "to")) k = Kind::Drag;
+    else if (has(e, "phase")) k = Kind::Touch;
+    else if (has(e, "button") || has(e, "down")) k = Kind::Mouse;
+    else if (has(e, "pos")) k = Kind::MouseMove;
+    else known = false;
+    return known;
+}
+
+bool readButton(Reader& r, const json& e, const std::string& at, int& out) {
+    auto it = e.find("button");
+    if (it == e.end()) return true;
+    if (it->is_number_integer() && it->get<long long>() >= 0 && it->get<long long>() <= 2) {
+        out = static_cast<int>(it->get<long long>());
+        return true;
+    }
+    if (it->is_string()) {
+        const std::string s = it->get<std::string>();
+        if (s == "left") return out = platform::kMouseLeft, true;
+        if (s == "right") return out = platform::kMouseRight, true;
+        if (s == "middle") return out = platform::kMouseMiddle, true;
+    }
+    return r.fail(at + "/button", "0, 1, 2, \"left\", \"right\" or \"middle\"");
+}
+
+bool readDown(Reader& r, const json& e, const std::string& at, bool& out) {
+    auto it = e.find("down");
+    if (it == e.end() || !it->is_boolean()) return r.fail(at + "/down", "true or false");
+    out = it->get<bool>();
+    return true;
+}
+
+bool readPos(Reader& r, const json& e, const std::string& at, const char* key, Vec2& out,
+             bool required) {
+    auto it = e.find(key);
+    if (it == e.end()) return required ? r.fail(at + "/" + key, "a position [x, y] in pixels") : true;
+    return r.vec2(*it, at + "/" + key, out);
+}
+
+bool readFinger(Reader& r, const json& e, const std::string& at, const char* key, int& out) {
+    auto it = e.find(key);
+    if (it == e.end()) return true;
+    if (!it->is_number_integer() || it->get<long long>() < 0 || it->get<long long>() > 1000000)
+        return r.fail(at + "/" + key, "a finger id (a whole number, 0 or more)");
+    out = static_cast<int>(it->get<long long>());
+    return true;
+}
+
+bool readString(Reader& r, const json& e, const std::string& at, const char* key, std::string& out) {
+    auto it = e.find(key);
+    if (it == e.end() || !it->is_string() || it->get<std::string>().empty())
+        return r.fail(at + "/" + key, "a non-empty string");
+    out = it->get<std::string>();
+    return true;
+}
+
+bool readValue(Reader& r, const json& v, const std::string& at, platform::OpArg& out) {
+    if (v.is_boolean()) {
+        out.kind = platform::ArgKind::Bool;
+        out.b = v.get<bool>();
+    } else if (v.is_number_integer()) {
+        out.kind = platform::ArgKind::Int;
+        const long long i = v.get<long long>();
+        if (i < -2147483647LL || i > 2147483647LL) return r.fail(at, "a whole number that fits 32 bits");
+        out.i = static_cast<int>(i);
+        out.f = static_cast<float>(i);
+    } else if (v.is_number()) {
+        out.kind = platform::ArgKind::Float;
+        out.f = v.get<float>();
+        if (!std::isfinite(out.f)) return r.fail(at, "a finite number");
+    } else if (v.is_string()) {
+        out.kind = platform::ArgKind::String;
+        out.s = v.get<std::string>();
+    } else {
+        return r.fail(at, "a number, true/false or a string");
+    }
+    return true;
+}
+
+bool readEvent(Reader& r, const json& e, const std::string& at, ScriptEvent& ev) {
+    if (!e.is_object()) return r.fail(at, "an event object");
+    const bool hasFrame = has(e, "frame"), hasT = has(e, "t");
+    if (hasFrame == hasT) return r.fail(at, "exactly one of \"frame\" and \"t\"");
+    if (hasFrame) {
+        const json& f = e["frame"];
+        if (!f.is_number_integer() || f.get<long long>() < 0 || f.get<long long>() > 100000000)
+            return r.fail(at + "/frame", "a frame number (a whole number, 0 or more)");
+        ev.frame = static_cast<int>(f.get<long long>());
+    } else {
+        const json& t = e["t"];
+        if (!t.is_number() || !std::isfinite(t.get<double>()) || t.get<double>() < 0)
+            return r.fail(at + "/t", "seconds (a number, 0 or more)");
+        ev.t = t.get<double>();
+    }
+    bool known = false;
+    kindOf(e, ev.kind, known);
+    if (!known)
+        return r.fail(has(e, "kind") ? at + "/kind" : at,
+                      "an event kind: key, mouse, mouseMove, touch, drag, ui or call");
+    switch (ev.kind) {
+        case Kind::Key: {
+            auto it = e.find("key");
+            if (it == e.end() || !it->is_string() ||
+                (ev.key = platform::keyFromName(it->get<std::string>())) == platform::Key::None)
+                return r.fail(at + "/key", "a key name such as \"a\", \"space\" or \"leftArrow\"");
+            return readDown(r, e, at, ev.down);
+        }
+        case Kind::Mouse:
+            if (!readButton(r, e, at, ev.button) || !readDown(r, e, at, ev.down)) return false;
+            ev.hasPos = has(e, "pos");
+            return readPos(r, e, at, "pos", ev.pos, false);
+        case Kind::MouseMove:
+            ev.hasPos = true;
+            return readPos(r, e, at, "pos", ev.pos, true);
+        case Kind::Touch: {
+            if (!readFinger(r, e, at, "id", ev.finger)) return false;
+            auto it = e.find("phase");
+            std::string p = it != e.end() && it->is_string() ? it->get<std::string>() : "";
+            if (p == "began") ev.phase = TouchPhase::Began;
+            else if (p == "moved") ev.phase = TouchPhase::Moved;
+            else if (p == "stationary") ev.phase = TouchPhase::Stationary;
+            else if (p == "ended") ev.phase = TouchPhase::Ended;
+            else if (p == "canceled" || p == "cancelled") ev.phase = TouchPhase::Canceled;
+            else return r.fail(at + "/phase", "began, moved, stationary, ended or canceled");
+            ev.hasPos = true;
+            return readPos(r, e, at, "pos", ev.pos, true);
+        }
+        case Kind::Drag: {
+            if (auto it = e.find("mouse"); it != e.end()) {
+                if (!it->is_boolean()) return r.fail(at + "/mouse", "true or false");
+                ev.mouse = it->get<bool>();
+            }
+            if (has(e, "button")) ev.mouse = true;
+            if (has(e, "finger") && ev.mouse) return r.fail(at + "/finger", "no finger on a mouse drag");
+            if (!readFinger(r, e, at, "finger", ev.finger) || !readButton(r, e, at, ev.button))
+                return false;
+            ev.hasPos = true;
+            if (!readPos(r, e, at, "pos", ev.pos, true) || !readPos(r, e, at, "to", ev.to, true))
+                return false;
+            auto s = e.find("seconds");
+            if (s == e.end() || !s->is_number() || !std::isfinite(s->get<double>()) ||
+                s->get<double>() < 0 || s->get<double>() > 3600)
+                return r.fail(at + "/seconds", "a duration in seconds (0 to 3600)");
+            ev.seconds = s->get<float>();
+            return true;
+        }
+        case Kind::Ui: {
+            if (!readString(r, e, at, "path", ev.path)) return false;
+            if (auto c = e.find("click"); c != e.end()) {
+                if (!c->is_boolean()) return r.fail(at + "/click", "true or false");
+                ev.click = c->get<bool>();
+            }
+            if (auto v = e.find("value"); v != e.end()) {
+                if (ev.click) return r.fail(at + "/value", "either a value or a click, not both");
+                return readValue(r, *v, at + "/value", ev.value);
+            }
+            if (!ev.click) return r.fail(at, "a \"value\" or \"click\": true");
+            return true;
+        }
+        case Kind::Call:
+            if (!readString(r, e, at, "path", ev.path) || !readString(r, e, at, "op", ev.op))
+                return false;
+            if (auto v = e.find("value"); v != e.end()) return readValue(r, *v, at + "/value", ev.value);
+            return true;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool InputScript::parse(std::string_view text, std::string_view file, InputScript& out,
+                        std::string* error) {
+    Reader r(file, error);
+    json root;
+    try {
+        root = json::parse(text.begin(), text.end());
+    } catch (const json::parse_error& e) {
+        return r.fail("", "valid JSON (" + std::string(e.what()) + ")");
+    }
+    if (!root.is_object()) return r.fail("", "an object");
+    auto v = root.find("version");
+    if (v == root.end() || !v->is_number_integer() || v->get<long long>() != 1)
+        return r.fail("/version", "1");
+    auto evs = root.find("events");
+    if (evs == root.end() || !evs->is_array()) return r.fail("/events", "an array of events");
+    std::vector<ScriptEvent> events;
+    events.reserve(evs->size());
+    for (std::size_t i = 0; i < evs->size(); ++i) {
+        ScriptEvent ev;
+        ev.index = static_cast<int>(i);
+        if (!readEvent(r, (*evs)[i], "/events/" + std::to_string(i), ev)) return false;
+        events.push_back(std::move(ev));
+    }
+    out.events_ = std::move(events);
+    return true;
+}
+
+bool InputScript::load(const std::string& path, InputScript& out, std::string* error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        if (error) *error = path + ": /: a readable file";
+        return false;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return parse(text.str(), path, out, error);
+}
+
+// ---------------------------------------------------------------------------------------
+ScriptPlayer::ScriptPlayer(const InputScript& script)
+    : script_(script), done_(script.events().size(), 0) {
+    drags_.reserve(8);
+}
+
+bool ScriptPlayer::finished() const { return firstPending_ >= done_.size() && drags_.empty(); }
+
+void ScriptPlayer::begin(const ScriptEvent& e, double time, InputDevices& d, const Handler& h) {
+    switch (e.kind) {
+        case Kind::Key:
+            d.queueKey(e.key, e.down);
+            return;
+        case Kind::Mouse:
+            if (e.hasPos) d.queueMouseMove(e.pos);
+            d.queueMouseButton(e.button, e.down);
+            return;
+        case Kind::MouseMove:
+            d.queueMouseMove(e.pos);
+            return;
+        case Kind::Touch:
+            d.queueTouch(e.finger, e.phase, e.pos);
+            return;
+        case Kind::Drag:
+            if (e.mouse) {
+                d.queueMouseMove(e.pos);
+                d.queueMouseButton(e.button, true);
+            } else {
+                d.queueTouch(e.finger, TouchPhase::Began, e.pos);
+            }
+            drags_.push_back({&e, time});
+            return;
+        case Kind::Ui:
+        case Kind::Call:
+            if (h) h(e);
+            return;
+    }
+}
+
+void ScriptPlayer::step(int frame, double time, InputDevices& d, const Handler& onUiOrCall) {
+    // Drags started in earlier frames move on; the last point ends them.
+    for (std::size_t i = 0; i < drags_.size();) {
+        const ScriptEvent& e = *drags_[i].event;
+        const double elapsed = time - drags_[i].start;
+        const bool end = elapsed >= e.seconds - 1e-9;
+        const float k = end ? 1.0f : static_cast<float>(elapsed / e.seconds);
+        const Vec2 p = e.pos + (e.to - e.pos) * k;
+        if (e.mouse) {
+            d.queueMouseMove(p);
+            if (end) d.queueMouseButton(e.button, false);
+        } else {
+            d.queueTouch(e.finger, TouchPhase::Moved, p);
+            if (end) d.queueTouch(e.finger, TouchPhase::Ended, p);
+        }
+        if (end) drags_.erase(drags_.begin() + static_cast<std::ptrdiff_t>(i));
+        else ++i;
+    }
+    const auto& events = script_.events();
+    for (std::size_t i = firstPending_; i < events.size(); ++i) {
+        if (done_[i]) continue;
+        const ScriptEvent& e = events[i];
+        const bool due = e.frame >= 0 ? frame >= e.frame : time + 1e-9 >= e.t;
+        if (!due) continue;
+        done_[i] = 1;
+        begin(e, time, d, onUiOrCall);
+    }
+    while (firstPending_ < done_.size() && done_[firstPending_]) ++firstPending_;
+}
+
+}  // namespace runtime

@@ -1,0 +1,80 @@
+// Scripted input for the headless driver and the recorder:
+//   {"version":1, "events":[{"frame":10, "key":"d", "down":true}, ...]}
+// Device events are queued into the devices at the frame's input step; ui and call events
+// are handed to the driver, which owns widgets and objects.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Input.h"
+#include "platform/Registry.h"
+#include "runtime/input/Devices.h"
+
+namespace runtime {
+
+struct ScriptEvent {
+    enum class Kind : std::uint8_t { Key, Mouse, MouseMove, Touch, Drag, Ui, Call };
+    Kind kind = Kind::Key;
+    // When: a frame number (frames run so far; 0 is the first) or seconds of unscaled time.
+    int frame = -1;
+    double t = -1;
+
+    platform::Key key = platform::Key::None;
+    bool down = false;
+    int button = platform::kMouseLeft;
+    bool hasPos = false;
+    platform::Vec2 pos;
+    int finger = 0;  // touch id; for a drag, the finger unless `mouse`
+    platform::TouchPhase phase = platform::TouchPhase::Began;
+    bool mouse = false;  // a drag with the mouse
+    platform::Vec2 to;
+    float seconds = 0;
+    // ui and call
+    std::string path;
+    std::string op;
+    bool click = false;
+    platform::OpArg value;  // kind None when absent
+    int index = 0;          // position in the file
+};
+
+class InputScript {
+public:
+    // Errors read "file: /json/pointer: what was expected".
+    static bool parse(std::string_view json, std::string_view file, InputScript& out,
+                      std::string* error);
+    static bool load(const std::string& path, InputScript& out, std::string* error);
+
+    const std::vector<ScriptEvent>& events() const { return events_; }
+
+private:
+    std::vector<ScriptEvent> events_;
+};
+
+// Plays a script into the devices, one call a frame at the input step.
+class ScriptPlayer {
+public:
+    using Handler = std::function<void(const ScriptEvent&)>;
+    explicit ScriptPlayer(const InputScript& script);
+
+    // Advances running drags, then queues every event now due, in file order. `frame`
+    // counts the frames run so far; `time` is the frame's unscaled time.
+    void step(int frame, double time, InputDevices& devices, const Handler& onUiOrCall);
+    // Every event applied and every drag finished.
+    bool finished() const;
+
+private:
+    struct Drag {
+        const ScriptEvent* event;
+        double start;
+    };
+    void begin(const ScriptEvent& e, double time, InputDevices& d, const Handler& h);
+    const InputScript& script_;
+    std::vector<char> done_;
+    std::size_t firstPending_ = 0;
+    std::vector<Drag> drags_;
+};
+
+}  // namespace runtime

@@ -1,0 +1,214 @@
+// Input scripts: loader errors, and the player queueing events into the devices at the
+// frame they name.
+#include <gtest/gtest.h>
+
+#include "platform/Input.h"
+#include "runtime/input/InputScript.h"
+
+namespace {
+
+using platform::Input;
+using platform::Key;
+using platform::TouchPhase;
+using platform::Vec2;
+using runtime::InputScript;
+using runtime::ScriptEvent;
+
+struct BadScript {
+    const char* json;
+    const char* error;
+};
+
+class ScriptLoader : public ::testing::TestWithParam<BadScript> {};
+
+TEST_P(ScriptLoader, NamesFilePointerAndExpectation) {
+    InputScript s;
+    std::string err;
+    EXPECT_FALSE(InputScript::parse(GetParam().json, "run.json", s, &err));
+    EXPECT_EQ(err, GetParam().error);
+}
+
+#define EV(body) "{\"version\":1,\"events\":[" body "]}"
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, ScriptLoader,
+    ::testing::Values(
+        BadScript{"\"x\"", "run.json: /: an object"},
+        BadScript{"{\"events\":[]}", "run.json: /version: 1"},
+        BadScript{"{\"version\":1,\"events\":{}}", "run.json: /events: an array of events"},
+        BadScript{EV("5"), "run.json: /events/0: an event object"},
+        BadScript{EV("{\"key\":\"a\",\"down\":true}"),
+                  "run.json: /events/0: exactly one of \"frame\" and \"t\""},
+        BadScript{EV("{\"frame\":1,\"t\":0.5,\"key\":\"a\",\"down\":true}"),
+                  "run.json: /events/0: exactly one of \"frame\" and \"t\""},
+        BadScript{EV("{\"frame\":-1,\"key\":\"a\",\"down\":true}"),
+                  "run.json: /events/0/frame: a frame number (a whole number, 0 or more)"},
+        BadScript{EV("{\"frame\":1.5,\"key\":\"a\",\"down\":true}"),
+                  "run.json: /events/0/frame: a frame number (a whole number, 0 or more)"},
+        BadScript{EV("{\"t\":\"soon\",\"key\":\"a\",\"down\":true}"),
+                  "run.json: /events/0/t: seconds (a number, 0 or more)"},
+        BadScript{EV("{\"frame\":1,\"key\":\"a\",\"down\":true},{\"frame\":2,\"key\":\"shiftt\",\"down\":true}"),
+                  "run.json: /events/1/key: a key name such as \"a\", \"space\" or \"leftArrow\""},
+        BadScript{EV("{\"frame\":1,\"key\":\"a\"}"), "run.json: /events/0/down: true or false"},
+        BadScript{EV("{\"frame\":1,\"kind\":\"wiggle\"}"),
+                  "run.json: /events/0/kind: an event kind: key, mouse, mouseMove, touch, drag, ui or call"},
+        BadScript{EV("{\"frame\":1}"),
+                  "run.json: /events/0: an event kind: key, mouse, mouseMove, touch, drag, ui or call"},
+        BadScript{EV("{\"frame\":1,\"kind\":\"mouse\",\"button\":4,\"down\":true}"),
+                  "run.json: /events/0/button: 0, 1, 2, \"left\", \"right\" or \"middle\""},
+        BadScript{EV("{\"frame\":1,\"kind\":\"mouse\",\"down\":true,\"pos\":[1]}"),
+                  "run.json: /events/0/pos: a position [x, y] in pixels"},
+        BadScript{EV("{\"frame\":1,\"kind\":\"mouseMove\"}"),
+                  "run.json: /events/0/pos: a position [x, y] in pixels"},
+        BadScript{EV("{\"frame\":1,\"kind\":\"touch\",\"phase\":\"lifted\",\"pos\":[0,0]}"),
+                  "run.json: /events/0/phase: began, moved, stationary, ended or canceled"},
+        BadScript{EV("{\"frame\":1,\"phase\":\"began\",\"id\":-2,\"pos\":[0,0]}"),
+                  "run.json: /events/0/id: a finger id (a whole number, 0 or more)"},
+        BadScript{EV("{\"frame\":1,\"pos\":[0,0],\"to\":[5,0]}"),
+                  "run.json: /events/0/seconds: a duration in seconds (0 to 3600)"},
+        BadScript{EV("{\"frame\":1,\"kind\":\"drag\",\"pos\":[0,0],\"seconds\":1}"),
+                  "run.json: /events/0/to: a position [x, y] in pixels"},
+        BadScript{EV("{\"frame\":1,\"kind\":\"drag\",\"mouse\":true,\"finger\":1,\"pos\":[0,0],\"to\":[1,1],\"seconds\":1}"),
+                  "run.json: /events/0/finger: no finger on a mouse drag"},
+        BadScript{EV("{\"frame\":1,\"kind\":\"ui\",\"path\":\"Canvas/Slider\"}"),
+                  "run.json: /events/0: a \"value\" or \"click\": true"},
+        BadScript{EV("{\"frame\":1,\"kind\":\"ui\",\"path\":\"\",\"click\":true}"),
+                  "run.json: /events/0/path: a non-empty string"},
+        BadScript{EV("{\"frame\":1,\"path\":\"Canvas/Slider\",\"value\":[1]}"),
+                  "run.json: /events/0/value: a number, true/false or a string"},
+        BadScript{EV("{\"frame\":1,\"kind\":\"call\",\"path\":\"Player\"}"),
+                  "run.json: /events/0/op: a non-empty string"}));
+
+TEST(ScriptLoader, ReadsEveryKind) {
+    InputScript s;
+    std::string err;
+    ASSERT_TRUE(InputScript::parse(
+        EV("{\"frame\":0,\"key\":\"return\",\"down\":true},"
+           "{\"t\":0.5,\"kind\":\"mouse\",\"button\":\"right\",\"down\":false,\"pos\":[3,4]},"
+           "{\"frame\":2,\"pos\":[7,8]},"
+           "{\"frame\":3,\"id\":2,\"phase\":\"cancelled\",\"pos\":[1,2]},"
+           "{\"frame\":4,\"mouse\":true,\"pos\":[0,0],\"to\":[9,0],\"seconds\":0.25},"
+           "{\"frame\":5,\"path\":\"Canvas/Volume\",\"value\":0.5},"
+           "{\"frame\":6,\"path\":\"Canvas/Start\",\"click\":true},"
+           "{\"frame\":7,\"path\":\"Player\",\"op\":\"jump\"}"),
+        "ok.json", s, &err))
+        << err;
+    const auto& e = s.events();
+    ASSERT_EQ(e.size(), 8u);
+    EXPECT_EQ(e[0].kind, ScriptEvent::Kind::Key);
+    EXPECT_EQ(e[0].key, Key::Enter);
+    EXPECT_EQ(e[1].kind, ScriptEvent::Kind::Mouse);
+    EXPECT_EQ(e[1].button, platform::kMouseRight);
+    EXPECT_DOUBLE_EQ(e[1].t, 0.5);
+    EXPECT_EQ(e[2].kind, ScriptEvent::Kind::MouseMove);
+    EXPECT_EQ(e[3].kind, ScriptEvent::Kind::Touch);
+    EXPECT_EQ(e[3].phase, TouchPhase::Canceled);
+    EXPECT_EQ(e[4].kind, ScriptEvent::Kind::Drag);
+    EXPECT_TRUE(e[4].mouse);
+    EXPECT_EQ(e[5].kind, ScriptEvent::Kind::Ui);
+    EXPECT_EQ(e[5].value.kind, platform::ArgKind::Float);
+    EXPECT_TRUE(e[6].click);
+    EXPECT_EQ(e[7].kind, ScriptEvent::Kind::Call);
+    EXPECT_EQ(e[7].op, "jump");
+}
+
+// Runs frames as the input step does: script, then the devices.
+struct Player {
+    static constexpr double kStep = 1.0 / 60;
+    InputScript script;
+    std::unique_ptr<runtime::ScriptPlayer> player;
+    std::vector<std::string> handed;
+    int frame = 0;
+
+    explicit Player(const char* json) {
+        runtime::inputDevices().reset();
+        std::string err;
+        EXPECT_TRUE(InputScript::parse(json, "test.json", script, &err)) << err;
+        player = std::make_unique<runtime::ScriptPlayer>(script);
+    }
+    ~Player() { runtime::inputDevices().reset(); }
+    void step() {
+        player->step(frame, frame * kStep, runtime::inputDevices(), [&](const ScriptEvent& e) {
+            handed.push_back(e.path + (e.op.empty() ? "" : "." + e.op) + "@" + std::to_string(frame));
+        });
+        runtime::inputDevices().applyQueued();
+        ++frame;
+    }
+};
+
+TEST(ScriptPlayer, KeysAndTouchesReachTheDevicesInTheFrameTheyName) {
+    Player p(EV("{\"frame\":2,\"key\":\"w\",\"down\":true},"
+                "{\"frame\":4,\"key\":\"w\",\"down\":false},"
+                "{\"frame\":3,\"id\":1,\"phase\":\"began\",\"pos\":[100,200]},"
+                "{\"t\":0.1,\"id\":1,\"phase\":\"ended\",\"pos\":[100,260]}"));
+    std::vector<int> downs, ups, began, ended;
+    for (int f = 0; f < 10; ++f) {
+        p.step();
+        if (Input::getKeyDown(Key::W)) downs.push_back(f);
+        if (Input::getKeyUp(Key::W)) ups.push_back(f);
+        if (Input::touchCount() && Input::getTouch(0).phase == TouchPhase::Began) began.push_back(f);
+        if (Input::touchCount() && Input::getTouch(0).phase == TouchPhase::Ended) ended.push_back(f);
+    }
+    EXPECT_EQ(downs, std::vector<int>{2});
+    EXPECT_EQ(ups, std::vector<int>{4});
+    EXPECT_EQ(began, std::vector<int>{3});
+    EXPECT_EQ(ended, std::vector<int>{6});  // t = 0.1 s is frame 6 at 60 frames a second
+    EXPECT_TRUE(p.player->finished());
+}
+
+TEST(ScriptPlayer, FingerDragMovesEveryFrameAndEndsAtItsTarget) {
+    Player p(EV("{\"frame\":1,\"finger\":4,\"pos\":[0,0],\"to\":[60,30],\"seconds\":0.05}"));
+    std::vector<std::pair<TouchPhase, Vec2>> seen;
+    for (int f = 0; f < 7; ++f) {
+        p.step();
+        if (Input::touchCount()) seen.emplace_back(Input::getTouch(0).phase, Input::getTouch(0).position);
+    }
+    // 0.05 s is three frames: began, two moves, then the end at the target.
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[0].first, TouchPhase::Began);
+    EXPECT_EQ(seen[0].second, Vec2(0, 0));
+    EXPECT_EQ(seen[1].first, TouchPhase::Moved);
+    EXPECT_EQ(seen[1].second, Vec2(20, 10));
+    EXPECT_EQ(seen[2].second, Vec2(40, 20));
+    EXPECT_EQ(seen[3].first, TouchPhase::Ended);
+    EXPECT_EQ(seen[3].second, Vec2(60, 30));
+    EXPECT_EQ(Input::getTouch(0).fingerId, 0);  // gone: a default touch
+    EXPECT_TRUE(p.player->finished());
+}
+
+TEST(ScriptPlayer, MouseDragPressesMovesAndReleases) {
+    Player p(EV("{\"frame\":0,\"mouse\":true,\"pos\":[10,10],\"to\":[70,10],\"seconds\":0.1}"));
+    p.step();
+    EXPECT_TRUE(Input::getMouseButtonDown(0));
+    EXPECT_EQ(Input::mousePosition(), Vec2(10, 10));
+    p.step();
+    p.step();
+    p.step();
+    EXPECT_TRUE(Input::getMouseButton(0));
+    EXPECT_EQ(Input::mousePosition(), Vec2(40, 10));
+    p.step();
+    p.step();
+    EXPECT_FALSE(Input::getMouseButtonUp(0));
+    p.step();  // frame 6: 0.1 s after the start
+    EXPECT_TRUE(Input::getMouseButtonUp(0));
+    EXPECT_EQ(Input::mousePosition(), Vec2(70, 10));
+}
+
+TEST(ScriptPlayer, HandsUiAndCallEventsToTheDriverInOrder) {
+    Player p(EV("{\"frame\":1,\"path\":\"Player\",\"op\":\"jump\"},"
+                "{\"frame\":1,\"path\":\"Canvas/Start\",\"click\":true},"
+                "{\"frame\":0,\"path\":\"Canvas/Volume\",\"value\":1}"));
+    p.step();
+    p.step();
+    p.step();
+    EXPECT_EQ(p.handed, (std::vector<std::string>{"Canvas/Volume@0", "Player.jump@1", "Canvas/Start@1"}));
+}
+
+TEST(ScriptPlayer, LateStartStillPlaysPastEvents) {
+    Player p(EV("{\"frame\":0,\"key\":\"space\",\"down\":true}"));
+    p.frame = 5;
+    p.step();
+    EXPECT_TRUE(Input::getKeyDown(Key::Space));
+}
+
+}  // namespace
