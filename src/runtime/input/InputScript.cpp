@@ -307,7 +307,8 @@ void ScriptPlayer::step(int frame, double time, InputDevices& d, const Handler& 
     for (std::size_t i = 0; i < drags_.size();) {
         const ScriptEvent& e = *drags_[i].event;
         const double elapsed = time - drags_[i].start;
-        const bool end = elapsed >= e.seconds - 1e-9;
+        // Seconds are stored as float; frame times are sums of steps: allow for both.
+        const bool end = elapsed >= e.seconds - 1e-5;
         const float k = end ? 1.0f : static_cast<float>(elapsed / e.seconds);
         const Vec2 p = e.pos + (e.to - e.pos) * k;
         if (e.mouse) {
@@ -324,7 +325,7 @@ void ScriptPlayer::step(int frame, double time, InputDevices& d, const Handler& 
     for (std::size_t i = firstPending_; i < events.size(); ++i) {
         if (done_[i]) continue;
         const ScriptEvent& e = events[i];
-        const bool due = e.frame >= 0 ? frame >= e.frame : time + 1e-9 >= e.t;
+        const bool due = e.frame >= 0 ? frame >= e.frame : time + 1e-5 >= e.t;
         if (!due) continue;
         done_[i] = 1;
         begin(e, time, d, onUiOrCall);
