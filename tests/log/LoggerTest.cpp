@@ -42,7 +42,7 @@ protected:
     }
     void TearDown() override {
         Logger::closeFile();
-        Logger::setClock(Logger::worldClock());
+        Logger::setClock(nullptr);
         Logger::setCapacity(100000);
         Logger::clear();
     }
@@ -162,8 +162,7 @@ TEST_F(LoggerTest, DebugLogsFlag) {
     EXPECT_FALSE(platform::debugLogsRequested());
 }
 
-TEST_F(LoggerTest, WorldClockFollowsTheCurrentWorld) {
-    Logger::setClock(Logger::worldClock());
+TEST_F(LoggerTest, LinesFollowTheWorldsClock) {
     platform::logInfo("before any world");
     {
         runtime::World world;

@@ -23,8 +23,6 @@ public:
     using Clock = std::function<std::pair<int, double>()>;
     // The clock must not log itself.
     static void setClock(Clock clock);
-    // The clock installed at start: the current world's frame count and game time.
-    static Clock worldClock();
 
     static void write(platform::LogLevel level, std::string_view message);
 
