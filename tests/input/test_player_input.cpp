@@ -229,6 +229,20 @@ TEST(PlayerInput, DestroyedComponentReleasesTheSharedAsset) {
     EXPECT_EQ(again.rec->calls.size(), 1u);
 }
 
+TEST(PlayerInput, ReloadedSceneGetsTheSharedAssetAgain) {
+    Scene s;
+    ASSERT_NE(s.input, nullptr);
+    const platform::InputActionAsset* shared = s.input->actions();
+    ASSERT_EQ(s.tw.load(playerScene()), "");
+    auto* again = s.tw.byId("player0")->getComponent<runtime::PlayerInput>();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->actions(), shared);
+    auto* door = s.tw.byId("door")->getComponent<InteractPoll>();
+    s.key(Key::E, true);
+    s.tw.frame();
+    EXPECT_EQ(door->presses, 1);
+}
+
 TEST(PlayerInput, UnusableForwardsAreReportedAndSkipped) {
     testing_support::TestWorld tw;
     std::string err = tw.load(R"({"version": 1, "name": "T", "objects": [{"id": "p", "components": [

@@ -197,19 +197,23 @@ bool Action::fire(platform::ActionEvent& ev, ActionPhase p, int s, double now) {
     return enabled_;
 }
 
+int Action::nextInProgress() const {
+    for (std::size_t i = 0; i < sources_.size(); ++i)
+        if (running(sources_[i].phase)) return static_cast<int>(i);
+    return -1;
+}
+
 void Action::takeOver(double now) {
-    // Another binding still in progress carries the action on.
-    for (std::size_t i = 0; i < sources_.size(); ++i) {
-        const Source& src = sources_[i];
-        if (!running(src.phase)) continue;
-        driver_ = static_cast<int>(i);
-        phase_ = ActionPhase::Started;
-        startTime_ = src.start;
-        if (!fire(started_, ActionPhase::Started, driver_, now)) return;
-        if (src.phase == ActionPhase::Performed && phase_ == ActionPhase::Started)
-            phase_ = ActionPhase::Performed;
-        return;
-    }
+    // Another binding still in progress starts the action again.
+    const int next = nextInProgress();
+    if (next < 0) return;
+    const Source& src = sources_[static_cast<std::size_t>(next)];
+    driver_ = next;
+    phase_ = ActionPhase::Started;
+    startTime_ = src.start;
+    if (!fire(started_, ActionPhase::Started, driver_, now)) return;
+    if (src.phase == ActionPhase::Performed && phase_ == ActionPhase::Started)
+        phase_ = ActionPhase::Performed;
 }
 
 bool Action::emit(int s, ActionPhase p, ActionPhase after, double now) {
@@ -238,18 +242,31 @@ bool Action::emit(int s, ActionPhase p, ActionPhase after, double now) {
             if (after == ActionPhase::Waiting) {
                 phase_ = ActionPhase::Waiting;
                 driver_ = -1;
+                // The other interactions of the same binding are used up by this one.
+                for (Source& o : sources_)
+                    if (&o != &src && o.group == src.group && o.group >= 0) {
+                        o.phase = ActionPhase::Waiting;
+                        o.timer = false;
+                    }
                 takeOver(now);
             } else if (after == ActionPhase::Started) {
                 phase_ = ActionPhase::Started;
             }
             return enabled_;
-        case ActionPhase::Canceled:
+        case ActionPhase::Canceled: {
+            // Another interaction still in progress carries the action on without a break.
+            driver_ = -1;
+            if (const int next = nextInProgress(); next >= 0) {
+                driver_ = next;
+                phase_ = sources_[static_cast<std::size_t>(next)].phase;
+                startTime_ = sources_[static_cast<std::size_t>(next)].start;
+                return true;
+            }
             phase_ = ActionPhase::Canceled;
             if (!fire(canceled_, ActionPhase::Canceled, s, now)) return false;
-            phase_ = ActionPhase::Waiting;
-            driver_ = -1;
-            takeOver(now);
+            if (phase_ == ActionPhase::Canceled) phase_ = ActionPhase::Waiting;
             return enabled_;
+        }
         default:
             return true;
     }

@@ -139,6 +139,7 @@ private:
     bool emit(int s, platform::ActionPhase p, platform::ActionPhase after, double now);
     bool fire(platform::ActionEvent& ev, platform::ActionPhase p, int s, double now);
     void takeOver(double now);
+    int nextInProgress() const;
     float sourceActuation(const Source& src, platform::Vec2* value) const;
     void resetSources(bool fromCurrent);
     void updatePress();

@@ -130,6 +130,10 @@ void PlayerInput::onDisable() {
     }
 }
 
+// Released at destruction rather than at memory release, so the next scene's component
+// gets the shared instance back.
+void PlayerInput::onDestroy() { release(); }
+
 void PlayerInput::deliver() {
     if (pending_.empty()) return;
     // An operation may disable or destroy this component, or report phases of its own.

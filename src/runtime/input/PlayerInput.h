@@ -35,6 +35,7 @@ public:
 
     void onEnable() override;
     void onDisable() override;
+    void onDestroy() override;
 
     // Calls the operations of the phases reported since the last delivery.
     void deliver();
