@@ -96,6 +96,9 @@ TEST(ActionsLoader, ReportsSyntaxErrorsAsValues) {
     std::string err;
     EXPECT_FALSE(runtime::parseActionsDef("{\"version\":1,", "cut.json", def, &err));
     EXPECT_EQ(err.rfind("cut.json: /: valid JSON (", 0), 0u) << err;
+    // A number too large for any type is refused the same way, not thrown out of the loader.
+    EXPECT_FALSE(runtime::parseActionsDef("{\"version\":1" + std::string(400, '8') + "}", "big.json", def, &err));
+    EXPECT_EQ(err.rfind("big.json: /: valid JSON (", 0), 0u) << err;
     EXPECT_EQ(runtime::loadInputActions("/nonexistent/actions.json", &err), nullptr);
     EXPECT_EQ(err, "/nonexistent/actions.json: /: a readable file");
 }

@@ -79,6 +79,17 @@ INSTANTIATE_TEST_SUITE_P(
         BadScript{EV("{\"frame\":1,\"kind\":\"call\",\"path\":\"Player\"}"),
                   "run.json: /events/0/op: a non-empty string"}));
 
+TEST(ScriptLoader, RefusesBrokenJsonAndHugeNumbers) {
+    InputScript s;
+    std::string err;
+    EXPECT_FALSE(InputScript::parse("{\"version\":1,\"events\":[", "cut.json", s, &err));
+    EXPECT_EQ(err.rfind("cut.json: /: valid JSON (", 0), 0u) << err;
+    EXPECT_FALSE(InputScript::parse(EV("{\"frame\":" + std::string(400, '8') + "}"), "big.json", s, &err));
+    EXPECT_EQ(err.rfind("big.json: /: valid JSON (", 0), 0u) << err;
+    EXPECT_FALSE(InputScript::load("/nonexistent/run.json", s, &err));
+    EXPECT_EQ(err, "/nonexistent/run.json: /: a readable file");
+}
+
 TEST(ScriptLoader, ReadsEveryKind) {
     InputScript s;
     std::string err;

@@ -333,7 +333,7 @@ bool parseActionsDef(std::string_view text, std::string_view file, ActionsDef& o
     json root;
     try {
         root = json::parse(text.begin(), text.end());
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {  // syntax, and numbers too large to hold
         return r.fail("", "valid JSON (" + std::string(e.what()) + ")");
     }
     if (!root.is_object()) return r.fail("", "an object");

@@ -231,7 +231,7 @@ bool InputScript::parse(std::string_view text, std::string_view file, InputScrip
     json root;
     try {
         root = json::parse(text.begin(), text.end());
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {  // syntax, and numbers too large to hold
         return r.fail("", "valid JSON (" + std::string(e.what()) + ")");
     }
     if (!root.is_object()) return r.fail("", "an object");
