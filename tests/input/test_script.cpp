@@ -223,3 +223,60 @@ TEST(ScriptPlayer, LateStartStillPlaysPastEvents) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string snapshot() {
+    std::string s;
+    for (Key k : {Key::D, Key::Space, Key::F12})
+        s += std::string(platform::keyName(k)) + (Input::getKey(k) ? "+" : "-") +
+             (Input::getKeyDown(k) ? "v" : "") + (Input::getKeyUp(k) ? "^" : "") + " ";
+    const Vec2 m = Input::mousePosition();
+    s += "m(" + std::to_string(m.x) + "," + std::to_string(m.y) + ")";
+    for (int b = 0; b < 3; ++b) s += Input::getMouseButton(b) ? "1" : "0";
+    for (int i = 0; i < Input::touchCount(); ++i) {
+        const platform::Touch t = Input::getTouch(i);
+        s += " t" + std::to_string(t.fingerId) + ":" + std::to_string(static_cast<int>(t.phase)) + "@" +
+             std::to_string(t.position.x) + "," + std::to_string(t.position.y);
+    }
+    return s;
+}
+
+TEST(InputRecorder, RecordedScriptPlaysBackTheSameFrames) {
+    const char* original = EV(
+        "{\"frame\":1,\"key\":\"d\",\"down\":true},"
+        "{\"frame\":2,\"key\":\"space\",\"down\":true},{\"frame\":2,\"key\":\"space\",\"down\":false},"
+        "{\"frame\":3,\"kind\":\"mouse\",\"button\":\"right\",\"down\":true,\"pos\":[5,6]},"
+        "{\"frame\":4,\"id\":3,\"phase\":\"began\",\"pos\":[10,10]},"
+        "{\"frame\":4,\"id\":3,\"phase\":\"ended\",\"pos\":[12,10]},"
+        "{\"frame\":5,\"finger\":1,\"pos\":[0,0],\"to\":[90,0],\"seconds\":0.1},"
+        "{\"frame\":6,\"mouse\":true,\"pos\":[1,1],\"to\":[31,1],\"seconds\":0.05},"
+        "{\"t\":0.2,\"key\":\"f12\",\"down\":true},{\"frame\":14,\"key\":\"d\",\"down\":false}");
+    std::vector<std::string> first, second;
+    std::string recorded;
+    {
+        Player p(original);
+        runtime::InputRecorder rec(runtime::inputDevices(), [&] { return p.frame; });
+        for (int f = 0; f < 20; ++f) {
+            p.step();
+            first.push_back(snapshot());
+        }
+        EXPECT_GT(rec.size(), 10u);
+        recorded = rec.text();
+    }
+    Player again(recorded.c_str());
+    for (int f = 0; f < 20; ++f) {
+        again.step();
+        second.push_back(snapshot());
+    }
+    EXPECT_EQ(first, second);
+    EXPECT_NE(first[12], first[13]);  // the script did something worth comparing
+}
+
+TEST(InputRecorder, SaveReportsAnUnwritablePath) {
+    runtime::InputDevices devices;
+    runtime::InputRecorder rec(devices, nullptr);
+    EXPECT_EQ(rec.save("/nonexistent/dir/rec.json"), "/nonexistent/dir/rec.json: cannot write the recorded input");
+}
+
+}  // namespace

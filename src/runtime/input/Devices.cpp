@@ -74,7 +74,7 @@ void InputDevices::reset() {
     queue_.clear();
     applying_.clear();
     carry_.clear();
-    horizontal_ = vertical_ = 0;
+    horizontal_ = vertical_ = 0;  // an observer stays: a new world keeps recording
 }
 
 void InputDevices::press(Button& b, bool down) {
@@ -140,6 +140,8 @@ void InputDevices::applyQueued(ChangeFn onChange, void* ctx) {
     // Events held over from last frame go first, then this frame's, in order.
     applying_.clear();
     applying_.insert(applying_.end(), carry_.begin(), carry_.end());
+    if (observe_)
+        for (const DeviceEvent& e : queue_) observe_(observeCtx_, e);
     applying_.insert(applying_.end(), queue_.begin(), queue_.end());
     carry_.clear();
     queue_.clear();

@@ -51,6 +51,9 @@ public:
     // that changed a control, calls onChange(ctx, control) so actions see every change.
     using ChangeFn = void (*)(void* ctx, ControlId control);
     void applyQueued(ChangeFn onChange = nullptr, void* ctx = nullptr);
+    // Sees every queued event as it is applied (the recorder). nullptr stops it.
+    using ObserveFn = void (*)(void* ctx, const DeviceEvent& e);
+    void setObserver(ObserveFn fn, void* ctx) { observe_ = fn, observeCtx_ = ctx; }
     // Moves the smoothed legacy axes by one frame of unscaled time.
     void updateAxes(float dt);
     // Back to nothing pressed, no fingers, nothing queued.
@@ -96,6 +99,8 @@ private:
     std::vector<platform::Touch> touches_;
     std::vector<DeviceEvent> queue_, applying_, carry_;
     float horizontal_ = 0, vertical_ = 0;
+    ObserveFn observe_ = nullptr;
+    void* observeCtx_ = nullptr;
 };
 
 // The devices of the running game (one per process; the input system resets them for each

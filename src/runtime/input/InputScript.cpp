@@ -333,4 +333,58 @@ void ScriptPlayer::step(int frame, double time, InputDevices& d, const Handler& 
     while (firstPending_ < done_.size() && done_[firstPending_]) ++firstPending_;
 }
 
+// ---------------------------------------------------------------------------------------
+InputRecorder::InputRecorder(InputDevices& devices, FrameFn frame)
+    : devices_(devices), frame_(std::move(frame)) {
+    events_.reserve(4096);
+    devices_.setObserver(&InputRecorder::observe, this);
+}
+
+InputRecorder::~InputRecorder() { devices_.setObserver(nullptr, nullptr); }
+
+void InputRecorder::observe(void* self, const DeviceEvent& e) {
+    auto* r = static_cast<InputRecorder*>(self);
+    r->events_.emplace_back(r->frame_ ? r->frame_() : 0, e);
+}
+
+std::string InputRecorder::text() const {
+    json::array_t out;
+    out.reserve(events_.size());
+    for (const auto& [frame, e] : events_) {
+        json j{{"frame", frame}};
+        switch (e.kind) {
+            case DeviceEvent::Kind::Key:
+                j["key"] = std::string(platform::keyName(static_cast<platform::Key>(e.code)));
+                j["down"] = e.down;
+                break;
+            case DeviceEvent::Kind::MouseButton:
+                j["kind"] = "mouse";
+                j["button"] = e.code;
+                j["down"] = e.down;
+                break;
+            case DeviceEvent::Kind::MouseMove:
+                j["kind"] = "mouseMove";
+                j["pos"] = {e.pos.x, e.pos.y};
+                break;
+            case DeviceEvent::Kind::Touch: {
+                static const char* kPhases[] = {"began", "moved", "stationary", "ended", "canceled"};
+                j["kind"] = "touch";
+                j["id"] = e.id;
+                j["phase"] = kPhases[static_cast<int>(e.phase)];
+                j["pos"] = {e.pos.x, e.pos.y};
+                break;
+            }
+        }
+        out.push_back(std::move(j));
+    }
+    return json{{"version", 1}, {"events", std::move(out)}}.dump(1);
+}
+
+std::string InputRecorder::save(const std::string& path) const {
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    if (f) f << text() << "\n";
+    if (!f) return path + ": cannot write the recorded input";
+    return {};
+}
+
 }  // namespace runtime

@@ -77,4 +77,26 @@ private:
     std::vector<Drag> drags_;
 };
 
+// Records the device events applied to a set of devices as a script that plays them back
+// at the same frames.
+class InputRecorder {
+public:
+    using FrameFn = std::function<int()>;
+    InputRecorder(InputDevices& devices, FrameFn frame);
+    ~InputRecorder();
+    InputRecorder(const InputRecorder&) = delete;
+    InputRecorder& operator=(const InputRecorder&) = delete;
+
+    std::size_t size() const { return events_.size(); }
+    std::string text() const;
+    // Empty on success, else "file: what went wrong".
+    std::string save(const std::string& path) const;
+
+private:
+    static void observe(void* self, const DeviceEvent& e);
+    InputDevices& devices_;
+    FrameFn frame_;
+    std::vector<std::pair<int, DeviceEvent>> events_;
+};
+
 }  // namespace runtime

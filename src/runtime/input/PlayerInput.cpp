@@ -1,6 +1,7 @@
 #include "runtime/input/PlayerInput.h"
 
 #include <algorithm>
+#include <fstream>
 
 #include "platform/Log.h"
 #include "runtime/core/Assets.h"
@@ -249,6 +250,33 @@ const bool g_run = registerRunHook(
                 return {};
             },
             nullptr});
+
+// --record FILE: every device event of the run, written at its end.
+std::unique_ptr<InputRecorder>& recorder() {
+    static std::unique_ptr<InputRecorder> r;
+    return r;
+}
+std::string& recordPath() {
+    static std::string p;
+    return p;
+}
+
+const bool g_record = registerRunHook(
+    "input-record", 101,
+    RunHook{[](const RunOptions& o, World& w) -> std::string {
+                if (o.record.empty()) return {};
+                // Found out now rather than after a whole run.
+                if (!std::ofstream(o.record, std::ios::app)) return o.record + ": cannot write the recorded input";
+                recordPath() = o.record;
+                recorder() = std::make_unique<InputRecorder>(inputDevices(), [&w] { return w.clock().frameCount; });
+                return {};
+            },
+            [](World&) {
+                if (!recorder()) return;
+                std::string e = recorder()->save(recordPath());
+                if (!e.empty()) platform::logError(e);
+                recorder().reset();
+            }});
 
 }  // namespace
 
