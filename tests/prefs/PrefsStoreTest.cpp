@@ -301,6 +301,14 @@ const BadFile kBadFiles[] = {
     {"int out of range",
      [](const std::string& p) { rawExec(p, kOurHeader + "INSERT INTO prefs VALUES ('k', 'int', 4294967296);"); },
      "out of range"},
+    {"format this SQLite cannot write",
+     [](const std::string& p) {
+         rawExec(p, kOurHeader);
+         std::string bytes = readBytes(p);
+         bytes[19] = 3;  // read-only to us: it would load and then never save
+         writeBytes(p, bytes);
+     },
+     "format version"},
     {"damaged page",
      [](const std::string& p) {
          rawExec(p, kOurHeader + "INSERT INTO prefs VALUES ('k', 'int', 1);");

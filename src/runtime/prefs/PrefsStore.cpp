@@ -94,6 +94,12 @@ public:
         if (!checkSchema()) return verdict_;
         if (!checkIntegrity()) return verdict_;
         if (!readRows(out)) return verdict_;
+        // A store that cannot take a write lock would look fine and never save.
+        if (const int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr); rc != SQLITE_OK) {
+            sqlFailed(rc, "taking the write lock");
+            return verdict_;
+        }
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         return Verdict::Loaded;
     }
 
@@ -153,7 +159,7 @@ private:
 
     bool checkIntegrity() {
         Stmt st;
-        if (!prepare("PRAGMA quick_check", st)) return false;
+        if (!prepare("PRAGMA integrity_check", st)) return false;
         const int rc = sqlite3_step(st.s);
         if (rc != SQLITE_ROW) return sqlFailed(rc, "integrity check");
         const std::string first = columnText(st.s, 0);
@@ -217,14 +223,19 @@ std::string utcStamp() {
 }
 
 // Checked before SQLite sees the file: on a file that is not a database at all SQLite would
-// still delete a journal lying next to it, and we want that moved aside untouched.
-bool lacksSqliteHeader(const std::string& path) {
+// still delete a journal lying next to it, and we want that moved aside untouched. A file
+// whose format versions this SQLite cannot write would open read-only and never save.
+std::string headerProblem(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return false;  // unreadable: SQLite reports why
-    char magic[16] = {};
-    in.read(magic, sizeof magic);
+    if (!in) return {};  // unreadable: SQLite reports why
+    unsigned char header[100] = {};
+    in.read(reinterpret_cast<char*>(header), sizeof header);
     const auto got = static_cast<std::size_t>(in.gcount());
-    return got > 0 && (got < sizeof magic || std::memcmp(magic, "SQLite format 3", sizeof magic) != 0);
+    if (got == 0) return {};
+    if (got < 16 || std::memcmp(header, "SQLite format 3", 16) != 0) return "not an SQLite database";
+    if (got == sizeof header && (header[18] < 1 || header[18] > 2 || header[19] < 1 || header[19] > 2))
+        return "unsupported SQLite file format version";
+    return {};
 }
 
 bool exists(const std::string& p) {
@@ -346,7 +357,7 @@ PrefsStatus PrefsStore::open(const std::string& path) {
         platform::logError(status.message);
         return true;
     };
-    if (lacksSqliteHeader(path) && !setAsideInvalid("not an SQLite database")) return status;
+    if (const std::string why = headerProblem(path); !why.empty() && !setAsideInvalid(why)) return status;
 
     // Second round only after the old file was moved aside.
     for (int round = 0; round < 2; ++round) {
