@@ -72,6 +72,8 @@ struct FieldInfo {
     FieldKind kind = FieldKind::Int;
     // Address of the field inside an instance (a component, or a record).
     std::function<void*(void* self)> address;
+    // Copies the field's value between two instances of the same type.
+    std::function<void(void* dst, void* src)> copy;
 
     // ComponentRef: whether a component fits this reference's type; its type name.
     bool (*accepts)(const Component*) = nullptr;
@@ -171,6 +173,7 @@ public:
     TypeBuilder& field(std::string_view name, F C::*member) {
         FieldInfo f = describeValue<F>(name);
         f.address = [member](void* self) -> void* { return &(cast<C>(self)->*member); };
+        f.copy = [member](void* dst, void* src) { cast<C>(dst)->*member = cast<C>(src)->*member; };
         fields_.push_back(std::move(f));
         return *this;
     }
@@ -285,6 +288,23 @@ void registerType(std::unique_ptr<TypeInfo> info, void (*describe)(TypeBuilder&)
 // Registered types by name (built on first use, so registration order does not matter).
 const TypeInfo* findType(std::string_view name);
 std::vector<const TypeInfo*> allTypes();
+
+// Static state of game classes (single instances, one-shot flags) shown in the state dump.
+namespace detail {
+void registerStatic(FieldInfo info);
+}
+template <class F>
+bool registerStatic(std::string_view name, F* variable) {
+    FieldInfo f = TypeBuilder::describeValue<F>(name);
+    f.address = [variable](void*) -> void* { return variable; };
+    detail::registerStatic(std::move(f));
+    return true;
+}
+const std::vector<FieldInfo>& registeredStatics();
+
+// Calls an operation on every behaviour of the object that registers it, in component
+// order (animation events, scripted calls, widget bindings). Returns how many were called.
+int callOperation(GameObject& target, Name op, const OpArg& arg = {});
 
 template <class C>
 bool registerComponentType() {
