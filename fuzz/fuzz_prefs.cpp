@@ -15,16 +15,10 @@
 #include <iterator>
 #include <string>
 
-#include "platform/Log.h"
 #include "runtime/prefs/PrefsStore.h"
 
 namespace fs = std::filesystem;
 using runtime::PrefsStore;
-
-namespace platform {
-// Quiet stand-in while the fuzzer is linked without the log service; the real one wins.
-[[gnu::weak]] void log(LogLevel, std::string_view) {}
-}  // namespace platform
 
 namespace {
 

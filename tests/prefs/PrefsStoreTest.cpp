@@ -15,6 +15,7 @@
 
 #include "PrefsTestUtil.h"
 #include "platform/Prefs.h"
+#include "runtime/log/Logger.h"
 #include "runtime/prefs/PrefsStore.h"
 
 namespace fs = std::filesystem;
@@ -331,9 +332,13 @@ TEST_P(PrefsBadFileTest, IsSetAsideAndAFreshStoreUsed) {
     ASSERT_FALSE(original.empty());
 
     PrefsStore s;
+    const std::size_t logged = runtime::Logger::lineCount();
     const PrefsStatus st = s.open(path);
     ASSERT_EQ(st.code, PrefsStatus::Code::SetAside) << st.message;
     EXPECT_TRUE(st.ok());
+    const std::vector<std::string> lines = runtime::Logger::lines();
+    ASSERT_EQ(runtime::Logger::lineCount(), logged + 1);
+    EXPECT_NE(lines.back().find("ERROR " + st.message), std::string::npos) << lines.back();
     EXPECT_NE(st.message.find(bad.reason), std::string::npos) << st.message;
     EXPECT_NE(st.message.find(st.setAsidePath), std::string::npos) << st.message;
     EXPECT_EQ(st.setAsidePath.rfind(path + ".corrupt-", 0), 0u) << st.setAsidePath;
@@ -489,7 +494,7 @@ TEST(PrefsStoreDefaultPath, FollowsTheDataDirectoryConvention) {
 
 TEST(PrefsFacade, ForwardsToTheCurrentStoreAndFallsBackToMemory) {
     using platform::Prefs;
-    ASSERT_EQ(PrefsStore::current(), nullptr);
+    PrefsStore::setCurrent(nullptr);
     Prefs::setInt("weapon", 1);  // no store yet: kept in memory, nothing crashes
     EXPECT_EQ(Prefs::getInt("weapon"), 1);
     Prefs::save();

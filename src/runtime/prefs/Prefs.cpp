@@ -7,11 +7,7 @@
 namespace platform {
 
 namespace {
-runtime::PrefsStore& store() {
-    if (runtime::PrefsStore* s = runtime::PrefsStore::current()) return *s;
-    static runtime::PrefsStore memoryOnly;
-    return memoryOnly;
-}
+runtime::PrefsStore& store() { return runtime::PrefsStore::active(); }
 }  // namespace
 
 void Prefs::setInt(std::string_view key, int value) { store().setInt(key, value); }

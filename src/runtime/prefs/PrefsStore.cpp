@@ -293,6 +293,11 @@ PrefsStore::~PrefsStore() {
 
 void PrefsStore::setCurrent(PrefsStore* store) { gCurrent = store; }
 PrefsStore* PrefsStore::current() { return gCurrent; }
+PrefsStore& PrefsStore::active() {
+    if (gCurrent) return *gCurrent;
+    static PrefsStore memoryOnly;
+    return memoryOnly;
+}
 
 std::string PrefsStore::defaultPath() {
     // Relative values are ignored, as the base-directory convention asks.

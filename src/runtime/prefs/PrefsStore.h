@@ -82,6 +82,12 @@ public:
     // memory-only store of its own. A store that is destroyed while current unsets itself.
     static void setCurrent(PrefsStore* store);
     static PrefsStore* current();
+    // The current store, else the memory-only stand-in: what platform::Prefs and the state
+    // dump see.
+    static PrefsStore& active();
+    // The store a run of the game opens before its first scene (--prefs, else defaultPath())
+    // and flushes after its last frame.
+    static PrefsStore& runStore();
 
 private:
     struct Entry {
