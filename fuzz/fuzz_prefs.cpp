@@ -15,6 +15,7 @@
 #include <iterator>
 #include <string>
 
+#include "runtime/log/Logger.h"
 #include "runtime/prefs/PrefsStore.h"
 
 namespace fs = std::filesystem;
@@ -70,6 +71,12 @@ const std::string& validStore(const std::string& dir) {
 }
 
 }  // namespace
+
+// Rejected files log an error each; the fuzzer has no use for the kept lines.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    runtime::Logger::setCapacity(0);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::string dir = scratchDir();

@@ -412,8 +412,9 @@ PrefsStatus PrefsStore::open(const std::string& path) {
             }
         }
 
-        // Rollback journal, fsync'd at every commit: see docs/notes/prefs.md.
-        rc = sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", nullptr, nullptr,
+        // Rollback journal, synced at every commit, the journal's deletion included, so a
+        // save that returned survives power loss too: see docs/notes/prefs.md.
+        rc = sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=EXTRA;", nullptr, nullptr,
                           nullptr);
         db_ = db;
         const auto prep = [&](const char* sql, sqlite3_stmt*& out) {
