@@ -260,6 +260,23 @@ TEST_F(PrefsStoreTest, MemoryPathNeverTouchesDisk) {
     EXPECT_TRUE(fs::is_empty(dir_));
 }
 
+TEST_F(PrefsStoreTest, PathThatLooksLikeAUriIsJustAFileName) {
+    const fs::path cwd = fs::current_path();
+    fs::current_path(dir_);
+    const std::string name = "file:prefs.sqlite3?mode=memory";
+    {
+        PrefsStore s;
+        EXPECT_EQ(s.open(name).code, PrefsStatus::Code::Ok);
+        s.setInt("x", 1);
+        EXPECT_TRUE(s.save().ok());
+    }
+    PrefsStore s;
+    EXPECT_EQ(s.open(name).code, PrefsStatus::Code::Ok);
+    EXPECT_EQ(s.getInt("x"), 1);
+    fs::current_path(cwd);
+    EXPECT_TRUE(fs::is_regular_file(dir_ / name));
+}
+
 // Files that are not valid stores, built in the scratch directory.
 struct BadFile {
     const char* name;

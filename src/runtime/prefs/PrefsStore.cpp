@@ -367,7 +367,10 @@ PrefsStatus PrefsStore::open(const std::string& path) {
     // Second round only after the old file was moved aside.
     for (int round = 0; round < 2; ++round) {
         sqlite3* db = nullptr;
-        int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        // This SQLite reads names starting with "file:" as URIs (options, other VFSes); the
+        // file it opens must be the one the checks and the set-aside above dealt with.
+        const std::string name = path.rfind("file:", 0) == 0 ? "./" + path : path;
+        int rc = sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
         if (rc != SQLITE_OK) {
             std::string why = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
             sqlite3_close(db);
