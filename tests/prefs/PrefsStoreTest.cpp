@@ -537,3 +537,39 @@ TEST(PrefsFacade, ForwardsToTheCurrentStoreAndFallsBackToMemory) {
 }
 
 }  // namespace
+
+namespace {
+
+// Byte patches to a small valid store that once got past the checks on open and then failed
+// every save. Whatever a patch does, an accepted file must take a save.
+TEST_F(PrefsStoreTest, DamageFoundOnlyByWritingIsCaughtOnOpen) {
+    const std::string path = file("prefs.sqlite3");
+    {
+        PrefsStore s;
+        ASSERT_TRUE(s.open(path).ok());
+        s.setFloat("playerX", 12.5f);
+        s.setInt("checkpointIndex", 3);
+        s.setString("SelectedLanguage", "Myanmar");
+        for (int i = 0; i < 20; ++i) s.setInt("k" + std::to_string(i), i);
+        ASSERT_TRUE(s.save().ok());
+    }
+    std::string bytes = readBytes(path);
+    ASSERT_EQ(bytes.size(), 12288u);  // the offsets below are for this layout
+    // An index cell of the key index rewritten: its table rows still read fine.
+    for (auto [offset, value] : {std::pair{41634, 162}, {46774, 182}, {46774, 166}, {24531, 211}})
+        bytes[static_cast<std::size_t>(offset) % bytes.size()] = static_cast<char>(value);
+    writeBytes(path, bytes);
+
+    PrefsStore s;
+    const PrefsStatus st = s.open(path);
+    if (st.code == PrefsStatus::Code::Ok) {
+        s.setInt("fuzz", 7);
+        s.deleteKey("k1");  // goes through the damaged index
+        const PrefsStatus saved = s.save();
+        EXPECT_TRUE(saved.ok()) << saved.message;
+    } else {
+        EXPECT_EQ(st.code, PrefsStatus::Code::SetAside) << st.message;
+    }
+}
+
+}  // namespace
