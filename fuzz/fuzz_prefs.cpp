@@ -30,7 +30,8 @@ namespace {
 
 std::string scratchDir() {
     // tmpfs when there is one: every accepted input costs a synced save.
-    const fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+    const fs::path base =
+        fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
     std::string tmpl = (base / "fuzz-prefs-XXXXXX").string();
     if (!mkdtemp(tmpl.data())) std::abort();
     return tmpl;
@@ -109,11 +110,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (st.ok() && s.onDisk()) {
             s.setInt("fuzz", 7);
             s.deleteKey("k1");
-            if (const auto saved = s.save(); !saved.ok()) fatal("save into an accepted file failed:", saved.message);
+            if (const auto saved = s.save(); !saved.ok())
+                fatal("save into an accepted file failed:", saved.message);
             PrefsStore again;
             if (const auto re = again.open(path); re.code != runtime::PrefsStatus::Code::Ok)
                 fatal("an accepted file was rejected after a save:", re.message);
-            if (again.getInt("fuzz") != 7 || again.hasKey("k1")) fatal("the saved changes did not read back");
+            if (again.getInt("fuzz") != 7 || again.hasKey("k1"))
+                fatal("the saved changes did not read back");
         }
     }
     clear(dir);

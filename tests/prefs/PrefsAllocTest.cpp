@@ -24,16 +24,36 @@ void* countedOrThrow(std::size_t n) {
 }
 }  // namespace
 
-void* operator new(std::size_t n) { return countedOrThrow(n); }
-void* operator new[](std::size_t n) { return countedOrThrow(n); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return counted(n); }
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return counted(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void* operator new(std::size_t n) {
+    return countedOrThrow(n);
+}
+void* operator new[](std::size_t n) {
+    return countedOrThrow(n);
+}
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+    return counted(n);
+}
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
+    return counted(n);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -51,7 +71,8 @@ TEST(PrefsStoreSteadyFrame, WritesToExistingKeysAllocateNothing) {
         s.setFloat("sfxVol", 45);
         s.setInt("GraphicsQuality", frame % 3);
         s.setString("SelectedLanguage", frame % 2 ? "Myanmar" : "English");
-        reads += s.getInt("GraphicsQuality") + static_cast<int>(s.getFloat("mainVol")) + s.hasKey("sfxVol");
+        reads += s.getInt("GraphicsQuality") + static_cast<int>(s.getFloat("mainVol")) +
+                 s.hasKey("sfxVol");
     }
     EXPECT_EQ(gAllocations.load() - before, 0);
     EXPECT_GT(reads, 0);

@@ -41,8 +41,10 @@ std::vector<std::string> keyNames() {
         for (const std::string& k : keys) s.setInt(k, round);
         s.setInt("round", round);
         s.setString("tag", "round " + std::to_string(round));
-        if (round % 2) s.setFloat("odd", static_cast<float>(round));
-        else s.deleteKey("odd");
+        if (round % 2)
+            s.setFloat("odd", static_cast<float>(round));
+        else
+            s.deleteKey("odd");
         if (!s.save().ok()) _exit(2);
         if (readyFd >= 0) {
             // The parent starts its clock once one whole round is on disk.
@@ -102,7 +104,8 @@ TEST_F(PrefsCrashTest, KillDuringSaveLeavesOneWholeRound) {
         EXPECT_EQ(s.size(), static_cast<std::size_t>(kKeys + 2 + round % 2));
         if (HasFailure()) return;
     }
-    EXPECT_GE(midSave, 1) << "no kill landed inside a save in " << kills << " tries (seed " << seed << ")";
+    EXPECT_GE(midSave, 1) << "no kill landed inside a save in " << kills << " tries (seed " << seed
+                          << ")";
     std::printf("%d kills, %d inside a save, last round %d\n", kills, midSave, lastRound);
 }
 

@@ -19,7 +19,7 @@ using runtime::PrefsStore;
 namespace {
 
 class PrefsRunTest : public prefs_test::ScratchDir {
-protected:
+  protected:
     runtime::RunOptions options(const std::string& prefs) {
         runtime::RunOptions o;
         o.headless = true;
@@ -45,7 +45,7 @@ TEST_F(PrefsRunTest, RunReadsTheFileAndFlushesOnItsWayOut) {
         ASSERT_EQ(run.start(), "");
         EXPECT_EQ(&PrefsStore::active(), &PrefsStore::runStore());
         EXPECT_EQ(Prefs::getInt("continue"), 1);
-        Prefs::setFloat("mainVol", 35);          // written during play, never saved by the game
+        Prefs::setFloat("mainVol", 35);  // written during play, never saved by the game
         Prefs::setFloat("sfxVol", std::nanf(""));
         Prefs::deleteKey("continue");
         run.frame(1.0f / 60);

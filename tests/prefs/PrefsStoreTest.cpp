@@ -5,8 +5,8 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -32,9 +32,12 @@ using prefs_test::writeBytes;
 class PrefsStoreTest : public prefs_test::ScratchDir {};
 
 void put(PrefsStore& s, const std::string& key, const PrefsValue& v) {
-    if (auto* i = std::get_if<int>(&v)) s.setInt(key, *i);
-    else if (auto* f = std::get_if<float>(&v)) s.setFloat(key, *f);
-    else s.setString(key, std::get<std::string>(v));
+    if (auto* i = std::get_if<int>(&v))
+        s.setInt(key, *i);
+    else if (auto* f = std::get_if<float>(&v))
+        s.setFloat(key, *f);
+    else
+        s.setString(key, std::get<std::string>(v));
 }
 
 // The value as stored, whatever its type; nullopt when the key is absent.
@@ -188,7 +191,7 @@ TEST_F(PrefsStoreTest, DeletionsReachDiskOnSave) {
         s.deleteKey("c");
         s.setString("c", "back");  // deleted then written again before the save
         s.setInt("new", 5);
-        s.deleteKey("new");        // never reached disk
+        s.deleteKey("new");  // never reached disk
         ASSERT_TRUE(s.save().ok());
     }
     {
@@ -284,40 +287,54 @@ struct BadFile {
     const char* reason;  // part of the message
 };
 
-const std::string kOurHeader = "PRAGMA application_id=" + std::to_string(PrefsStore::kApplicationId) +
-                               "; PRAGMA user_version=1; "
-                               "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value);";
+const std::string kOurHeader =
+    "PRAGMA application_id=" + std::to_string(PrefsStore::kApplicationId) +
+    "; PRAGMA user_version=1; "
+    "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value);";
 
 const BadFile kBadFiles[] = {
-    {"garbage", [](const std::string& p) { writeBytes(p, std::string("not a database\0\x01\x02", 17)); },
+    {"garbage",
+     [](const std::string& p) { writeBytes(p, std::string("not a database\0\x01\x02", 17)); },
      "not an SQLite database"},
     {"one byte", [](const std::string& p) { writeBytes(p, "S"); }, "not an SQLite database"},
     {"truncated header",
-     [](const std::string& p) { writeBytes(p, std::string("SQLite format 3\0", 16) + std::string(84, '\x7f')); },
+     [](const std::string& p) {
+         writeBytes(p, std::string("SQLite format 3\0", 16) + std::string(84, '\x7f'));
+     },
      ""},
-    {"someone else's database", [](const std::string& p) { rawExec(p, "CREATE TABLE t (x); INSERT INTO t VALUES (1);"); },
+    {"someone else's database",
+     [](const std::string& p) { rawExec(p, "CREATE TABLE t (x); INSERT INTO t VALUES (1);"); },
      "application id 0"},
     {"newer schema version",
-     [](const std::string& p) { rawExec(p, kOurHeader + "PRAGMA user_version=2;"); }, "schema version 2"},
+     [](const std::string& p) { rawExec(p, kOurHeader + "PRAGMA user_version=2;"); },
+     "schema version 2"},
     {"extra trigger",
      [](const std::string& p) {
-         rawExec(p, kOurHeader + "CREATE TRIGGER t AFTER INSERT ON prefs BEGIN DELETE FROM prefs; END;");
+         rawExec(p, kOurHeader +
+                        "CREATE TRIGGER t AFTER INSERT ON prefs BEGIN DELETE FROM prefs; END;");
      },
      "trigger 't'"},
     {"altered table",
      [](const std::string& p) {
          rawExec(p, "PRAGMA application_id=" + std::to_string(PrefsStore::kApplicationId) +
-                        "; PRAGMA user_version=1; CREATE TABLE prefs (key TEXT PRIMARY KEY, type TEXT, value, more);");
+                        "; PRAGMA user_version=1; CREATE TABLE prefs (key TEXT PRIMARY KEY, type "
+                        "TEXT, value, more);");
      },
      "another definition"},
     {"int row holding text",
-     [](const std::string& p) { rawExec(p, kOurHeader + "INSERT INTO prefs VALUES ('k', 'int', 'seven');"); },
+     [](const std::string& p) {
+         rawExec(p, kOurHeader + "INSERT INTO prefs VALUES ('k', 'int', 'seven');");
+     },
      "unreadable row for key 'k'"},
     {"unknown type",
-     [](const std::string& p) { rawExec(p, kOurHeader + "INSERT INTO prefs VALUES ('k', 'bool', 1);"); },
+     [](const std::string& p) {
+         rawExec(p, kOurHeader + "INSERT INTO prefs VALUES ('k', 'bool', 1);");
+     },
      "type 'bool'"},
     {"int out of range",
-     [](const std::string& p) { rawExec(p, kOurHeader + "INSERT INTO prefs VALUES ('k', 'int', 4294967296);"); },
+     [](const std::string& p) {
+         rawExec(p, kOurHeader + "INSERT INTO prefs VALUES ('k', 'int', 4294967296);");
+     },
      "out of range"},
     {"format this SQLite cannot write",
      [](const std::string& p) {
@@ -369,13 +386,12 @@ TEST_P(PrefsBadFileTest, IsSetAsideAndAFreshStoreUsed) {
     EXPECT_EQ(again.getString("SelectedLanguage"), "Myanmar");
 }
 
-INSTANTIATE_TEST_SUITE_P(, PrefsBadFileTest, ::testing::ValuesIn(kBadFiles),
-                         [](const auto& info) {
-                             std::string n;
-                             for (const char* c = info.param.name; *c; ++c)
-                                 n += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(, PrefsBadFileTest, ::testing::ValuesIn(kBadFiles), [](const auto& info) {
+    std::string n;
+    for (const char* c = info.param.name; *c; ++c)
+        n += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+    return n;
+});
 
 TEST_F(PrefsStoreTest, SetAsideNeverOverwritesAnEarlierCopy) {
     const std::string path = file("prefs.sqlite3");
@@ -410,7 +426,8 @@ TEST_F(PrefsStoreTest, UnusablePathFailsAndKeepsWorkingInMemory) {
     // A directory where the file should be, and a file where a directory should be.
     fs::create_directory(file("isdir"));
     writeBytes(file("isfile"), "x");
-    for (const std::string& path : {file("isdir"), file("isfile") + "/prefs.sqlite3", std::string()}) {
+    for (const std::string& path :
+         {file("isdir"), file("isfile") + "/prefs.sqlite3", std::string()}) {
         SCOPED_TRACE(path);
         PrefsStore s;
         const PrefsStatus st = s.open(path);
@@ -468,20 +485,24 @@ TEST_F(PrefsStoreTest, LockedFileIsNeitherSetAsideNorReportedSaved) {
 }
 
 class EnvGuard {
-public:
+  public:
     explicit EnvGuard(const char* name) : name_(name) {
         if (const char* v = std::getenv(name)) old_ = v;
     }
     ~EnvGuard() {
-        if (old_) setenv(name_, old_->c_str(), 1);
-        else unsetenv(name_);
+        if (old_)
+            setenv(name_, old_->c_str(), 1);
+        else
+            unsetenv(name_);
     }
     void set(const char* value) {
-        if (value) setenv(name_, value, 1);
-        else unsetenv(name_);
+        if (value)
+            setenv(name_, value, 1);
+        else
+            unsetenv(name_);
     }
 
-private:
+  private:
     const char* name_;
     std::optional<std::string> old_;
 };
@@ -502,7 +523,8 @@ TEST(PrefsStoreDefaultPath, FollowsTheDataDirectoryConvention) {
         {nullptr, "relative", ""},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.xdg ? c.xdg : "(unset)") + " / " + (c.home ? c.home : "(unset)"));
+        SCOPED_TRACE(std::string(c.xdg ? c.xdg : "(unset)") + " / " +
+                     (c.home ? c.home : "(unset)"));
         xdg.set(c.xdg);
         home.set(c.home);
         EXPECT_EQ(PrefsStore::defaultPath(), c.expected);

@@ -26,7 +26,8 @@ std::string startPrefs(const RunOptions& options, World&) {
     }
     const std::string path = PrefsStore::defaultPath();
     if (path.empty()) {
-        platform::logWarning("preferences: neither XDG_DATA_HOME nor HOME is set; they live in memory only");
+        platform::logWarning(
+            "preferences: neither XDG_DATA_HOME nor HOME is set; they live in memory only");
         store.open(PrefsStore::kMemoryPath);
         return {};
     }
@@ -45,7 +46,10 @@ nlohmann::json dumpValue(const PrefsValue& v) {
     if (const float* f = std::get_if<float>(&v)) {
         // JSON has no NaN or infinity; the dump says so rather than printing null.
         if (!std::isfinite(*f))
-            return {{"type", "float"}, {"value", std::isnan(*f) ? "NaN" : *f > 0 ? "Infinity" : "-Infinity"}};
+            return {{"type", "float"},
+                    {"value", std::isnan(*f) ? "NaN"
+                              : *f > 0       ? "Infinity"
+                                             : "-Infinity"}};
         return {{"type", "float"}, {"value", *f}};
     }
     return {{"type", "string"}, {"value", std::get<std::string>(v)}};

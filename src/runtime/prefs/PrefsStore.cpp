@@ -7,8 +7,8 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
-#include <ctime>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -66,13 +66,14 @@ struct Stmt {
 
 std::string columnText(sqlite3_stmt* s, int col) {
     const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
-    return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(s, col))) : std::string();
+    return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(s, col)))
+             : std::string();
 }
 
 enum class Verdict { Loaded, Fresh, Invalid, Unreadable };
 
 class Reader {
-public:
+  public:
     explicit Reader(sqlite3* db) : db_(db) {}
     std::string why;
 
@@ -85,7 +86,8 @@ public:
         long long appId = 0, version = 0;
         if (!single("PRAGMA application_id", appId)) return verdict_;
         if (appId != PrefsStore::kApplicationId)
-            return invalid("not a preferences store (application id " + std::to_string(appId) + ")");
+            return invalid("not a preferences store (application id " + std::to_string(appId) +
+                           ")");
         if (!single("PRAGMA user_version", version)) return verdict_;
         if (version != PrefsStore::kSchemaVersion)
             return invalid("schema version " + std::to_string(version) + ", expected " +
@@ -95,7 +97,8 @@ public:
         if (!checkIntegrity()) return verdict_;
         if (!readRows(out)) return verdict_;
         // A store that cannot take a write lock would look fine and never save.
-        if (const int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr); rc != SQLITE_OK) {
+        if (const int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+            rc != SQLITE_OK) {
             sqlFailed(rc, "taking the write lock");
             return verdict_;
         }
@@ -103,7 +106,7 @@ public:
         return Verdict::Loaded;
     }
 
-private:
+  private:
     Verdict invalid(std::string what) {
         why = std::move(what);
         verdict_ = Verdict::Invalid;
@@ -189,7 +192,8 @@ private:
                 value = static_cast<int>(v);
             } else if (type == kTypeFloat && (vt == SQLITE_FLOAT || vt == SQLITE_INTEGER)) {
                 const double v = sqlite3_column_double(st.s, 2);
-                if (std::isfinite(v) && std::fabs(v) > FLT_MAX) return badRow(key, "float out of range");
+                if (std::isfinite(v) && std::fabs(v) > FLT_MAX)
+                    return badRow(key, "float out of range");
                 value = static_cast<float>(v);
             } else if (type == kTypeFloat && vt == SQLITE_NULL) {
                 // SQLite stores a NaN as NULL; save() relies on reading it back this way.
@@ -232,8 +236,10 @@ std::string headerProblem(const std::string& path) {
     in.read(reinterpret_cast<char*>(header), sizeof header);
     const auto got = static_cast<std::size_t>(in.gcount());
     if (got == 0) return {};
-    if (got < 16 || std::memcmp(header, "SQLite format 3", 16) != 0) return "not an SQLite database";
-    if (got == sizeof header && (header[18] < 1 || header[18] > 2 || header[19] < 1 || header[19] > 2))
+    if (got < 16 || std::memcmp(header, "SQLite format 3", 16) != 0)
+        return "not an SQLite database";
+    if (got == sizeof header &&
+        (header[18] < 1 || header[18] > 2 || header[19] < 1 || header[19] > 2))
         return "unsupported SQLite file format version";
     return {};
 }
@@ -291,8 +297,12 @@ PrefsStore::~PrefsStore() {
     if (gCurrent == this) gCurrent = nullptr;
 }
 
-void PrefsStore::setCurrent(PrefsStore* store) { gCurrent = store; }
-PrefsStore* PrefsStore::current() { return gCurrent; }
+void PrefsStore::setCurrent(PrefsStore* store) {
+    gCurrent = store;
+}
+PrefsStore* PrefsStore::current() {
+    return gCurrent;
+}
 PrefsStore& PrefsStore::active() {
     if (gCurrent) return *gCurrent;
     static PrefsStore memoryOnly;
@@ -351,18 +361,19 @@ PrefsStatus PrefsStore::open(const std::string& path) {
         std::string error;
         const std::string aside = setAside(path, error);
         if (aside.empty()) {
-            status = fail("preferences: '" + path + "' is not a valid store (" + why + ") and " + error +
-                          "; they live in memory only");
+            status = fail("preferences: '" + path + "' is not a valid store (" + why + ") and " +
+                          error + "; they live in memory only");
             return false;
         }
         status.code = PrefsStatus::Code::SetAside;
         status.setAsidePath = aside;
-        status.message = "preferences: '" + path + "' is not a valid store (" + why + "); moved it to '" +
-                         aside + "' and started a fresh store";
+        status.message = "preferences: '" + path + "' is not a valid store (" + why +
+                         "); moved it to '" + aside + "' and started a fresh store";
         platform::logError(status.message);
         return true;
     };
-    if (const std::string why = headerProblem(path); !why.empty() && !setAsideInvalid(why)) return status;
+    if (const std::string why = headerProblem(path); !why.empty() && !setAsideInvalid(why))
+        return status;
 
     // Second round only after the old file was moved aside.
     for (int round = 0; round < 2; ++round) {
@@ -370,11 +381,13 @@ PrefsStatus PrefsStore::open(const std::string& path) {
         // This SQLite reads names starting with "file:" as URIs (options, other VFSes); the
         // file it opens must be the one the checks and the set-aside above dealt with.
         const std::string name = path.rfind("file:", 0) == 0 ? "./" + path : path;
-        int rc = sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        int rc =
+            sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
         if (rc != SQLITE_OK) {
             std::string why = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
             sqlite3_close(db);
-            return fail("preferences: cannot open '" + path + "': " + why + "; they live in memory only");
+            return fail("preferences: cannot open '" + path + "': " + why +
+                        "; they live in memory only");
         }
         // The file is outside data: no schema-defined code may run and direct writes to the
         // schema are refused.
@@ -401,10 +414,10 @@ PrefsStatus PrefsStore::open(const std::string& path) {
         }
 
         if (verdict == Verdict::Fresh) {
-            const std::string create = "BEGIN IMMEDIATE; PRAGMA application_id=" +
-                                       std::to_string(kApplicationId) +
-                                       "; PRAGMA user_version=" + std::to_string(kSchemaVersion) +
-                                       "; " + kCreateTable + "; COMMIT;";
+            const std::string create =
+                "BEGIN IMMEDIATE; PRAGMA application_id=" + std::to_string(kApplicationId) +
+                "; PRAGMA user_version=" + std::to_string(kSchemaVersion) + "; " + kCreateTable +
+                "; COMMIT;";
             rc = sqlite3_exec(db, create.c_str(), nullptr, nullptr, nullptr);
             if (rc != SQLITE_OK) {
                 std::string why = sqlite3_errmsg(db);
@@ -417,13 +430,13 @@ PrefsStatus PrefsStore::open(const std::string& path) {
 
         // Rollback journal, synced at every commit, the journal's deletion included, so a
         // save that returned survives power loss too: see docs/notes/prefs.md.
-        rc = sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=EXTRA;", nullptr, nullptr,
-                          nullptr);
+        rc = sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=EXTRA;", nullptr,
+                          nullptr, nullptr);
         db_ = db;
         const auto prep = [&](const char* sql, sqlite3_stmt*& out) {
             return rc == SQLITE_OK &&
-                   (rc = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &out, nullptr)) ==
-                       SQLITE_OK;
+                   (rc = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &out,
+                                            nullptr)) == SQLITE_OK;
         };
         prep("BEGIN IMMEDIATE", begin_);
         prep("COMMIT", commit_);
@@ -434,7 +447,8 @@ PrefsStatus PrefsStore::open(const std::string& path) {
         if (rc != SQLITE_OK) {
             std::string why = sqlite3_errmsg(db_);
             close();
-            return fail("preferences: cannot use '" + path + "': " + why + "; they live in memory only");
+            return fail("preferences: cannot use '" + path + "': " + why +
+                        "; they live in memory only");
         }
         for (auto& [key, value] : loaded) values_.emplace(key, Entry{std::move(value), false});
         return status;
@@ -507,8 +521,12 @@ void PrefsStore::set(std::string_view key, T&& value) {
     changed_ = true;
 }
 
-void PrefsStore::setInt(std::string_view key, int value) { set(key, value); }
-void PrefsStore::setFloat(std::string_view key, float value) { set(key, value); }
+void PrefsStore::setInt(std::string_view key, int value) {
+    set(key, value);
+}
+void PrefsStore::setFloat(std::string_view key, float value) {
+    set(key, value);
+}
 void PrefsStore::setString(std::string_view key, std::string_view value) {
     auto it = values_.find(key);
     if (it != values_.end()) {
@@ -545,7 +563,9 @@ std::string PrefsStore::getString(std::string_view key, std::string_view default
     return v ? *v : std::string(defaultValue);
 }
 
-bool PrefsStore::hasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
+bool PrefsStore::hasKey(std::string_view key) const {
+    return values_.find(key) != values_.end();
+}
 
 void PrefsStore::deleteKey(std::string_view key) {
     auto it = values_.find(key);
@@ -557,7 +577,6 @@ void PrefsStore::deleteKey(std::string_view key) {
 }
 
 void PrefsStore::deleteAll() {
-    if (values_.empty() && !changed_) return;
     values_.clear();
     deleted_.clear();
     clearAll_ = true;

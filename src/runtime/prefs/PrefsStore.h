@@ -34,7 +34,7 @@ struct PrefsStatus {
 };
 
 class PrefsStore {
-public:
+  public:
     static constexpr const char* kMemoryPath = ":memory:";
     // Stored in the file header (application_id, user_version): a file without both is not ours.
     static constexpr std::int32_t kApplicationId = 0x534c5046;  // "SLPF"
@@ -89,7 +89,7 @@ public:
     // and flushes after its last frame.
     static PrefsStore& runStore();
 
-private:
+  private:
     struct Entry {
         PrefsValue value;
         bool dirty = false;
