@@ -88,6 +88,11 @@ bool StateMachine::setTrigger(int id, bool set) {
     return true;
 }
 
+bool StateMachine::getTrigger(int id) const {
+    const Value* p = value(id, ParamType::Trigger);
+    return p && p->b;
+}
+
 float StateMachine::stateLength(int layer, int state) const {
     return ctl_->layers[static_cast<std::size_t>(layer)].states[static_cast<std::size_t>(state)].clip.length;
 }

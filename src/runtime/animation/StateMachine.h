@@ -32,6 +32,7 @@ public:
     bool setInt(int id, int v);
     int getInt(int id) const;
     bool setTrigger(int id, bool set);
+    bool getTrigger(int id) const;
     // Bumped on every parameter change, so observers can refresh lazily.
     std::uint32_t paramVersion() const { return paramVersion_; }
 
