@@ -82,8 +82,9 @@ void AudioSystem::record(AudioRecord::Kind kind, const AudioSource* s, const Aud
 
 void AudioSystem::setPaused(bool p) {
     if (p == paused_) return;
+    if (p) record(AudioRecord::Kind::GlobalPause, nullptr, nullptr, 0);
     paused_ = p;
-    record(p ? AudioRecord::Kind::GlobalPause : AudioRecord::Kind::GlobalResume, nullptr, nullptr, 0);
+    if (!p) record(AudioRecord::Kind::GlobalResume, nullptr, nullptr, 0);
 }
 
 std::size_t AudioSystem::oneShotCount() const {
