@@ -38,12 +38,10 @@ std::string readFile(const std::string& path, std::string& error) {
 
 // A component instance kept only to answer "does this type fit that reference".
 const Component* prototypeOf(const TypeInfo& t) {
-    static std::map<const TypeInfo*, Component*> protos;
-    auto it = protos.find(&t);
-    if (it != protos.end()) return it->second;
-    Component* c = t.create();
-    protos[&t] = c;
-    return c;
+    static std::map<const TypeInfo*, std::unique_ptr<Component>> protos;
+    auto& slot = protos[&t];
+    if (!slot) slot.reset(t.create());
+    return slot.get();
 }
 
 const std::array<const char*, 8> kDefaultLayers = {
@@ -353,8 +351,13 @@ SceneManager::SceneManager(World& world) : world_(world) {
 }
 
 void SceneManager::setLayerNames(const std::vector<std::string>& names) {
-    for (std::size_t i = 0; i < layers_.size(); ++i)
-        layers_[i] = i < names.size() ? names[i] : (i < kDefaultLayers.size() ? kDefaultLayers[i] : "");
+    // A scene that names its layers names all of them; one that does not gets the defaults.
+    for (std::size_t i = 0; i < layers_.size(); ++i) {
+        if (names.empty())
+            layers_[i] = i < kDefaultLayers.size() ? kDefaultLayers[i] : "";
+        else
+            layers_[i] = i < names.size() ? names[i] : "";
+    }
 }
 
 int SceneManager::layerOf(std::string_view name) const {
