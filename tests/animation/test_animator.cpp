@@ -10,6 +10,7 @@
 #include "runtime/animation/Animator.h"
 #include "runtime/core/Assets.h"
 #include "runtime/core/World.h"
+#include "support/TestWorld.h"
 
 using runtime::AnimatorComponent;
 using runtime::AnimatorController;
@@ -176,4 +177,26 @@ TEST_F(AnimatorWorld, AddedAtRunTimeAndLoadedThroughTheAssetCache) {
     a->crossFade("jump", 0.1f);
     EXPECT_TRUE(a->isInTransition());
     EXPECT_EQ(a->layerCount(), 1);
+}
+
+TEST(AnimatorScene, ControllerFromTheSceneAndCopiesAnimateOnTheirOwn) {
+    testing_support::TestWorld w;
+    ASSERT_EQ(w.load(R"({"version":1,"objects":[
+      {"id":"hero","name":"Hero","components":[{"type":"Animator","fields":{
+         "controller":"animators/example.json","applyRootMotion":false,"speed":2}}]}]})"),
+              "");
+    auto* a = w.byId("hero")->getComponent<platform::Animator>();
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->speed(), 2.0f);
+    w.frame(0.1f);
+    EXPECT_NEAR(a->currentNormalizedTime(), 0.2f / 1.2f, 1e-4f) << "speed doubles the rate";
+    platform::GameObject* copy = platform::instantiate(*w.byId("hero"));
+    auto* b = copy->getComponent<platform::Animator>();
+    ASSERT_TRUE(b && b != a);
+    b->setFloat("Blend", 1.0f);
+    w.frames(10, 0.1f);
+    EXPECT_TRUE(b->isInState(platform::Animator::hash("walk")));
+    EXPECT_TRUE(a->isInState(platform::Animator::hash("idle"))) << "parameters are per animator";
+    EXPECT_EQ(static_cast<AnimatorComponent*>(b)->state, "walk");
+    EXPECT_EQ(copy->transform().position(), platform::Vec3{}) << "applyRootMotion false was copied";
 }
