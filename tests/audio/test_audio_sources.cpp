@@ -74,6 +74,10 @@ TEST_F(AudioWorld, SourceAddedAtRunTimePlaysToItsEndAtItsGroupsGain) {
     w.seconds(0.3f);
     EXPECT_FALSE(s->isPlaying());
     EXPECT_EQ(history(), (std::vector<std::string>{"play door beep", "end door beep"}));
+    // Frames as the clock counts them: played before the first frame, ended in the 30th
+    // (0.5 s of 1/60 s frames: frame numbers start at 0).
+    EXPECT_EQ(sys().history().at(0).frame, 0);
+    EXPECT_EQ(sys().history().at(1).frame, 29);
 }
 
 TEST_F(AudioWorld, PlayRestartsALoopingSourceAndStopIsRecordedOnce) {

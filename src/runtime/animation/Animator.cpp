@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 #include "platform/Log.h"
 #include "runtime/core/Assets.h"
@@ -13,10 +14,17 @@ using platform::Behaviour;
 using platform::Component;
 
 namespace {
+// Assets live for the whole run; owned here so they are released at exit.
+std::vector<std::unique_ptr<AnimatorController>>& loaded() {
+    static std::vector<std::unique_ptr<AnimatorController>> l;
+    return l;
+}
 const bool g_loader = registerAssetLoader(
     AnimatorController::kAssetType, [](const std::string& path, std::string& error) -> const void* {
-        // Assets live for the whole run.
-        return AnimatorController::load(path, error).release();
+        auto c = AnimatorController::load(path, error);
+        if (!c) return nullptr;
+        loaded().push_back(std::move(c));
+        return loaded().back().get();
     });
 const bool g_type = platform::registerComponentType<AnimatorComponent>();
 const bool g_system = registerSystem<AnimationSystem>(priority::kAnimation);

@@ -296,16 +296,29 @@ std::vector<const AudioMixer*>& mixerList() {
     static std::vector<const AudioMixer*> l;
     return l;
 }
+// Assets live for the whole run; owned here so they are released at exit.
+std::vector<std::unique_ptr<AudioClip>>& loadedClips() {
+    static std::vector<std::unique_ptr<AudioClip>> l;
+    return l;
+}
+std::vector<std::unique_ptr<AudioMixer>>& loadedMixers() {
+    static std::vector<std::unique_ptr<AudioMixer>> l;
+    return l;
+}
 const bool g_clipLoader = registerAssetLoader(
     AudioClip::kAssetType, [](const std::string& path, std::string& error) -> const void* {
-        return loadClip(path, error).release();  // assets live for the whole run
+        auto c = loadClip(path, error);
+        if (!c) return nullptr;
+        loadedClips().push_back(std::move(c));
+        return loadedClips().back().get();
     });
 const bool g_mixerLoader = registerAssetLoader(
     AudioMixer::kAssetType, [](const std::string& path, std::string& error) -> const void* {
         auto m = loadMixer(path, error);
         if (!m) return nullptr;
         registerMixer(m.get());
-        return m.release();
+        loadedMixers().push_back(std::move(m));
+        return loadedMixers().back().get();
     });
 }  // namespace
 

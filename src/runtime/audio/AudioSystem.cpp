@@ -71,7 +71,8 @@ AudioSystem* AudioSystem::current() {
 
 void AudioSystem::record(AudioRecord::Kind kind, const AudioSource* s, const AudioClip* clip, float gain) {
     AudioRecord r;
-    r.frame = frame_;
+    const World* w = World::currentOrNull();
+    r.frame = w ? w->clock().frameCount : 0;
     r.kind = kind;
     r.whilePaused = paused_;
     r.gain = gain;
@@ -187,7 +188,6 @@ void AudioSystem::oneShot(AudioSource& s, const AudioClip* clip, float volumeSca
 }
 
 void AudioSystem::update(World& world, float) {
-    frame_ = world.clock().frameCount + 1;  // records made during the next frame carry its number
     // Sound runs on real time: the game's time scale does not slow it.
     const double dt = paused_ ? 0.0 : world.clock().unscaledDeltaTime;
     scratch_.assign(sources_.begin(), sources_.end());

@@ -103,7 +103,6 @@ private:
     std::array<OneShot, kMaxOneShots> oneShots_{};
     AudioHistory history_;
     bool paused_ = false;
-    int frame_ = 0;
 
     std::mutex mutex_;
     std::array<Voice, kMaxVoices> voices_{};
