@@ -95,7 +95,7 @@ public:
     Asset<AudioMixer> mixer;
     float spatialBlend = 0;  // 0 flat, 1 fully positional (the desktop may use it)
 
-    // Starts the clip from the beginning (a playing source restarts).
+    // Starts the clip from the beginning (a playing source restarts); no clip, no sound.
     void play();
     // Stops the clip and every one-shot of this source.
     void stop();

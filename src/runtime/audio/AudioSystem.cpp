@@ -125,6 +125,7 @@ void AudioSystem::releaseVoice(int v) {
 }
 
 void AudioSystem::play(AudioSource& s) {
+    if (!s.clip) return;  // nothing to play, as with an empty source anywhere
     s.time_ = 0;
     s.playing_ = true;
     s.paused_ = false;
@@ -222,6 +223,11 @@ void AudioSystem::update(World& world, float) {
     for (AudioSource* s : sources_) {
         if (s->voice_ < 0) continue;
         Voice& v = voices_[static_cast<std::size_t>(s->voice_)];
+        if (v.clip != s->clip.ptr) {
+            // The clip was swapped under a playing source: the new one goes on from its start.
+            v.clip = s->clip.ptr;
+            v.position = 0;
+        }
         v.gain = s->effectiveGain();
         v.pitch = std::max(0.0f, s->pitch);
         v.loop = s->loop;
@@ -242,7 +248,7 @@ void AudioSystem::mix(float* out, int frames, int sampleRate, int channels) {
     if (sampleRate <= 0) return;
     std::lock_guard<std::mutex> lock(mutex_);
     for (Voice& v : voices_) {
-        if (!v.active || v.held || !v.clip) continue;
+        if (!v.active || v.held || !v.clip || v.clip->samples.empty()) continue;
         const std::vector<float>& smp = v.clip->samples;
         const double n = static_cast<double>(smp.size());
         const double step = v.pitch * AudioClip::kSampleRate / sampleRate;
