@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/Audio.h"
 #include "runtime/audio/AudioAssets.h"
+#include "runtime/core/Assets.h"
 
 using platform::AudioClip;
 using platform::AudioMixer;
@@ -242,4 +244,23 @@ TEST(WavLoader, RejectsWhatItCannotRead) {
         EXPECT_FALSE(audio::decodeWav("x.wav", c.bytes.data(), c.bytes.size(), err)) << c.name;
         EXPECT_EQ(err, c.error) << c.name;
     }
+}
+
+TEST(WavLoader, ThroughTheAssetCacheByExtension) {
+    const std::string path = ::testing::TempDir() + "sl_anim_step.WAV";
+    auto bytes = wav(1, 1, 44100, 16, pcm16({100, 200, 300, 400}));
+    {
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_TRUE(f);
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+    std::string err;
+    const auto* clip = runtime::Assets::load<AudioClip>(path, err);
+    ASSERT_TRUE(clip) << err;
+    EXPECT_EQ(clip->name, "sl_anim_step");
+    EXPECT_EQ(clip->samples.size(), 4u);
+    EXPECT_FALSE(runtime::Assets::load<AudioClip>("sounds/none.json", err));
+    EXPECT_NE(err.find("none.json: a readable file"), std::string::npos) << err;
+    std::remove(path.c_str());
 }

@@ -214,3 +214,19 @@ TEST(AudioScene, SceneSourcePlaysOnAwakeWithAssetsFromTheCache) {
     s->mixer->setFloat("volume", -80);
     EXPECT_EQ(s->effectiveGain(), 0.0f);
 }
+
+TEST(AudioHistoryRing, KeepsTheNewestRecordsOldestFirst) {
+    runtime::AudioHistory h;
+    const std::size_t n = runtime::AudioHistory::kCapacity + 10;
+    for (std::size_t i = 0; i < n; ++i) {
+        AudioRecord r;
+        r.frame = static_cast<int>(i);
+        h.push(r);
+    }
+    EXPECT_EQ(h.size(), runtime::AudioHistory::kCapacity);
+    EXPECT_EQ(h.total(), n);
+    EXPECT_EQ(h.at(0).frame, 10);
+    EXPECT_EQ(h.at(h.size() - 1).frame, static_cast<int>(n - 1));
+    h.clear();
+    EXPECT_EQ(h.size(), 0u);
+}
