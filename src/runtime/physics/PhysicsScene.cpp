@@ -634,6 +634,17 @@ void PhysicsScene::rebuildCompound(PxBody* b) {
         c->child = static_cast<int>(i);
         cs->addChildShape(c->local, c->shape.get());
     }
+    // A single centred convex collider is the body's own shape: Bullet's swept tests against
+    // fast motion only run for convex body shapes.
+    btCollisionShape* shape = cs;
+    if (b->children.size() == 1) {
+        const PxCollider* c = b->children[0];
+        const btTransform& l = c->local;
+        bool centred = l.getOrigin().length2() < 1e-12f &&
+                       std::abs(std::abs(l.getRotation().getW()) - 1.0f) < 1e-6f;
+        if (centred && c->shape->isConvex()) shape = c->shape.get();
+    }
+    b->rb->setCollisionShape(shape);
     updateMassProps(b);
     refresh(b->rb.get());
 }
@@ -652,10 +663,19 @@ void PhysicsScene::updateMassProps(PxBody* b) {
         float mass = std::max(d.mass, 1e-4f);
         btVector3 inertia(0.1f * mass, 0.1f * mass, 0.1f * mass);
         if (!b->children.empty()) {
-            b->compound->calculateLocalInertia(mass, inertia);
+            b->rb->getCollisionShape()->calculateLocalInertia(mass, inertia);
             for (int i = 0; i < 3; ++i) inertia[i] = std::max(inertia[i], 1e-4f * mass);
         }
         rb->setMassProps(mass, inertia);
+        // Swept tests keep small fast bodies (projectiles) from passing through thin walls.
+        if (!b->children.empty()) {
+            btVector3 lo, hi;
+            b->rb->getCollisionShape()->getAabb(btTransform::getIdentity(), lo, hi);
+            btVector3 half = (hi - lo) * 0.5f;
+            float r = std::max(half[half.minAxis()], 1e-3f);
+            rb->setCcdMotionThreshold(r);
+            rb->setCcdSweptSphereRadius(r * 0.9f);
+        }
         if (wasKinematic) {
             rb->setLinearVelocity(btVector3(0, 0, 0));
             rb->setAngularVelocity(btVector3(0, 0, 0));
