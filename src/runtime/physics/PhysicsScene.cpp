@@ -1027,13 +1027,36 @@ PxSweepHit PhysicsScene::sweep(PxCollider* mover, const btVector3& from, const b
 PxMoveResult PhysicsScene::move(PxCollider* mover, const btVector3& delta, const PxMoveParams& p) {
     PxMoveResult res;
     if (!mover || !mover->alive || !mover->standalone) return res;
+    const btVector3 start = mover->world.getOrigin();
+    bool steppedOnSteep = false;
+    btVector3 end = moveFrom(mover, start, delta, p, p.wasGrounded ? p.stepOffset : 0.0f, res, steppedOnSteep);
+    if (steppedOnSteep) {
+        // Stepping up only to land on something too steep to stand on would ratchet the
+        // mover up steep slopes: take the move again without the step.
+        res = PxMoveResult();
+        end = moveFrom(mover, start, delta, p, 0.0f, res, steppedOnSteep);
+    }
+    res.grounded = (res.flags & kMoveBelow) != 0;
+    res.moved = end - start;
+    mover->world.setOrigin(end);
+    mover->standalone->setWorldTransform(mover->world);
+    world_->updateSingleAabb(mover->standalone.get());
+    return res;
+}
+
+btVector3 PhysicsScene::moveFrom(PxCollider* mover, const btVector3& start, const btVector3& delta,
+                                 const PxMoveParams& p, float stepOffset, PxMoveResult& res,
+                                 bool& steppedOnSteep) {
     const btVector3 up(0, 1, 0);
     const float skin = std::max(p.skinWidth, 1e-4f);
     const float cosLimit = std::cos(std::clamp(p.slopeLimit, 0.0f, 90.0f) * 0.017453292f);
-    const btVector3 start = mover->world.getOrigin();
+    // Contacts higher than this above the feet are walls, however round the edge.
+    const float feet = start.y() - 0.5f * std::max(mover->desc.height, 2 * mover->desc.radius);
+    const float stepTop = feet + std::max(stepOffset, 0.0f) + skin;
     btVector3 pos = start;
     float v = delta.y();
     btVector3 h(delta.x(), 0, delta.z());
+    steppedOnSteep = false;
 
     // Rising part first, so a jump clears what it can before moving sideways.
     if (v > 0) {
@@ -1047,9 +1070,9 @@ PxMoveResult PhysicsScene::move(PxCollider* mover, const btVector3& delta, const
     }
     // Step up before a sideways move on the ground, and come back down after it.
     float stepUp = 0;
-    if (h.length2() > 1e-12f && v <= 0 && p.wasGrounded && p.stepOffset > 0) {
-        PxSweepHit hit = sweep(mover, pos, up * p.stepOffset);
-        stepUp = hit.hit ? std::max(hit.distance - skin, 0.0f) : p.stepOffset;
+    if (h.length2() > 1e-12f && v <= 0 && stepOffset > 0) {
+        PxSweepHit hit = sweep(mover, pos, up * stepOffset);
+        stepUp = hit.hit ? std::max(hit.distance - skin, 0.0f) : stepOffset;
         pos += up * stepUp;
     }
     btVector3 rem = h;
@@ -1064,8 +1087,9 @@ PxMoveResult PhysicsScene::move(PxCollider* mover, const btVector3& delta, const
         float travel = std::clamp(hit.distance - skin, 0.0f, len);
         pos += dir * travel;
         btVector3 n = hit.normal;
-        if (n.y() < cosLimit) {
-            // Too steep to walk up: slide along it as along a wall, never up or down it.
+        bool wall = n.y() < cosLimit || (n.y() < 0.999f && hit.point.y() > stepTop);
+        if (wall) {
+            // Too steep (or too high) to walk up: slide along it as along a wall.
             res.flags |= n.y() < -0.5f ? kMoveAbove : kMoveSides;
             n.setY(0);
             if (n.length2() < 1e-8f) break;
@@ -1083,23 +1107,22 @@ PxMoveResult PhysicsScene::move(PxCollider* mover, const btVector3& delta, const
         float drop = std::min(travel, down);
         pos -= up * drop;
         res.flags |= kMoveBelow;
-        if (hit.normal.y() < cosLimit && down - drop > 1e-5f) {
+        bool steep = hit.normal.y() < cosLimit;
+        if (steep && stepUp > 0 && pos.y() > start.y() + 1e-4f) steppedOnSteep = true;
+        if (steep && down - drop > 1e-5f) {
             // Falling onto something too steep to stand on: slide down along it.
             btVector3 d = -up * (down - drop);
             d -= hit.normal * d.dot(hit.normal);
-            PxSweepHit slide = sweep(mover, pos, d);
             float dl = d.length();
-            pos += slide.hit ? d / dl * std::max(slide.distance - skin, 0.0f) : d;
+            if (dl > 1e-6f) {
+                PxSweepHit slide = sweep(mover, pos, d);
+                pos += slide.hit ? d / dl * std::max(slide.distance - skin, 0.0f) : d;
+            }
         }
     } else {
         pos -= up * down;
     }
-    res.grounded = (res.flags & kMoveBelow) != 0;
-    res.moved = pos - start;
-    mover->world.setOrigin(pos);
-    mover->standalone->setWorldTransform(mover->world);
-    world_->updateSingleAabb(mover->standalone.get());
-    return res;
+    return pos;
 }
 
 }  // namespace runtime

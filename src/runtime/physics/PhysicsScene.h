@@ -248,6 +248,8 @@ private:
     void releaseDead();
     void gatherPairs();
     PxSweepHit sweep(PxCollider* mover, const btVector3& from, const btVector3& motion);
+    btVector3 moveFrom(PxCollider* mover, const btVector3& start, const btVector3& delta,
+                       const PxMoveParams& p, float stepOffset, PxMoveResult& res, bool& steppedOnSteep);
 
     std::unique_ptr<btDefaultCollisionConfiguration> config_;
     std::unique_ptr<btCollisionDispatcher> dispatcher_;
