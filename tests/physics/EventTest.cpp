@@ -132,6 +132,22 @@ public:
 void Switcher::describe(platform::TypeBuilder&) {}
 SL_REGISTER(Switcher)
 
+TEST_F(TriggerTest, HitBoxOnAMoversObjectSetsOffTriggersToo) {
+    GameObject* player = object("player", {-3, -1, 0});
+    auto* m = tw.add<platform::CharacterMover>(player);
+    m->center = {0, 1, 0};
+    auto* hitBox = tw.add<platform::BoxCollider>(player);
+    hitBox->center = {0, 1, 0};
+    hitBox->size = {0.5f, 1.8f, 0.5f};
+    steps();
+    for (int i = 0; i < 30; ++i) {
+        m->move({0.1f, 0, 0});
+        steps();
+    }
+    // One enter per collider of the player: the capsule and the hit box.
+    EXPECT_EQ(zoneProbe->count("enter:player"), 2);
+}
+
 TEST_F(TriggerTest, PairEndedByAHandlerIsNotDeliveredFurther) {
     // The zone hears first (created first); its handler disables the crate's collider, so
     // the crate never hears of an overlap that has already ended.
@@ -215,6 +231,46 @@ TEST_F(CollisionTest, LayerMatrixStopsCollisions) {
     steps(30);
     EXPECT_GT(ball->transform().position().x, 5.0f);
     EXPECT_TRUE(wallProbe->events.empty());
+}
+
+}  // namespace
+}  // namespace physics_test
+
+namespace physics_test {
+namespace {
+
+class RidingTriggerTest : public PhysicsFixture {};
+
+TEST_F(RidingTriggerTest, TriggerOnAFallingBodyMovesWithIt) {
+    GameObject* slab = box("slab", {0, 0, 0}, {4, 0.5f, 4});
+    PhysProbe* slabProbe = probe(slab);
+    GameObject* drop = object("drop", {0, 3, 0});
+    auto* sensor = tw.add<platform::SphereCollider>(drop);
+    sensor->radius = 0.3f;
+    sensor->isTrigger = true;
+    platform::Rigidbody* rb = body(drop);
+    PhysProbe* dropProbe = probe(drop);
+    steps();
+    EXPECT_EQ(sensor->attachedRigidbody(), rb);
+    steps(120);  // falls through the slab: a trigger does not land
+    EXPECT_LT(drop->transform().position().y, -3.0f);
+    EXPECT_EQ(slabProbe->count("enter:drop"), 1);
+    EXPECT_EQ(slabProbe->count("exit:drop"), 1);
+    EXPECT_EQ(dropProbe->count("enter:slab"), 1);
+    EXPECT_EQ(dropProbe->count("exit:slab"), 1);
+}
+
+TEST_F(RidingTriggerTest, TeleportedDynamicBodyCarriesOnFromItsNewPlace) {
+    GameObject* crate = box("crate", {0, 0, 0}, {1, 1, 1});
+    platform::Rigidbody* rb = body(crate);
+    steps(30);
+    float vy = rb->velocity().y;
+    crate->transform().setPosition({10, 50, 0});
+    steps();
+    EXPECT_NEAR(crate->transform().position().x, 10.0f, 1e-4f);
+    EXPECT_LT(crate->transform().position().y, 50.0f);
+    EXPECT_GT(crate->transform().position().y, 49.0f);
+    EXPECT_LT(rb->velocity().y, vy);  // velocity kept through the teleport
 }
 
 }  // namespace

@@ -413,7 +413,9 @@ void PhysicsScene::addStandalone(PxCollider* c) {
     o->setUserPointer(c);
     o->setUserIndex(kTagCollider);
     int flags = 0;
-    bool moves = c->mover || c->body;  // movers and triggers riding on a body
+    // Movers, triggers riding on a body and colliders carried by a mover's object move every
+    // step and must stay awake to meet sleeping static volumes.
+    bool moves = c->mover || c->body || c->hasMoverOnObject;
     flags |= moves ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
     if (c->trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     o->setCollisionFlags(flags);
@@ -599,7 +601,12 @@ void PhysicsScene::setColliderTrigger(PxCollider* c, bool trigger) {
 void PhysicsScene::setHasMoverOnObject(PxCollider* c, bool has) {
     if (c->hasMoverOnObject == has) return;
     c->hasMoverOnObject = has;
-    refreshCollider(c);
+    if (c->body && c->child >= 0) {
+        refresh(c->body->rb.get());
+    } else {
+        removeStandalone(c);
+        addStandalone(c);
+    }
 }
 
 // ---------------------------------------------------------------------------------------
