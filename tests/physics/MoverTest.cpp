@@ -211,5 +211,22 @@ TEST_F(MoverTest, TeleportedTransformIsFollowed) {
     EXPECT_NEAR(hit.distance, 8 - 5.1f - mover->radius, 5e-3f);
 }
 
+TEST_F(MoverTest, ProbesFromInsideTheCapsuleSeePastIt) {
+    // The player's ground, ceiling and grab probes start inside its own capsule.
+    build();
+    box("ceiling", {0, 4, 0}, {4, 1, 4});
+    box("crate", {1.5f, 0.5f, 0}, {1, 1, 1});
+    steps();
+    platform::RaycastHit hit;
+    ASSERT_TRUE(platform::Physics::raycast({0, 0.1f, 0}, {0, -1, 0}, hit));
+    EXPECT_EQ(hit.gameObject()->name(), "ground");
+    EXPECT_NEAR(hit.distance, 0.1f, 2e-3f);
+    ASSERT_TRUE(platform::Physics::raycast({0, 1.5f, 0}, {0, 1, 0}, hit, 5.0f));
+    EXPECT_EQ(hit.gameObject()->name(), "ceiling");
+    ASSERT_TRUE(platform::Physics::raycast({0.2f, 0.5f, 0}, {1, 0, 0}, hit, 3.0f));
+    EXPECT_EQ(hit.gameObject()->name(), "crate");
+    EXPECT_NEAR(hit.distance, 0.8f, 2e-3f);
+}
+
 }  // namespace
 }  // namespace physics_test
