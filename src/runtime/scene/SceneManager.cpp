@@ -38,12 +38,10 @@ std::string readFile(const std::string& path, std::string& error) {
 
 // A component instance kept only to answer "does this type fit that reference".
 const Component* prototypeOf(const TypeInfo& t) {
-    static std::map<const TypeInfo*, Component*> protos;
-    auto it = protos.find(&t);
-    if (it != protos.end()) return it->second;
-    Component* c = t.create();
-    protos[&t] = c;
-    return c;
+    static std::map<const TypeInfo*, std::unique_ptr<Component>> protos;
+    auto& slot = protos[&t];
+    if (!slot) slot.reset(t.create());
+    return slot.get();
 }
 
 const std::array<const char*, 8> kDefaultLayers = {
@@ -193,7 +191,8 @@ private:
                 } else if (k == "rotation") {
                     if (!readRotation(v, q)) return fail(p, "expected [x, y, z] degrees, [x, y, z, w] or {yaw, pitch, roll}");
                 } else if (k == "scale") {
-                    if (!(v.is_number() || readVec3(v, v3))) return fail(p, "expected [x, y, z] or a number");
+                    float one;
+                    if (!(toFloat(v, one) || readVec3(v, v3))) return fail(p, "expected [x, y, z] or a number");
                 } else {
                     return fail(p, "unexpected key");
                 }
@@ -306,8 +305,8 @@ private:
             if (t.contains("position") && readVec3(t["position"], v3)) tr.setLocalPosition(v3);
             if (t.contains("rotation") && readRotation(t["rotation"], q)) tr.setLocalRotation(q);
             if (t.contains("scale")) {
-                if (t["scale"].is_number()) {
-                    float s = t["scale"].get<float>();
+                float s;
+                if (toFloat(t["scale"], s)) {
                     tr.setLocalScale({s, s, s});
                 } else if (readVec3(t["scale"], v3)) {
                     tr.setLocalScale(v3);
@@ -458,6 +457,8 @@ std::string SceneManager::replaceWith(std::string_view text, const std::string& 
         doc = json::parse(text.begin(), text.end());
     } catch (const json::parse_error& e) {
         return file + ": /: not valid JSON (byte " + std::to_string(e.byte) + ")";
+    } catch (const json::exception&) {
+        return file + ": /: not valid JSON (a number out of range)";
     }
     // Layer names must be known before layer fields are checked; restore them on failure.
     std::array<std::string, 32> oldLayers = layers_;
