@@ -555,6 +555,11 @@ void PhysicsScene::setColliderPose(PxCollider* c, const btTransform& pose) {
         c->local = c->body->rb->getWorldTransform().inverse() * pose;
         if (c->child >= 0) {
             c->body->compound->updateChildTransform(c->child, c->local, true);
+            if (c->body->rb->getCollisionShape() != c->body->compound.get())
+                rebuildCompound(c->body);  // no longer centred: the body needs its compound
+            else if (c->body->rb->getBroadphaseHandle())
+                world_->updateSingleAabb(c->body->rb.get());
+            c->body->rb->activate(true);
             return;
         }
     }
