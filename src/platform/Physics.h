@@ -277,6 +277,7 @@ private:
     Vec3 velocity_{};
     Vec3 stepMoved_{};   // moved during the current physics step
     Vec3 fallVelocity_{};
+    bool warnedBadMove_ = false;
     float builtHeight_ = 0, builtRadius_ = 0;
     Vec3 builtCenter_;
 };

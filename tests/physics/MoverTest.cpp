@@ -9,6 +9,7 @@ namespace {
 
 using platform::CharacterMover;
 using platform::GameObject;
+using platform::Physics;
 using platform::Vec3;
 
 class MoverTest : public PhysicsFixture {
@@ -209,6 +210,20 @@ TEST_F(MoverTest, TeleportedTransformIsFollowed) {
     ASSERT_TRUE(platform::Physics::raycast({8, 1, 0}, {-1, 0, 0}, hit));
     EXPECT_EQ(hit.gameObject(), player);
     EXPECT_NEAR(hit.distance, 8 - 5.1f - mover->radius, 5e-3f);
+}
+
+TEST_F(MoverTest, NonFiniteMovesAndRaysAreRefused) {
+    build();
+    walk({0.1f, 0, 0}, 1);
+    const float nan = std::nanf("");
+    EXPECT_EQ(mover->move({nan, 0, 0}), 0u);
+    EXPECT_EQ(mover->move({0, Physics::kInfinity, 0}), 0u);
+    EXPECT_NEAR(pos().x, 0.1f, 1e-5f);
+    EXPECT_TRUE(tw.logged("non-finite displacement ignored"));
+    walk({0.1f, 0, 0}, 1);
+    EXPECT_NEAR(pos().x, 0.2f, 1e-5f);  // still works afterwards
+    EXPECT_FALSE(Physics::raycast({0, nan, 0}, {0, -1, 0}));
+    EXPECT_FALSE(Physics::raycast({0, 1, 0}, {0, nan, 0}));
 }
 
 TEST_F(MoverTest, ProbesFromInsideTheCapsuleSeePastIt) {

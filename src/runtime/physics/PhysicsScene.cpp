@@ -40,6 +40,10 @@ std::pair<std::uint64_t, std::uint64_t> orderedPair(std::uint64_t a, std::uint64
     return a < b ? std::make_pair(a, b) : std::make_pair(b, a);
 }
 
+bool finite(const btVector3& v) {
+    return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
+}
+
 bool inMask(std::uint32_t mask, int layer) { return (mask >> (layer & 31)) & 1u; }
 
 btTransform poseOf(const PxCollider* c) {
@@ -943,6 +947,7 @@ static float rayLength(const PhysicsScene& s, const btVector3& origin, float max
 bool PhysicsScene::raycast(const btVector3& origin, const btVector3& dir, float maxDistance,
                            std::uint32_t mask, PxRayHit& hit) {
     hit = PxRayHit();
+    if (!finite(origin) || !finite(dir)) return false;
     if (dir.length2() < 1e-12f || !(maxDistance > 0)) return false;
     btVector3 d = dir.normalized();
     float len = rayLength(*this, origin, maxDistance);
@@ -960,6 +965,7 @@ bool PhysicsScene::raycast(const btVector3& origin, const btVector3& dir, float 
 void PhysicsScene::raycastAll(const btVector3& origin, const btVector3& dir, float maxDistance,
                               std::uint32_t mask, std::vector<PxRayHit>& out) {
     out.clear();
+    if (!finite(origin) || !finite(dir)) return;
     if (dir.length2() < 1e-12f || !(maxDistance > 0)) return;
     btVector3 d = dir.normalized();
     RayAll cb;
@@ -979,6 +985,7 @@ void PhysicsScene::raycastAll(const btVector3& origin, const btVector3& dir, flo
 bool PhysicsScene::sphereCast(const btVector3& origin, float radius, const btVector3& dir,
                               float maxDistance, std::uint32_t mask, PxRayHit& hit) {
     hit = PxRayHit();
+    if (!finite(origin) || !finite(dir)) return false;
     if (dir.length2() < 1e-12f || !(maxDistance > 0) || !(radius > 0)) return false;
     btVector3 d = dir.normalized();
     float len = rayLength(*this, origin, maxDistance);
@@ -1001,7 +1008,7 @@ bool PhysicsScene::sphereCast(const btVector3& origin, float radius, const btVec
 void PhysicsScene::overlapSphere(const btVector3& center, float radius, std::uint32_t mask,
                                  bool includeTriggers, std::vector<PxCollider*>& out) {
     out.clear();
-    if (!(radius > 0)) return;
+    if (!(radius > 0) || !finite(center)) return;
     querySphere_->setUnscaledRadius(radius);
     queryObject_->setWorldTransform(btTransform(btQuaternion::getIdentity(), center));
     OverlapCollect cb;
@@ -1038,7 +1045,7 @@ PxSweepHit PhysicsScene::sweep(PxCollider* mover, const btVector3& from, const b
 
 PxMoveResult PhysicsScene::move(PxCollider* mover, const btVector3& delta, const PxMoveParams& p) {
     PxMoveResult res;
-    if (!mover || !mover->alive || !mover->standalone) return res;
+    if (!mover || !mover->alive || !mover->standalone || !finite(delta)) return res;
     const btVector3 start = mover->world.getOrigin();
     bool steppedOnSteep = false;
     btVector3 end = moveFrom(mover, start, delta, p, p.wasGrounded ? p.stepOffset : 0.0f, res, steppedOnSteep);

@@ -334,6 +334,14 @@ void PhysicsSystem::syncMoverPose(CharacterMover& m) {
 
 unsigned PhysicsSystem::move(CharacterMover& m, Vec3 delta) {
     if (!m.px_) return 0;
+    if (!std::isfinite(delta.x) || !std::isfinite(delta.y) || !std::isfinite(delta.z)) {
+        // A broken displacement would poison the simulation; refuse it and say so once.
+        if (!m.warnedBadMove_)
+            platform::logError(platform::format("CharacterMover on '{0}': move by a non-finite "
+                                                "displacement ignored", m.gameObject().name()));
+        m.warnedBadMove_ = true;
+        return 0;
+    }
     syncMoverPose(m);
     PxMoveParams params;
     params.stepOffset = m.stepOffset;
