@@ -7,12 +7,22 @@
 #include <cstdlib>
 #include <new>
 
+#include <LinearMath/btAlignedAllocator.h>
+
 #include "platform/Physics.h"
 #include "support/TestWorld.h"
 
 namespace {
 std::atomic<long long> g_allocations{0};
+
+// Bullet allocates through its own hooks, not operator new: count those too.
+void* countedBulletAlloc(std::size_t n) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(n);
 }
+void bulletFree(void* p) { std::free(p); }
+const bool g_bulletCounted = (btAlignedAllocSetCustom(countedBulletAlloc, bulletFree), true);
+}  // namespace
 
 void* operator new(std::size_t n) {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
@@ -92,10 +102,18 @@ struct Level {
     }
 };
 
+void tw_add_bullet(Level& level, GameObject* b) {
+    level.tw.add<platform::SphereCollider>(b)->radius = 0.05f;
+    auto* rb = level.tw.add<platform::Rigidbody>(b);
+    rb->mass = 0.05f;
+    rb->useGravity = false;
+}
+
 void run(benchmark::State& state, bool wake) {
     long long start = g_allocations.load();
     Level level;
     state.counters["setup_allocs"] = static_cast<double>(g_allocations.load() - start);
+    for (int i = 0; i < 600; ++i) level.step(wake);  // the same warm-up in this variant's own regime
     long long before = g_allocations.load();
     long long steps = 0;
     for (auto _ : state) {
@@ -111,7 +129,35 @@ void BM_PhysicsStepLevel(benchmark::State& state) { run(state, false); }
 // Every crate kept awake: the cost of a level where everything moves.
 void BM_PhysicsStepAllAwake(benchmark::State& state) { run(state, true); }
 
+// A pooled projectile handed out again: deactivated, moved to the muzzle, reactivated and
+// fired, then one step. Reports what that costs beyond a steady step.
+void BM_PooledBulletReuse(benchmark::State& state) {
+    Level level;
+    std::vector<GameObject*> pool;
+    for (int i = 0; i < 8; ++i) {
+        GameObject* b = level.tw.object("bullet");
+        b->transform().setPosition({0, 5.0f + i, -2});
+        tw_add_bullet(level, b);
+        pool.push_back(b);
+    }
+    for (int i = 0; i < 60; ++i) level.step(false);
+    std::size_t next = 0;
+    long long before = g_allocations.load();
+    long long n = 0;
+    for (auto _ : state) {
+        GameObject* b = pool[next++ % pool.size()];
+        b->setActive(false);
+        b->transform().setPosition({level.mover->transform().position().x, 1.0f, -2});
+        b->setActive(true);
+        b->getComponent<platform::Rigidbody>()->addForce({0, 0, 0.5f}, platform::ForceMode::Impulse);
+        level.step(false);
+        ++n;
+    }
+    state.counters["allocs_per_reuse"] = n ? static_cast<double>(g_allocations.load() - before) / static_cast<double>(n) : 0;
+}
+
 BENCHMARK(BM_PhysicsStepLevel)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PooledBulletReuse)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PhysicsStepAllAwake)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -163,6 +163,31 @@ TEST_F(BodyTest, HeldCrateDoesNotBlockItsHoldersMover) {
     EXPECT_LT(player->transform().position().x, crate->transform().position().x - 0.9f);
 }
 
+TEST_F(BodyTest, PooledObjectComesBackAfreshWhereItIsPut) {
+    // Pooled projectiles are deactivated and handed out again from another place.
+    GameObject* ground = box("ground", {0, -0.5f, 0}, {40, 1, 10});
+    PhysProbe* groundProbe = probe(ground);
+    GameObject* shot = object("shot", {0, 5, 0});
+    tw.add<platform::SphereCollider>(shot)->radius = 0.1f;
+    Rigidbody* rb = body(shot);
+    steps(30);
+    ASSERT_LT(rb->velocity().y, -3.0f);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        shot->setActive(false);
+        steps(2);
+        shot->transform().setPosition({3.0f * round, 2, 0});
+        shot->setActive(true);
+        EXPECT_EQ(rb->velocity().y, 0.0f);
+        steps();
+        EXPECT_NEAR(shot->transform().position().x, 3.0f * round, 1e-5f);
+        EXPECT_GT(shot->transform().position().y, 1.95f);
+        steps(90);
+        EXPECT_NEAR(shot->transform().position().y, 0.1f, 0.02f);  // landed
+        EXPECT_EQ(groundProbe->count("hit:shot"), round + 1);
+    }
+}
+
 TEST_F(BodyTest, ColliderOnAChildBelongsToTheParentsBody) {
     GameObject* root = object("root", {0, 5, 0});
     Rigidbody* rb = body(root);

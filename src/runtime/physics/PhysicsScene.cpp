@@ -338,6 +338,10 @@ bool PhysicsScene::pairAllowed(const btCollisionObject* o0, const btCollisionObj
 // Colliders
 
 void PhysicsScene::buildShape(PxCollider* c) {
+    if (c->keepShape) {
+        c->keepShape = false;
+        return;
+    }
     const PxShapeDesc& d = c->desc;
     std::unique_ptr<btCollisionShape> s;
     c->meshData.reset();
@@ -457,12 +461,36 @@ void PhysicsScene::refreshCollider(PxCollider* c) {
         refresh(c->standalone.get());
 }
 
+namespace {
+// Primitive shapes are kept with released records: pooled objects come back without
+// allocating when their shape is the same.
+bool reusableShape(PxShapeKind k) {
+    return k == PxShapeKind::Box || k == PxShapeKind::Sphere || k == PxShapeKind::Capsule;
+}
+}  // namespace
+
 PxCollider* PhysicsScene::createCollider(ColliderDesc d) {
     std::unique_ptr<PxCollider> rec;
     if (!spare_.empty()) {
-        rec = std::move(spare_.back());
-        spare_.pop_back();
-        *rec = PxCollider();
+        auto fit = std::find_if(spare_.rbegin(), spare_.rend(), [&](const auto& r) {
+            return r->shape && reusableShape(d.shape.kind) && r->desc == d.shape;
+        });
+        bool keep = fit != spare_.rend();
+        auto it = keep ? std::prev(fit.base()) : std::prev(spare_.end());
+        rec = std::move(*it);
+        spare_.erase(it);
+        PxCollider& r = *rec;
+        r.body = nullptr;
+        r.child = -1;
+        r.local = btTransform::getIdentity();
+        r.velocity = btVector3(0, 0, 0);
+        r.alive = true;
+        r.placed = false;
+        r.keepShape = keep;
+        if (!keep) {
+            r.shape.reset();
+            r.meshData.reset();
+        }
     } else {
         rec = std::make_unique<PxCollider>();
     }
@@ -483,11 +511,12 @@ PxCollider* PhysicsScene::createCollider(ColliderDesc d) {
         buildShape(c);
         addStandalone(c);
     }
+    c->placed = true;
     return c;
 }
 
 void PhysicsScene::attach(PxCollider* c, PxBody* body) {
-    bool fresh = !c->shape;
+    bool fresh = !c->placed;
     if (!fresh && c->body == body) return;
     btTransform world = fresh ? c->world : poseOf(c);
     // Out of where it is now.
@@ -622,24 +651,47 @@ void PhysicsScene::setHasMoverOnObject(PxCollider* c, bool has) {
 // Bodies
 
 PxBody* PhysicsScene::createBody(const PxBodyDesc& d) {
-    auto rec = std::make_unique<PxBody>();
+    std::unique_ptr<PxBody> rec;
+    btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, nullptr);
+    if (!spareBodies_.empty()) {
+        // A released body comes back as new: its Bullet body rebuilt in place.
+        rec = std::move(spareBodies_.back());
+        spareBodies_.pop_back();
+        rec->motion->m_graphicsWorldTrans = d.pose;
+        rec->motion->m_startWorldTrans = d.pose;
+        info.m_motionState = rec->motion.get();
+        info.m_collisionShape = rec->compound.get();
+        btRigidBody* rb = rec->rb.get();
+        rb->~btRigidBody();
+        new (rb) btRigidBody(info);
+        rec->heldBy = nullptr;
+        rec->preStepVelocity = btVector3(0, 0, 0);
+    } else {
+        rec = std::make_unique<PxBody>();
+        // Bodies hold few colliders: a plain list beats a tree and allocates nothing later.
+        rec->compound = std::make_unique<btCompoundShape>(false, 0);
+        rec->motion = std::make_unique<btDefaultMotionState>(d.pose);
+        info.m_motionState = rec->motion.get();
+        info.m_collisionShape = rec->compound.get();
+        rec->rb = std::make_unique<btRigidBody>(info);
+    }
     PxBody* b = rec.get();
     b->scene = this;
     b->owner = d.owner;
     b->object = d.object;
     b->order = d.order;
     b->applied = d;
-    b->compound = std::make_unique<btCompoundShape>(true, 0);
-    b->motion = std::make_unique<btDefaultMotionState>(d.pose);
-    btRigidBody::btRigidBodyConstructionInfo info(1.0f, b->motion.get(), b->compound.get());
-    b->rb = std::make_unique<btRigidBody>(info);
     b->rb->setUserPointer(b);
     b->rb->setUserIndex(kTagBody);
     updateMassProps(b);
-    world_->addRigidBody(b->rb.get());
-    updateMassProps(b);
     bodies_.push_back(std::move(rec));
     return b;
+}
+
+void PhysicsScene::addBody(PxBody* b) {
+    if (b->rb->getBroadphaseHandle()) return;
+    world_->addRigidBody(b->rb.get());
+    updateMassProps(b);  // adding resets a dynamic body's gravity
 }
 
 void PhysicsScene::rebuildCompound(PxBody* b) {
@@ -746,8 +798,9 @@ void PhysicsScene::destroyBody(PxBody* b) {
         j->a = j->b = nullptr;
     }
     btTransform pose = b->rb->getWorldTransform();
-    world_->removeRigidBody(b->rb.get());
-    std::vector<PxCollider*> kids = b->children;
+    if (b->rb->getBroadphaseHandle()) world_->removeRigidBody(b->rb.get());
+    std::vector<PxCollider*>& kids = scratchColliders_;
+    kids.assign(b->children.begin(), b->children.end());
     kids.insert(kids.end(), b->attachedTriggers.begin(), b->attachedTriggers.end());
     b->children.clear();
     b->attachedTriggers.clear();
@@ -761,7 +814,9 @@ void PhysicsScene::destroyBody(PxBody* b) {
         buildShape(c);
         addStandalone(c);
     }
+    b->rb->setCollisionShape(b->compound.get());
     auto it = std::find_if(bodies_.begin(), bodies_.end(), [b](const auto& p) { return p.get() == b; });
+    spareBodies_.push_back(std::move(*it));
     bodies_.erase(it);
 }
 
@@ -804,8 +859,10 @@ void PhysicsScene::releaseDead() {
     auto deadPair = [](const Pair& p) { return !p.a->alive || !p.b->alive; };
     previous_.erase(std::remove_if(previous_.begin(), previous_.end(), deadPair), previous_.end());
     for (auto& d : dead_) {
-        d->shape.reset();
-        d->meshData.reset();
+        if (!reusableShape(d->desc.kind)) {
+            d->shape.reset();
+            d->meshData.reset();
+        }
         spare_.push_back(std::move(d));
     }
     dead_.clear();

@@ -52,6 +52,8 @@ struct PxCollider {
     int child = -1;                                // index in the body's compound
     std::unique_ptr<btCollisionObject> standalone;  // when not a compound child
     btVector3 velocity{0, 0, 0};                   // movers: last move's velocity
+    bool placed = false;     // in the world or in a body
+    bool keepShape = false;  // a recycled record whose shape already fits
 
     // Objects sharing a key never touch (colliders of one body, the mover and its hit box).
     const void* key() const;
@@ -187,7 +189,10 @@ public:
     // Moves a collider into a body (or out of it with nullptr) keeping its world pose.
     void attach(PxCollider* c, PxBody* body);
 
+    // A new body stays out of the world until addBody, so its colliders can be attached
+    // first without rebuilding it in the world once per collider.
     PxBody* createBody(const PxBodyDesc& desc);
+    void addBody(PxBody* b);
     // Detaches its colliders (they stay where they are, unattached) and drops its joints.
     void destroyBody(PxBody* b);
     void applyBodySettings(PxBody* b, const PxBodyDesc& desc);
@@ -266,6 +271,8 @@ private:
     std::vector<std::unique_ptr<PxJoint>> joints_;
     std::vector<std::unique_ptr<PxCollider>> dead_;
     std::vector<std::unique_ptr<PxCollider>> spare_;  // released records, reused
+    std::vector<std::unique_ptr<PxBody>> spareBodies_;
+    std::vector<PxCollider*> scratchColliders_;
 
     std::vector<Pair> previous_;
     std::vector<Pair> current_;

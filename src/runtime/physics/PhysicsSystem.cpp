@@ -197,6 +197,7 @@ void PhysicsSystem::enable(Rigidbody& rb) {
     bodies_.push_back(&rb);
     for (Collider* c : colliders_)
         if (!c->px_->mover && nearestBody(*c) == &rb) scene_->attach(c->px_, rb.px_);
+    scene_->addBody(rb.px_);
 }
 
 void PhysicsSystem::disable(Rigidbody& rb) {
