@@ -1,0 +1,361 @@
+// The physics components' methods, their registered fields and the Physics queries.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/Log.h"
+#include "platform/Physics.h"
+#include "runtime/physics/PhysicsSystem.h"
+
+namespace platform {
+
+using runtime::PhysicsSystem;
+using runtime::PxShapeDesc;
+using runtime::PxShapeKind;
+using runtime::toBt;
+using runtime::toVec;
+
+namespace {
+float maxOf(float a, float b) { return a > b ? a : b; }
+}  // namespace
+
+// --- Collider -----------------------------------------------------------------------------
+
+void Collider::onEnable() {
+    if (auto* s = PhysicsSystem::current()) s->enable(*this);
+}
+void Collider::onDisable() {
+    if (auto* s = PhysicsSystem::current()) s->disable(*this);
+}
+
+Rigidbody* Collider::attachedRigidbody() const {
+    auto* s = PhysicsSystem::current();
+    return s ? s->bodyOf(*this) : nullptr;
+}
+
+Bounds Collider::bounds() const {
+    if (!px_ || !px_->shape) return Bounds{transform().position(), Vec3::zero()};
+    btTransform pose = px_->body && px_->child >= 0
+                           ? px_->body->rb->getWorldTransform() * px_->local
+                           : px_->world;
+    btVector3 lo, hi;
+    px_->shape->getAabb(pose, lo, hi);
+    return Bounds{toVec((lo + hi) * 0.5f), toVec((hi - lo) * 0.5f)};
+}
+
+void BoxCollider::describe(TypeBuilder& t) {
+    t.field("isTrigger", &BoxCollider::isTrigger)
+        .field("center", &BoxCollider::center)
+        .field("size", &BoxCollider::size);
+}
+void BoxCollider::describeShape(PxShapeDesc& out, Vec3 scale) const {
+    out.kind = PxShapeKind::Box;
+    out.halfExtents = toBt(Vec3::scale(size, scale) * 0.5f).absolute();
+}
+SL_REGISTER(BoxCollider)
+
+void SphereCollider::describe(TypeBuilder& t) {
+    t.field("isTrigger", &SphereCollider::isTrigger)
+        .field("center", &SphereCollider::center)
+        .field("radius", &SphereCollider::radius);
+}
+void SphereCollider::describeShape(PxShapeDesc& out, Vec3 scale) const {
+    out.kind = PxShapeKind::Sphere;
+    out.radius = std::abs(radius) * maxOf(scale.x, maxOf(scale.y, scale.z));
+}
+SL_REGISTER(SphereCollider)
+
+void CapsuleCollider::describe(TypeBuilder& t) {
+    t.field("isTrigger", &CapsuleCollider::isTrigger)
+        .field("center", &CapsuleCollider::center)
+        .field("radius", &CapsuleCollider::radius)
+        .field("height", &CapsuleCollider::height)
+        .field("direction", &CapsuleCollider::direction);
+}
+void CapsuleCollider::describeShape(PxShapeDesc& out, Vec3 scale) const {
+    int axis = direction < 0 || direction > 2 ? 1 : direction;
+    float s[3] = {scale.x, scale.y, scale.z};
+    out.kind = PxShapeKind::Capsule;
+    out.axis = axis;
+    out.radius = std::abs(radius) * maxOf(s[(axis + 1) % 3], s[(axis + 2) % 3]);
+    out.height = std::abs(height) * s[axis];
+}
+SL_REGISTER(CapsuleCollider)
+
+void MeshCollider::describe(TypeBuilder& t) {
+    t.field("isTrigger", &MeshCollider::isTrigger)
+        .field("mesh", &MeshCollider::mesh)
+        .field("size", &MeshCollider::size)
+        .field("vertices", &MeshCollider::vertices)
+        .field("triangles", &MeshCollider::triangles)
+        .field("convex", &MeshCollider::convex);
+}
+bool MeshCollider::shapeFieldsChanged() const {
+    return builtMesh_ != mesh || !(builtSize_ == size) || builtConvex_ != convex ||
+           builtTriangles_ != triangles || builtVertices_.size() != vertices.size() ||
+           !std::equal(vertices.begin(), vertices.end(), builtVertices_.begin(),
+                       [](Vec3 a, Vec3 b) { return a.x == b.x && a.y == b.y && a.z == b.z; });
+}
+void MeshCollider::rememberShapeFields() {
+    builtMesh_ = mesh, builtSize_ = size, builtConvex_ = convex;
+    builtVertices_ = vertices, builtTriangles_ = triangles;
+}
+void MeshCollider::describeShape(PxShapeDesc& out, Vec3 scale) const {
+    Vec3 s = Vec3::scale(size, scale);
+    if (mesh == "plane") {
+        // A square of size.x by size.z at the object's origin, facing +y.
+        float hx = std::abs(s.x) * 0.5f, hz = std::abs(s.z) * 0.5f;
+        if (convex) {
+            out.kind = PxShapeKind::Box;
+            out.halfExtents = btVector3(hx, 0.005f, hz);
+            return;
+        }
+        out.kind = PxShapeKind::TriangleMesh;
+        out.vertices = {btVector3(-hx, 0, -hz), btVector3(hx, 0, -hz), btVector3(hx, 0, hz),
+                        btVector3(-hx, 0, hz)};
+        out.indices = {0, 2, 1, 0, 3, 2};
+        return;
+    }
+    if (mesh == "triangles") {
+        out.kind = convex ? PxShapeKind::ConvexHull : PxShapeKind::TriangleMesh;
+        out.vertices.reserve(vertices.size());
+        for (Vec3 v : vertices) out.vertices.push_back(toBt(Vec3::scale(v, scale)));
+        if (!convex) {
+            const int n = static_cast<int>(vertices.size());
+            bool ok = triangles.size() % 3 == 0 && !triangles.empty();
+            for (int i : triangles) ok = ok && i >= 0 && i < n;
+            if (!ok) {
+                logError(format("MeshCollider on '{0}': triangles must be whole triples of vertex "
+                                "indices below {1}; the mesh collides as its hull",
+                                gameObject().name(), n));
+                out.kind = PxShapeKind::ConvexHull;
+                return;
+            }
+            out.indices = triangles;
+        }
+        return;
+    }
+    if (mesh != "box")
+        logError(format("MeshCollider on '{0}': unknown mesh \"{1}\", expected box, plane or "
+                        "triangles; using a box",
+                        gameObject().name(), mesh));
+    out.kind = PxShapeKind::Box;
+    out.halfExtents = toBt(s * 0.5f).absolute();
+}
+SL_REGISTER(MeshCollider)
+
+// --- CharacterMover -----------------------------------------------------------------------
+
+void CharacterMover::describe(TypeBuilder& t) {
+    t.field("height", &CharacterMover::height)
+        .field("radius", &CharacterMover::radius)
+        .field("center", &CharacterMover::center)
+        .field("stepOffset", &CharacterMover::stepOffset)
+        .field("slopeLimit", &CharacterMover::slopeLimit)
+        .field("skinWidth", &CharacterMover::skinWidth)
+        .field("gravity", &CharacterMover::gravity);
+}
+void CharacterMover::onEnable() { Collider::onEnable(); }
+void CharacterMover::onDisable() { Collider::onDisable(); }
+void CharacterMover::describeShape(PxShapeDesc& out, Vec3 scale) const {
+    out.kind = PxShapeKind::Capsule;
+    out.axis = 1;
+    out.radius = std::abs(radius) * maxOf(scale.x, scale.z);
+    out.height = std::abs(height) * scale.y;
+}
+unsigned CharacterMover::move(Vec3 delta) {
+    auto* s = PhysicsSystem::current();
+    return s ? s->move(*this, delta) : 0;
+}
+void CharacterMover::applyRootMotion(Vec3 worldDelta, Quat deltaRotation) {
+    if (!isActiveAndEnabled()) {
+        transform().setPositionAndRotation(transform().position() + worldDelta,
+                                           deltaRotation * transform().rotation());
+        return;
+    }
+    move(worldDelta);
+    transform().setRotation((deltaRotation * transform().rotation()).normalized());
+}
+SL_REGISTER(CharacterMover)
+
+// --- Rigidbody ----------------------------------------------------------------------------
+
+void Rigidbody::describe(TypeBuilder& t) {
+    t.field("mass", &Rigidbody::mass)
+        .field("drag", &Rigidbody::drag)
+        .field("angularDrag", &Rigidbody::angularDrag)
+        .field("useGravity", &Rigidbody::useGravity)
+        .field("isKinematic", &Rigidbody::isKinematic)
+        .field("constraints", &Rigidbody::constraints)
+        .op("wakeUp", &Rigidbody::wakeUp)
+        .op("sleep", &Rigidbody::sleep);
+}
+void Rigidbody::onEnable() {
+    if (auto* s = PhysicsSystem::current()) s->enable(*this);
+}
+void Rigidbody::onDisable() {
+    if (auto* s = PhysicsSystem::current()) s->disable(*this);
+}
+Vec3 Rigidbody::velocity() const {
+    if (setVelocity_ || !px_) return velocity_;
+    return toVec(px_->rb->getLinearVelocity());
+}
+void Rigidbody::setVelocity(Vec3 v) {
+    velocity_ = v;
+    setVelocity_ = true;
+    // Reads back at once, as the caller expects; the body takes it at the next step.
+}
+Vec3 Rigidbody::angularVelocity() const {
+    if (setAngular_ || !px_) return angularVelocity_;
+    return toVec(px_->rb->getAngularVelocity());
+}
+void Rigidbody::setAngularVelocity(Vec3 w) {
+    angularVelocity_ = w;
+    setAngular_ = true;
+}
+void Rigidbody::addForce(Vec3 f, ForceMode mode) {
+    switch (mode) {
+        case ForceMode::Force: force_ += f; break;
+        case ForceMode::Acceleration: accel_ += f; break;
+        case ForceMode::Impulse: impulse_ += f; break;
+        case ForceMode::VelocityChange: deltaV_ += f; break;
+    }
+}
+void Rigidbody::addTorque(Vec3 t, ForceMode mode) {
+    switch (mode) {
+        case ForceMode::Force: torque_ += t; break;
+        case ForceMode::Acceleration: angAccel_ += t; break;
+        case ForceMode::Impulse: angImpulse_ += t; break;
+        case ForceMode::VelocityChange: deltaW_ += t; break;
+    }
+}
+void Rigidbody::movePosition(Vec3 p) {
+    movePos_ = p;
+    hasMovePos_ = true;
+}
+void Rigidbody::moveRotation(Quat q) {
+    moveRot_ = q;
+    hasMoveRot_ = true;
+}
+Vec3 Rigidbody::position() const {
+    return px_ ? toVec(px_->rb->getWorldTransform().getOrigin()) : transform().position();
+}
+Quat Rigidbody::rotation() const {
+    return px_ ? runtime::toQuat(px_->rb->getWorldTransform().getRotation()) : transform().rotation();
+}
+void Rigidbody::sleep() {
+    if (px_ && !isKinematic) px_->rb->setActivationState(ISLAND_SLEEPING);
+}
+void Rigidbody::wakeUp() {
+    if (px_) px_->rb->activate(true);
+}
+bool Rigidbody::isSleeping() const {
+    return px_ && px_->rb->getActivationState() == ISLAND_SLEEPING;
+}
+SL_REGISTER(Rigidbody)
+
+// --- FixedJoint ---------------------------------------------------------------------------
+
+void FixedJoint::describe(TypeBuilder& t) { t.field("connectedBody", &FixedJoint::connectedBody); }
+void FixedJoint::onEnable() {
+    if (auto* s = PhysicsSystem::current()) s->enable(*this);
+}
+void FixedJoint::onDisable() {
+    if (auto* s = PhysicsSystem::current()) s->disable(*this);
+}
+SL_REGISTER(FixedJoint)
+
+// --- queries ------------------------------------------------------------------------------
+
+void RaycastHit::describeRecord(TypeBuilder& t) {
+    t.field("point", &RaycastHit::point)
+        .field("normal", &RaycastHit::normal)
+        .field("distance", &RaycastHit::distance)
+        .field("collider", &RaycastHit::collider);
+}
+
+namespace {
+void fill(RaycastHit& out, const runtime::PxRayHit& h) {
+    out.point = toVec(h.point);
+    out.normal = toVec(h.normal);
+    out.distance = h.distance;
+    out.collider = Ref<Collider>(static_cast<Collider*>(h.collider->owner));
+}
+}  // namespace
+
+bool Physics::raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance, LayerMask mask) {
+    hit = RaycastHit();
+    auto* s = PhysicsSystem::current();
+    if (!s) return false;
+    runtime::PxRayHit h;
+    if (!s->scene().raycast(toBt(origin), toBt(direction), maxDistance, mask.bits, h)) return false;
+    fill(hit, h);
+    return true;
+}
+
+bool Physics::raycast(Vec3 origin, Vec3 direction, float maxDistance, LayerMask mask) {
+    RaycastHit hit;
+    return raycast(origin, direction, hit, maxDistance, mask);
+}
+
+int Physics::raycastAll(Vec3 origin, Vec3 direction, std::vector<RaycastHit>& out, float maxDistance,
+                        LayerMask mask) {
+    out.clear();
+    auto* s = PhysicsSystem::current();
+    if (!s) return 0;
+    static thread_local std::vector<runtime::PxRayHit> hits;
+    s->scene().raycastAll(toBt(origin), toBt(direction), maxDistance, mask.bits, hits);
+    out.resize(hits.size());
+    for (std::size_t i = 0; i < hits.size(); ++i) fill(out[i], hits[i]);
+    return static_cast<int>(out.size());
+}
+
+bool Physics::sphereCast(Vec3 origin, float radius, Vec3 direction, RaycastHit& hit, float maxDistance,
+                         LayerMask mask) {
+    hit = RaycastHit();
+    auto* s = PhysicsSystem::current();
+    if (!s) return false;
+    runtime::PxRayHit h;
+    if (!s->scene().sphereCast(toBt(origin), radius, toBt(direction), maxDistance, mask.bits, h)) return false;
+    fill(hit, h);
+    return true;
+}
+
+int Physics::overlapSphere(Vec3 center, float radius, std::vector<Collider*>& out, LayerMask mask,
+                           bool includeTriggers) {
+    out.clear();
+    auto* s = PhysicsSystem::current();
+    if (!s) return 0;
+    static thread_local std::vector<runtime::PxCollider*> found;
+    s->scene().overlapSphere(toBt(center), radius, mask.bits, includeTriggers, found);
+    for (runtime::PxCollider* c : found) out.push_back(static_cast<Collider*>(c->owner));
+    return static_cast<int>(out.size());
+}
+
+void Physics::ignoreCollision(Collider& a, Collider& b, bool ignore) {
+    if (auto* s = PhysicsSystem::current()) s->scene().setIgnored(a.creationOrder(), b.creationOrder(), ignore);
+}
+
+bool Physics::isIgnoringCollision(const Collider& a, const Collider& b) {
+    auto* s = PhysicsSystem::current();
+    return s && s->scene().ignored(a.creationOrder(), b.creationOrder());
+}
+
+void Physics::ignoreLayerCollision(int a, int b, bool ignore) {
+    if (auto* s = PhysicsSystem::current()) s->scene().setLayersCollide(a, b, !ignore);
+}
+
+bool Physics::layersCollide(int a, int b) {
+    auto* s = PhysicsSystem::current();
+    return !s || s->scene().layersCollide(a, b);
+}
+
+Vec3 Physics::gravity() {
+    auto* s = PhysicsSystem::current();
+    return s ? toVec(s->scene().gravity()) : Vec3(0, -9.81f, 0);
+}
+
+void Physics::setGravity(Vec3 g) {
+    if (auto* s = PhysicsSystem::current()) s->scene().setGravity(toBt(g));
+}
+
+}  // namespace platform
