@@ -191,6 +191,11 @@ bool NavMesh::build(const std::vector<NavBox>& walkable, const std::vector<NavBo
     rcCalcBounds(verts.data(), nverts, cfg.bmin, cfg.bmax);
     // Head room above the highest floor, so its spans are not clipped.
     cfg.bmax[1] += s.agentHeight;
+    // Span tops round up to whole cells; starting half a cell low puts a floor at a round
+    // height in the middle of a cell, and the mesh is lowered by that half cell at the end,
+    // so floors come out at their true height (within half a cell for any other height).
+    const float halfCell = 0.5f * cfg.ch;
+    cfg.bmin[1] -= halfCell;
     rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
     if (cfg.width > kMaxGridSide || cfg.height > kMaxGridSide ||
         static_cast<long long>(cfg.width) * cfg.height > kMaxGridCells)
@@ -253,6 +258,7 @@ bool NavMesh::build(const std::vector<NavBox>& walkable, const std::vector<NavBo
 
     for (int i = 0; i < r.pmesh->npolys; ++i)
         if (r.pmesh->areas[i] != RC_NULL_AREA) r.pmesh->flags[i] = kWalkFlag;
+    for (int i = 0; i < r.dmesh->nverts; ++i) r.dmesh->verts[i * 3 + 1] -= halfCell;
 
     dtNavMeshCreateParams p{};
     p.verts = r.pmesh->verts;
@@ -272,6 +278,8 @@ bool NavMesh::build(const std::vector<NavBox>& walkable, const std::vector<NavBo
     p.walkableClimb = s.agentClimb;
     std::memcpy(p.bmin, r.pmesh->bmin, sizeof p.bmin);
     std::memcpy(p.bmax, r.pmesh->bmax, sizeof p.bmax);
+    p.bmin[1] -= halfCell;
+    p.bmax[1] -= halfCell;
     p.cs = cfg.cs;
     p.ch = cfg.ch;
     p.buildBvTree = true;
