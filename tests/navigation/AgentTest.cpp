@@ -274,6 +274,27 @@ TEST_F(AgentTest, OffTheMeshAgentRefusesDestinations) {
     EXPECT_FALSE(b->hasPath());
 }
 
+TEST_F(AgentTest, LongWindingPathIsWalkedToItsEnd) {
+    // A slalom: walls from alternate sides every 4 m, each leaving a 3 m gap, so the path has
+    // more corners than an agent keeps at once.
+    floor({40, 0, 0}, {84, 1, 12});
+    for (int i = 0; i < 20; ++i) {
+        const float side = (i % 2) ? 1.5f : -1.5f;
+        obstacle({2.0f + 4.0f * i, 1, side}, {0.4f, 2, 9});
+    }
+    Navigation::rebuild();
+    NavMeshAgent* a = agent({-1, 0, 0});
+    a->speed = 10;
+    a->acceleration = 40;
+    ASSERT_TRUE(a->setDestination({81, 0, 0}));
+    EXPECT_EQ(a->pathStatus(), NavPathStatus::Complete);
+    EXPECT_EQ(a->remainingDistance(), std::numeric_limits<float>::infinity());
+    walk(a, 60);
+    EXPECT_NEAR(pos(a).x, 81.0f, 0.05f);
+    EXPECT_NEAR(pos(a).z, 0.0f, 0.05f);
+    EXPECT_EQ(a->remainingDistance(), 0.0f);
+}
+
 TEST_F(AgentTest, StaticQueries) {
     floor();
     obstacle({0, 1, 0}, {2, 2, 14});

@@ -341,9 +341,13 @@ NavMesh::PathResult NavMesh::findPath(PolyRef startRef, Vec3 start, Vec3 target,
                                          &npolys, kMaxPathPolys);
     if (dtStatusFailed(st) || npolys == 0) return res;
     res.status = NavPathStatus::Complete;
+    // A path of more polygons than kept: the end is not known to be unreachable, so it
+    // counts as complete and the caller plans the rest on reaching the part it has.
+    const bool cut = dtStatusDetail(st, DT_BUFFER_TOO_SMALL);
     if (polys_[static_cast<std::size_t>(npolys - 1)] != endRef) {
-        // Unreachable: aim for the point of the last reached polygon nearest the target.
-        res.status = NavPathStatus::Partial;
+        // Unreachable (or beyond the polygons kept): aim for the point of the last polygon
+        // nearest the target.
+        if (!cut) res.status = NavPathStatus::Partial;
         float c[3];
         if (dtStatusFailed(query_->closestPointOnPoly(
                 polys_[static_cast<std::size_t>(npolys - 1)], ep, c, nullptr)))
@@ -365,7 +369,7 @@ NavMesh::PathResult NavMesh::findPath(PolyRef startRef, Vec3 start, Vec3 target,
                            straight_[static_cast<std::size_t>(i) * 3 + 1],
                            straight_[static_cast<std::size_t>(i) * 3 + 2]});
     res.end = {ep[0], ep[1], ep[2]};
-    res.truncated = flags ? (flags[n - 1] & DT_STRAIGHTPATH_END) == 0 : n == want;
+    res.truncated = cut || (flags ? (flags[n - 1] & DT_STRAIGHTPATH_END) == 0 : n == want);
     if (corners.empty()) corners.push_back(res.end);  // already there: one corner, the end
     return res;
 }

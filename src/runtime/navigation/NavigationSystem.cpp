@@ -225,7 +225,8 @@ void NavigationSystem::step(NavMeshAgent& a, float dt) {
     p.speed = a.speed;
     p.acceleration = a.acceleration;
     p.stoppingDistance = a.stoppingDistance;
-    p.autoBraking = a.autoBraking;
+    // No braking at the end of a part of a path: the walk goes on from there.
+    p.autoBraking = a.autoBraking && !a.truncated_;
     p.stopped = a.stopped_;
     const FollowResult r = followPath(a.position_, a.corners_, a.corner_, a.speedNow_, p, dt);
 
