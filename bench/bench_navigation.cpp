@@ -60,6 +60,12 @@ struct Level {
             heading.push_back(i % 2);
         }
     }
+    // Agents walking at the end of the run: shows the loop measured real movement.
+    double moving() const {
+        int n = 0;
+        for (auto* a : agents) n += a->velocity().magnitude() > 0.5f;
+        return n;
+    }
     Vec3 end(int i, int which) const {
         const float x = which ? kLength - 5 : 5;
         return {x, 0, (i % 3 - 1) * 4.0f};
@@ -86,6 +92,7 @@ void BM_TenAgentsPatrolling(benchmark::State& state) {
     state.counters["allocs_per_update"] = benchmark::Counter(
         static_cast<double>(bench_alloc::count() - before) / static_cast<double>(state.iterations()));
     state.counters["agents"] = kAgents;
+    state.counters["moving"] = lv.moving();
 }
 BENCHMARK(BM_TenAgentsPatrolling)->Unit(benchmark::kMicrosecond);
 
@@ -108,6 +115,7 @@ void BM_TenAgentsChasing(benchmark::State& state) {
     state.counters["allocs_per_update"] = benchmark::Counter(
         static_cast<double>(bench_alloc::count() - before) / static_cast<double>(state.iterations()));
     state.counters["agents"] = kAgents;
+    state.counters["moving"] = lv.moving();
 }
 BENCHMARK(BM_TenAgentsChasing)->Unit(benchmark::kMicrosecond);
 

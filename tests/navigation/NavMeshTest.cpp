@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -279,6 +280,30 @@ TEST(PathFollower, AcceleratesAndBrakesAtTheGivenRate) {
     }
     EXPECT_EQ(v, 0.0f);
     EXPECT_NEAR(at.x, 6.0f, 0.35f);
+}
+
+TEST(PathFollower, NonsenseSettingsDoNotMoveIt) {
+    const float nan = std::nanf("");
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        float speed, acceleration, stopping;
+    };
+    for (const Case c : {Case{nan, 8, 0}, Case{4, nan, 0}, Case{inf, inf, 0}, Case{-3, 8, 0},
+                         Case{4, -8, 0}}) {
+        runtime::FollowParams p;
+        p.speed = c.speed;
+        p.acceleration = c.acceleration;
+        p.stoppingDistance = c.stopping;
+        const auto s = runtime::followPath({0, 0, 0}, {{5, 0, 0}}, 0, 0, p, 0.1f);
+        EXPECT_EQ(s.position, Vec3(0, 0, 0)) << c.speed << " " << c.acceleration;
+        EXPECT_EQ(s.speed, 0.0f);
+    }
+    // A NaN stopping distance counts as none.
+    runtime::FollowParams p;
+    p.stoppingDistance = nan;
+    const Walk w = follow({0, 0, 0}, {{2, 0, 0}}, p, 600);
+    EXPECT_TRUE(w.arrived);
+    EXPECT_NEAR(w.pos.x, 2.0f, 1e-4f);
 }
 
 TEST(PathFollower, NoPathOrNoTimeMovesNothing) {

@@ -163,3 +163,39 @@ TEST_F(Visibility, ScreenPointsAndRays) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RenderScene, CameraAndRendererFieldsLoadFromAScene) {
+    testing_support::TestWorld tw;
+    const std::string err = tw.load(R"({
+      "version": 1, "name": "view", "layers": ["Default", "", "Ignore Raycast", "", "", "",
+                                              "", "", "Enemy"],
+      "objects": [
+        {"id": "cam", "name": "Main Camera", "tag": "MainCamera",
+         "transform": {"position": [0, 0, -10]},
+         "components": [{"type": "Camera", "fields": {"fieldOfView": 40, "farClipPlane": 50,
+                                                       "cullingMask": ["Default"]}}]},
+        {"id": "ball", "name": "Ball", "transform": {"position": [0, 0, 0]},
+         "components": [{"type": "MeshRenderer",
+                         "fields": {"mesh": 1, "size": [2, 2, 2],
+                                    "color": {"r": 0.5, "g": 0.25, "b": 0, "a": 1}}}]},
+        {"id": "robot", "name": "Robot", "layer": 8, "transform": {"position": [1, 0, 0]},
+         "components": [{"type": "MeshRenderer"}]}
+      ]})");
+    ASSERT_EQ(err, "");
+    auto* cam = platform::Camera::main();
+    ASSERT_NE(cam, nullptr);
+    EXPECT_EQ(cam->fieldOfView, 40.0f);
+    EXPECT_EQ(cam->farClipPlane, 50.0f);
+    auto* ball = tw.byId("ball")->getComponent<platform::MeshRenderer>();
+    ASSERT_NE(ball, nullptr);
+    EXPECT_EQ(ball->mesh, platform::MeshKind::Sphere);
+    EXPECT_EQ(ball->color.g, 0.25f);
+    EXPECT_NEAR(ball->bounds().extents.x, 1.0f, 1e-5f);
+    EXPECT_TRUE(ball->isVisible());
+    // The camera draws only "Default"; the robot stands on "Enemy".
+    EXPECT_FALSE(tw.byId("robot")->getComponent<platform::MeshRenderer>()->isVisible());
+}
+
+}  // namespace

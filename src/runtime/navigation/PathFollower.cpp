@@ -9,6 +9,8 @@ using platform::Vec3;
 
 namespace {
 constexpr float kReached = 1e-4f;
+// Scene data or game code may hand over anything; a NaN speed must not turn into a NaN position.
+float sane(float v) { return std::isfinite(v) && v > 0 ? v : 0.0f; }
 float dist(Vec3 a, Vec3 b) {
     const float x = a.x - b.x, y = a.y - b.y, z = a.z - b.z;
     return std::sqrt(x * x + y * y + z * z);
@@ -32,16 +34,16 @@ FollowResult followPath(Vec3 pos, const std::vector<Vec3>& corners, int corner, 
     const int n = static_cast<int>(corners.size());
     if (n == 0 || r.corner >= n || !(dt > 0)) {
         r.remaining = n == 0 ? 0 : remainingAlong(pos, corners, r.corner);
-        r.arrived = r.remaining <= p.stoppingDistance + kReached;
+        r.arrived = r.remaining <= sane(p.stoppingDistance) + kReached;
         return r;
     }
-    const float stopAt = std::max(p.stoppingDistance, 0.0f);
-    const float accel = std::max(p.acceleration, 0.0f);
+    const float stopAt = sane(p.stoppingDistance);
+    const float accel = sane(p.acceleration);
     const float rem = remainingAlong(pos, corners, r.corner);
     const bool inside = rem <= stopAt + kReached;
 
-    const float cruise = (p.stopped || inside) ? 0.0f : std::max(p.speed, 0.0f);
-    float s = speedNow;
+    const float cruise = (p.stopped || inside) ? 0.0f : sane(p.speed);
+    float s = sane(speedNow);
     if (s < cruise)
         s = std::min(cruise, s + accel * dt);
     else
