@@ -299,7 +299,9 @@ void World::dispatch(int list, F&& call) {
     const std::size_t n = l.size();  // components created during the pass start next frame
     for (std::size_t i = 0; i < n; ++i) {
         Behaviour* b = l[i];
-        if (!ObjectAccess::firstFrameDone(*b) || !b->isActiveAndEnabled()) continue;
+        // Enabled-and-active is tracked by onEnable/onDisable, so two flags on the
+        // behaviour itself say whether it runs: no look-up of its object or slot.
+        if (!ObjectAccess::enabledCalled(*b) || !ObjectAccess::firstFrameDone(*b)) continue;
         call(b);
     }
 }
