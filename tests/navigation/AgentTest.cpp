@@ -349,6 +349,27 @@ TEST_F(AgentTest, SceneLoadBuildsTheMeshFromItsObjects) {
     EXPECT_NEAR(pos(a).x, 7.5f, 0.05f);
 }
 
+TEST_F(AgentTest, CopiesOfATemplateAgentWalkFromWhereTheyAppear) {
+    floor();
+    Navigation::rebuild();
+    GameObject* tmpl = tw.world().createObject("Robot", nullptr, /*isTemplate=*/true);
+    auto* proto = tw.add<NavMeshAgent>(tmpl);
+    proto->speed = 9;
+    proto->stoppingDistance = 1;
+    EXPECT_FALSE(proto->setDestination({0, 0, 0})) << "a template never walks";
+
+    GameObject* copy = platform::instantiate(*tmpl, {-8, 0, 4}, platform::Quat::identity());
+    auto* a = copy->getComponent<NavMeshAgent>();
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->speed, 9.0f);
+    EXPECT_TRUE(a->isOnNavMesh());
+    EXPECT_FALSE(a->hasPath());
+    ASSERT_TRUE(a->setDestination({8, 0, 4}));
+    tw.seconds(4);
+    EXPECT_NEAR(pos(a).x, 7.0f, 0.05f);
+    EXPECT_EQ(tmpl->transform().position(), Vec3(0, 0, 0));
+}
+
 TEST_F(AgentTest, RebuildAfterTheLevelChanges) {
     GameObject* f = floor();
     Navigation::rebuild();
