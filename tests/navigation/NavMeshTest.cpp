@@ -164,6 +164,8 @@ TEST(NavMeshBuild, BadInputIsAnErrorNotACrash) {
         {"slope over 90", {floorBox(0, 0, 4, 4)}, steep, "settings"},
         {"non-finite corner", {nan}, {}, "non-finite"},
         {"far too large", {floorBox(0, 0, 100000, 100000)}, {}, "too large"},
+        {"far off", {floorBox(1e30f, 0, 4, 4)}, {}, "beyond"},
+        {"unbounded size", {floorBox(0, 0, 1e30f, 1e30f)}, {}, "beyond"},
     };
     for (const Case& c : cases) {
         Built b(c.walk, {}, c.settings);
@@ -171,6 +173,10 @@ TEST(NavMeshBuild, BadInputIsAnErrorNotACrash) {
         EXPECT_NE(b.error.find(c.message), std::string::npos) << c.what << ": " << b.error;
         EXPECT_TRUE(b.mesh.empty()) << c.what;
     }
+    // A box of no size is no floor (and once crashed the rasterizer on an empty grid).
+    Built flat({NavBox::aligned({1, 1, 1}, {0, 0, 0})}, {});
+    EXPECT_TRUE(flat.ok) << flat.error;
+    EXPECT_TRUE(flat.mesh.empty());
     // Nothing walkable is not an error, just no mesh, and queries answer "nothing".
     Built none({}, {});
     EXPECT_TRUE(none.ok);

@@ -124,6 +124,11 @@ bool fail(std::string* error, std::string msg) {
 }
 
 bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+// Floats lose centimetres beyond this; no level is that large.
+bool inRange(Vec3 v) {
+    constexpr float kFar = 1e6f;
+    return std::fabs(v.x) <= kFar && std::fabs(v.y) <= kFar && std::fabs(v.z) <= kFar;
+}
 
 }  // namespace
 
@@ -169,6 +174,8 @@ bool NavMesh::build(const std::vector<NavBox>& walkable, const std::vector<NavBo
     for (const NavBox& b : walkable) {
         for (const Vec3& p : b.corners)
             if (!finite(p)) return fail(error, "a walkable box has a non-finite corner");
+        for (const Vec3& p : b.corners)
+            if (!inRange(p)) return fail(error, "a walkable box lies beyond 1e6 m of the origin");
         appendBox(b, verts, tris);
     }
     const int nverts = static_cast<int>(verts.size() / 3);
@@ -196,12 +203,18 @@ bool NavMesh::build(const std::vector<NavBox>& walkable, const std::vector<NavBo
     // so floors come out at their true height (within half a cell for any other height).
     const float halfCell = 0.5f * cfg.ch;
     cfg.bmin[1] -= halfCell;
-    rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
-    if (cfg.width > kMaxGridSide || cfg.height > kMaxGridSide ||
-        static_cast<long long>(cfg.width) * cfg.height > kMaxGridCells)
+    // A cell of margin all round keeps even a flat or zero-sized box inside a real grid.
+    for (int i : {0, 2}) {
+        cfg.bmin[i] -= cfg.cs;
+        cfg.bmax[i] += cfg.cs;
+    }
+    // Sized in double first: Recast's own int conversion would overflow on huge extents.
+    const double gw = std::ceil((double(cfg.bmax[0]) - cfg.bmin[0]) / cfg.cs);
+    const double gh = std::ceil((double(cfg.bmax[2]) - cfg.bmin[2]) / cfg.cs);
+    if (!(gw <= kMaxGridSide && gh <= kMaxGridSide && gw * gh <= double(kMaxGridCells)))
         return fail(error, "walkable area too large for the cell size (" +
-                               std::to_string(cfg.width) + " x " + std::to_string(cfg.height) +
-                               " cells)");
+                               std::to_string(gw) + " x " + std::to_string(gh) + " cells)");
+    rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
 
     rcContext ctx(false);
     RecastScratch r;
@@ -229,8 +242,8 @@ bool NavMesh::build(const std::vector<NavBox>& walkable, const std::vector<NavBo
     // Obstacles are cut before erosion, so agents keep their radius from them as from walls.
     for (const NavBox& b : obstacles) {
         bool ok = true;
-        for (const Vec3& p : b.corners) ok = ok && finite(p);
-        if (!ok) return fail(error, "an obstacle box has a non-finite corner");
+        for (const Vec3& p : b.corners) ok = ok && finite(p) && inRange(p);
+        if (!ok) return fail(error, "an obstacle box has a non-finite or far-off corner");
         float poly[8 * 3];
         float ymin = 0, ymax = 0;
         const int n = footprint(b, poly, ymin, ymax);
