@@ -101,6 +101,8 @@ TEST_F(AgentTest, WalksAroundAnObstacleAndStopsWithinTheStoppingDistance) {
         }
         EXPECT_NEAR(go->transform().position().y, 0.0f, 0.06f);
         EXPECT_LE(a->remainingDistance(), c.stopping + 0.05f);
+        // Game code tests arrival as "distance to the destination <= stopping distance".
+        EXPECT_LE(Vec3::distance(go->transform().position(), a->destination()), c.stopping);
         EXPECT_LE(topSpeed, a->speed + 0.01f);
         EXPECT_GT(topSpeed, a->speed - 0.1f);
     }

@@ -244,7 +244,8 @@ TEST(PathFollower, StopsWithinTheStoppingDistance) {
     };
     const Case cases[] = {
         {0, true, 0, 1e-3f},
-        {1.5f, true, 1.5f - 1e-3f, 1.5f + 1e-3f},
+        // Halts 1 cm inside, so that "within the stopping distance" holds for callers.
+        {1.5f, true, 1.49f - 1e-3f, 1.49f + 1e-3f},
         {0, false, 0, 1e-3f},
         // Without braking it runs into the stopping distance and halts there or beyond.
         {1.5f, false, 0, 1.5f},

@@ -9,6 +9,7 @@ using platform::Vec3;
 
 namespace {
 constexpr float kReached = 1e-4f;
+constexpr float kInside = 0.01f;
 // Scene data or game code may hand over anything; a NaN speed must not turn into a NaN position.
 float sane(float v) { return std::isfinite(v) && v > 0 ? v : 0.0f; }
 float dist(Vec3 a, Vec3 b) {
@@ -38,9 +39,12 @@ FollowResult followPath(Vec3 pos, const std::vector<Vec3>& corners, int corner, 
         return r;
     }
     const float stopAt = sane(p.stoppingDistance);
+    // Halt a centimetre inside the stopping distance, so that "within the stopping distance"
+    // holds when callers measure it, rounding and all.
+    const float halt = stopAt - std::min(kInside, stopAt);
     const float accel = sane(p.acceleration);
     const float rem = remainingAlong(pos, corners, r.corner);
-    const bool inside = rem <= stopAt + kReached;
+    const bool inside = rem <= halt + kReached;
 
     const float cruise = (p.stopped || inside) ? 0.0f : sane(p.speed);
     float s = sane(speedNow);
@@ -50,7 +54,7 @@ FollowResult followPath(Vec3 pos, const std::vector<Vec3>& corners, int corner, 
         s = std::max(cruise, s - accel * dt);
     float limit = rem;
     if (p.autoBraking) {
-        const float room = std::max(0.0f, rem - stopAt);
+        const float room = std::max(0.0f, rem - halt);
         s = std::min(s, std::sqrt(2.0f * accel * room));
         limit = room;
     }

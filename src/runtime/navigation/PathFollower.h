@@ -29,8 +29,9 @@ float remainingAlong(platform::Vec3 pos, const std::vector<platform::Vec3>& corn
 
 // One step of dt seconds. Speed rises by at most acceleration x dt towards `speed`; with
 // autoBraking it stays under the speed from which braking at `acceleration` stops exactly at
-// the stopping distance, and the step never passes that point. Without autoBraking the agent
-// runs at full speed into the stopping distance and then brakes, never past the path's end.
+// the halting point, and the step never passes it. The halting point is 1 cm inside the
+// stopping distance (the end itself when that is under 1 cm). Without autoBraking the agent
+// runs at full speed up to the halting point and then brakes, never past the path's end.
 FollowResult followPath(platform::Vec3 pos, const std::vector<platform::Vec3>& corners,
                         int corner, float speedNow, const FollowParams& p, float dt);
 
