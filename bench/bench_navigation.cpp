@@ -38,7 +38,8 @@ void buildLevel(runtime::World& w) {
         const float x = i * 10.0f + 5;
         const float top = (i % 4 == 1) ? 0.3f : 0.0f;
         addBox(w, true, {x, top - 0.5f, 0}, {10.02f, 1, 12});
-        if (i % 2 == 0) addBox(w, false, {x, top + 0.75f, (i % 4 == 0) ? 2.0f : -2.0f}, {2, 1.5f, 3});
+        if (i % 2 == 0)
+            addBox(w, false, {x, top + 0.75f, (i % 4 == 0) ? 2.0f : -2.0f}, {2, 1.5f, 3});
     }
 }
 
@@ -89,8 +90,9 @@ void BM_TenAgentsPatrolling(benchmark::State& state) {
     for (int i = 0; i < 120; ++i) tick();  // warm up: scratch buffers reach their size
     const long long before = bench_alloc::count();
     for (auto _ : state) tick();
-    state.counters["allocs_per_update"] = benchmark::Counter(
-        static_cast<double>(bench_alloc::count() - before) / static_cast<double>(state.iterations()));
+    state.counters["allocs_per_update"] =
+        benchmark::Counter(static_cast<double>(bench_alloc::count() - before) /
+                           static_cast<double>(state.iterations()));
     state.counters["agents"] = kAgents;
     state.counters["moving"] = lv.moving();
 }
@@ -112,8 +114,9 @@ void BM_TenAgentsChasing(benchmark::State& state) {
     for (int i = 0; i < 120; ++i) tick();
     const long long before = bench_alloc::count();
     for (auto _ : state) tick();
-    state.counters["allocs_per_update"] = benchmark::Counter(
-        static_cast<double>(bench_alloc::count() - before) / static_cast<double>(state.iterations()));
+    state.counters["allocs_per_update"] =
+        benchmark::Counter(static_cast<double>(bench_alloc::count() - before) /
+                           static_cast<double>(state.iterations()));
     state.counters["agents"] = kAgents;
     state.counters["moving"] = lv.moving();
 }

@@ -25,7 +25,7 @@ enum class NavPathStatus : std::uint8_t {
 // transform). Its upward faces become the floor agents walk on.
 class NavWalkable : public Component {
     SL_TYPE(NavWalkable)
-public:
+  public:
     Vec3 center{};
     Vec3 size{1, 1, 1};
 };
@@ -34,25 +34,25 @@ public:
 // the mesh is built. Moving it later changes nothing until Navigation::rebuild().
 class NavObstacle : public Component {
     SL_TYPE(NavObstacle)
-public:
+  public:
     Vec3 center{};
     Vec3 size{1, 1, 1};
 };
 
 // How the mesh is built. Lengths in metres, slope in degrees.
 struct NavBuildSettings {
-    float agentRadius = 0.5f;   // clearance kept from walls, ledges and obstacles
-    float agentHeight = 2.0f;   // head room needed under ceilings
-    float agentClimb = 0.4f;    // highest step walked up
-    float agentSlope = 45.0f;   // steepest walkable slope
-    float cellSize = 0.15f;     // horizontal voxel size
-    float cellHeight = 0.1f;    // vertical voxel size
+    float agentRadius = 0.5f;  // clearance kept from walls, ledges and obstacles
+    float agentHeight = 2.0f;  // head room needed under ceilings
+    float agentClimb = 0.4f;   // highest step walked up
+    float agentSlope = 45.0f;  // steepest walkable slope
+    float cellSize = 0.15f;    // horizontal voxel size
+    float cellHeight = 0.1f;   // vertical voxel size
 };
 
 // A scene may carry one of these to override the build defaults.
 class NavMeshSettings : public Component {
     SL_TYPE(NavMeshSettings)
-public:
+  public:
     float agentRadius = NavBuildSettings{}.agentRadius;
     float agentHeight = NavBuildSettings{}.agentHeight;
     float agentClimb = NavBuildSettings{}.agentClimb;
@@ -87,12 +87,12 @@ struct Navigation {
 // request made before the mesh exists waits (pathPending) until it is built.
 class NavMeshAgent : public Behaviour {
     SL_TYPE(NavMeshAgent)
-public:
-    float speed = 3.5f;          // top speed, m/s
-    float acceleration = 8.0f;   // m/s^2, speeding up and braking
-    float angularSpeed = 120.0f; // degrees per second, turning towards the way it walks
+  public:
+    float speed = 3.5f;           // top speed, m/s
+    float acceleration = 8.0f;    // m/s^2, speeding up and braking
+    float angularSpeed = 120.0f;  // degrees per second, turning towards the way it walks
     float stoppingDistance = 0.0f;
-    bool autoBraking = true;     // slow down so as to stop at the stopping distance
+    bool autoBraking = true;  // slow down so as to stop at the stopping distance
     float radius = 0.5f;
     float height = 2.0f;
     float baseOffset = 0.0f;     // height of the transform above the mesh surface
@@ -122,15 +122,15 @@ public:
     void onEnable() override;
     void onDisable() override;
 
-private:
+  private:
     friend class runtime::NavigationSystem;
     static constexpr int kMaxCorners = 32;
 
     // Runtime state, never copied by instantiate (it copies registered fields only).
-    Vec3 position_{};       // on the mesh surface
-    Vec3 lastWritten_{};    // transform position the agent last set, to notice teleports
+    Vec3 position_{};     // on the mesh surface
+    Vec3 lastWritten_{};  // transform position the agent last set, to notice teleports
     Vec3 velocity_{};
-    Vec3 target_{};         // requested destination
+    Vec3 target_{};  // requested destination
     Vec3 targetOnMesh_{};
     std::vector<Vec3> corners_;  // path after the current position; last is the end
     std::uint32_t poly_ = 0;     // mesh polygon under position_

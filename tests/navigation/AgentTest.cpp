@@ -10,15 +10,15 @@
 namespace {
 
 using platform::GameObject;
+using platform::Navigation;
 using platform::NavMeshAgent;
 using platform::NavPathStatus;
-using platform::Navigation;
 using platform::Vec3;
 
 constexpr float kDt = 1.0f / 60;
 
 class AgentTest : public ::testing::Test {
-protected:
+  protected:
     testing_support::TestWorld tw;
 
     // A 20 x 20 floor with its top at y = 0.

@@ -29,9 +29,10 @@ NavBox floorBox(float cx, float cz, float sx, float sz) {
 NavBox turnedBox(Vec3 c, Vec3 size, float yaw, float pitch) {
     NavBox b = NavBox::aligned({0, 0, 0}, size);
     const float cy = std::cos(yaw * platform::kDeg2Rad), sy = std::sin(yaw * platform::kDeg2Rad);
-    const float cp = std::cos(pitch * platform::kDeg2Rad), sp = std::sin(pitch * platform::kDeg2Rad);
+    const float cp = std::cos(pitch * platform::kDeg2Rad),
+                sp = std::sin(pitch * platform::kDeg2Rad);
     for (Vec3& p : b.corners) {
-        const Vec3 t{p.x, p.y * cp - p.z * sp, p.y * sp + p.z * cp};      // pitch about x
+        const Vec3 t{p.x, p.y * cp - p.z * sp, p.y * sp + p.z * cp};             // pitch about x
         p = {t.x * cy + t.z * sy + c.x, t.y + c.y, -t.x * sy + t.z * cy + c.z};  // yaw about y
     }
     return b;
@@ -131,10 +132,14 @@ TEST(NavMeshBuild, SlopesAndTurnsOfBoxes) {
         bool walkable;
     };
     const Case cases[] = {
-        {"turned a quarter, it runs along z", turnedBox({0, -0.5f, 0}, {20, 1, 2}, 90, 0),
-         {0, 0, 8}, true},
-        {"turned a quarter, nothing along x", turnedBox({0, -0.5f, 0}, {20, 1, 2}, 90, 0),
-         {8, 0, 0}, false},
+        {"turned a quarter, it runs along z",
+         turnedBox({0, -0.5f, 0}, {20, 1, 2}, 90, 0),
+         {0, 0, 8},
+         true},
+        {"turned a quarter, nothing along x",
+         turnedBox({0, -0.5f, 0}, {20, 1, 2}, 90, 0),
+         {8, 0, 0},
+         false},
         {"gentle ramp", turnedBox({0, 0, 0}, {6, 0.2f, 10}, 0, 20), {0, 0, 0}, true},
         {"too steep", turnedBox({0, 0, 0}, {6, 0.2f, 10}, 0, 60), {0, 0, 0}, false},
     };
@@ -214,7 +219,7 @@ struct Walk {
 };
 
 Walk follow(Vec3 start, const std::vector<Vec3>& corners, const runtime::FollowParams& p,
-           int maxFrames, float dt = 1.0f / 60) {
+            int maxFrames, float dt = 1.0f / 60) {
     Walk r;
     r.pos = start;
     int corner = 0;
@@ -295,8 +300,8 @@ TEST(PathFollower, NonsenseSettingsDoNotMoveIt) {
     struct Case {
         float speed, acceleration, stopping;
     };
-    for (const Case c : {Case{nan, 8, 0}, Case{4, nan, 0}, Case{inf, inf, 0}, Case{-3, 8, 0},
-                         Case{4, -8, 0}}) {
+    for (const Case c :
+         {Case{nan, 8, 0}, Case{4, nan, 0}, Case{inf, inf, 0}, Case{-3, 8, 0}, Case{4, -8, 0}}) {
         runtime::FollowParams p;
         p.speed = c.speed;
         p.acceleration = c.acceleration;

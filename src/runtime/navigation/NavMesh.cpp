@@ -21,11 +21,15 @@ constexpr unsigned short kWalkFlag = 1;
 constexpr int kMaxGridSide = 0xfffe;
 constexpr long long kMaxGridCells = 64ll * 1024 * 1024;
 
-Vec3 sub(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+Vec3 sub(Vec3 a, Vec3 b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
 Vec3 crossV(Vec3 a, Vec3 b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
-float dotV(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+float dotV(Vec3 a, Vec3 b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 
 // Faces of a box as corner indices (see NavBox); winding is fixed up per triangle.
 constexpr int kFaces[6][4] = {
@@ -123,7 +127,9 @@ bool fail(std::string* error, std::string msg) {
     return false;
 }
 
-bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool finite(Vec3 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 // Floats lose centimetres beyond this; no level is that large.
 bool inRange(Vec3 v) {
     constexpr float kFar = 1e6f;
@@ -135,10 +141,9 @@ bool inRange(Vec3 v) {
 NavBox NavBox::aligned(Vec3 center, Vec3 size) {
     NavBox b;
     for (int i = 0; i < 8; ++i)
-        b.corners[static_cast<std::size_t>(i)] = {
-            center.x + ((i & 1) ? 0.5f : -0.5f) * size.x,
-            center.y + ((i & 2) ? 0.5f : -0.5f) * size.y,
-            center.z + ((i & 4) ? 0.5f : -0.5f) * size.z};
+        b.corners[static_cast<std::size_t>(i)] = {center.x + ((i & 1) ? 0.5f : -0.5f) * size.x,
+                                                  center.y + ((i & 2) ? 0.5f : -0.5f) * size.y,
+                                                  center.z + ((i & 4) ? 0.5f : -0.5f) * size.z};
     return b;
 }
 
@@ -146,7 +151,9 @@ NavMesh::NavMesh() : filter_(std::make_unique<dtQueryFilter>()) {
     polys_.resize(kMaxPathPolys);
 }
 
-NavMesh::~NavMesh() { clear(); }
+NavMesh::~NavMesh() {
+    clear();
+}
 
 void NavMesh::clear() {
     if (query_) dtFreeNavMeshQuery(query_);
@@ -160,11 +167,11 @@ void NavMesh::clear() {
 bool NavMesh::build(const std::vector<NavBox>& walkable, const std::vector<NavBox>& obstacles,
                     const platform::NavBuildSettings& s, std::string* error) {
     clear();
-    if (!(s.cellSize > 0) || !(s.cellHeight > 0) || !(s.agentHeight > 0) ||
-        !(s.agentRadius >= 0) || !(s.agentClimb >= 0) || !(s.agentSlope > 0) ||
-        !(s.agentSlope < 90))
-        return fail(error, "navigation settings out of range (sizes must be positive, slope "
-                           "between 0 and 90 degrees)");
+    if (!(s.cellSize > 0) || !(s.cellHeight > 0) || !(s.agentHeight > 0) || !(s.agentRadius >= 0) ||
+        !(s.agentClimb >= 0) || !(s.agentSlope > 0) || !(s.agentSlope < 90))
+        return fail(error,
+                    "navigation settings out of range (sizes must be positive, slope "
+                    "between 0 and 90 degrees)");
     if (walkable.empty()) return true;
 
     std::vector<float> verts;
@@ -212,19 +219,19 @@ bool NavMesh::build(const std::vector<NavBox>& walkable, const std::vector<NavBo
     const double gw = std::ceil((double(cfg.bmax[0]) - cfg.bmin[0]) / cfg.cs);
     const double gh = std::ceil((double(cfg.bmax[2]) - cfg.bmin[2]) / cfg.cs);
     if (!(gw <= kMaxGridSide && gh <= kMaxGridSide && gw * gh <= double(kMaxGridCells)))
-        return fail(error, "walkable area too large for the cell size (" +
-                               std::to_string(gw) + " x " + std::to_string(gh) + " cells)");
+        return fail(error, "walkable area too large for the cell size (" + std::to_string(gw) +
+                               " x " + std::to_string(gh) + " cells)");
     rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
 
     rcContext ctx(false);
     RecastScratch r;
     r.solid = rcAllocHeightfield();
-    if (!r.solid || !rcCreateHeightfield(&ctx, *r.solid, cfg.width, cfg.height, cfg.bmin,
-                                         cfg.bmax, cfg.cs, cfg.ch))
+    if (!r.solid || !rcCreateHeightfield(&ctx, *r.solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax,
+                                         cfg.cs, cfg.ch))
         return fail(error, "out of memory for the navigation heightfield");
     std::vector<unsigned char> areas(static_cast<std::size_t>(ntris), 0);
-    rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts.data(), nverts, tris.data(),
-                            ntris, areas.data());
+    rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts.data(), nverts, tris.data(), ntris,
+                            areas.data());
     if (!rcRasterizeTriangles(&ctx, verts.data(), nverts, tris.data(), areas.data(), ntris,
                               *r.solid, cfg.walkableClimb))
         return fail(error, "could not rasterize the walkable boxes");
@@ -233,8 +240,8 @@ bool NavMesh::build(const std::vector<NavBox>& walkable, const std::vector<NavBo
     rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *r.solid);
 
     r.chf = rcAllocCompactHeightfield();
-    if (!r.chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb,
-                                             *r.solid, *r.chf))
+    if (!r.chf ||
+        !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *r.solid, *r.chf))
         return fail(error, "could not build the compact heightfield");
     rcFreeHeightField(r.solid);
     r.solid = nullptr;
@@ -257,8 +264,8 @@ bool NavMesh::build(const std::vector<NavBox>& walkable, const std::vector<NavBo
         return fail(error, "could not build regions");
 
     r.cset = rcAllocContourSet();
-    if (!r.cset || !rcBuildContours(&ctx, *r.chf, cfg.maxSimplificationError, cfg.maxEdgeLen,
-                                    *r.cset))
+    if (!r.cset ||
+        !rcBuildContours(&ctx, *r.chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *r.cset))
         return fail(error, "could not build contours");
     r.pmesh = rcAllocPolyMesh();
     if (!r.pmesh || !rcBuildPolyMesh(&ctx, *r.cset, cfg.maxVertsPerPoly, *r.pmesh))
@@ -303,8 +310,7 @@ bool NavMesh::build(const std::vector<NavBox>& walkable, const std::vector<NavBo
 
     dtNavMesh* mesh = dtAllocNavMesh();
     if (!mesh || dtStatusFailed(mesh->init(data, dataSize, DT_TILE_FREE_DATA))) {
-        if (mesh)
-            dtFreeNavMesh(mesh);
+        if (mesh) dtFreeNavMesh(mesh);
         dtFree(data);  // init failed, so the mesh did not take it
         return fail(error, "could not initialise the navigation mesh");
     }
@@ -335,11 +341,12 @@ bool NavMesh::nearest(Vec3 p, Vec3 halfExtents, Vec3& out, PolyRef* ref) const {
     return true;
 }
 
-bool NavMesh::isValid(PolyRef ref) const { return mesh_ && ref && mesh_->isValidPolyRef(ref); }
+bool NavMesh::isValid(PolyRef ref) const {
+    return mesh_ && ref && mesh_->isValidPolyRef(ref);
+}
 
-NavMesh::PathResult NavMesh::findPath(PolyRef startRef, Vec3 start, Vec3 target,
-                                      Vec3 endExtents, std::vector<Vec3>& corners,
-                                      int maxCorners) const {
+NavMesh::PathResult NavMesh::findPath(PolyRef startRef, Vec3 start, Vec3 target, Vec3 endExtents,
+                                      std::vector<Vec3>& corners, int maxCorners) const {
     PathResult res;
     corners.clear();
     if (!query_ || !isValid(startRef) || !finite(target)) return res;
@@ -362,8 +369,8 @@ NavMesh::PathResult NavMesh::findPath(PolyRef startRef, Vec3 start, Vec3 target,
         // nearest the target.
         if (!cut) res.status = NavPathStatus::Partial;
         float c[3];
-        if (dtStatusFailed(query_->closestPointOnPoly(
-                polys_[static_cast<std::size_t>(npolys - 1)], ep, c, nullptr)))
+        if (dtStatusFailed(query_->closestPointOnPoly(polys_[static_cast<std::size_t>(npolys - 1)],
+                                                      ep, c, nullptr)))
             return PathResult{};
         std::memcpy(ep, c, sizeof c);
     }
@@ -387,16 +394,15 @@ NavMesh::PathResult NavMesh::findPath(PolyRef startRef, Vec3 start, Vec3 target,
     return res;
 }
 
-bool NavMesh::moveAlongSurface(PolyRef ref, Vec3 from, Vec3 to, Vec3& out,
-                               PolyRef& outRef) const {
+bool NavMesh::moveAlongSurface(PolyRef ref, Vec3 from, Vec3 to, Vec3& out, PolyRef& outRef) const {
     if (!query_ || !isValid(ref)) return false;
     const float s[3] = {from.x, from.y, from.z};
     const float e[3] = {to.x, to.y, to.z};
     float r[3];
     dtPolyRef visited[16];
     int nvisited = 0;
-    if (dtStatusFailed(query_->moveAlongSurface(ref, s, e, filter_.get(), r, visited, &nvisited,
-                                                16)) ||
+    if (dtStatusFailed(
+            query_->moveAlongSurface(ref, s, e, filter_.get(), r, visited, &nvisited, 16)) ||
         nvisited == 0)
         return false;
     outRef = visited[nvisited - 1];

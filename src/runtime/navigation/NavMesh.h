@@ -32,7 +32,7 @@ struct NavBuildStats {
 };
 
 class NavMesh {
-public:
+  public:
     using PolyRef = std::uint32_t;
     static constexpr int kMaxPathPolys = 256;
 
@@ -57,7 +57,7 @@ public:
 
     struct PathResult {
         platform::NavPathStatus status = platform::NavPathStatus::Invalid;
-        platform::Vec3 end{};  // where the path ends (the destination when complete)
+        platform::Vec3 end{};    // where the path ends (the destination when complete)
         bool truncated = false;  // more corners than fit in the output
     };
     // Corners from start (excluded) to the end of the path (included), at most maxCorners.
@@ -67,11 +67,11 @@ public:
                         int maxCorners) const;
 
     // Slides from `from` towards `to` staying on the mesh; height follows the surface.
-    bool moveAlongSurface(PolyRef ref, platform::Vec3 from, platform::Vec3 to,
-                          platform::Vec3& out, PolyRef& outRef) const;
+    bool moveAlongSurface(PolyRef ref, platform::Vec3 from, platform::Vec3 to, platform::Vec3& out,
+                          PolyRef& outRef) const;
     bool isValid(PolyRef ref) const;
 
-private:
+  private:
     dtNavMesh* mesh_ = nullptr;
     dtNavMeshQuery* query_ = nullptr;
     std::unique_ptr<dtQueryFilter> filter_;

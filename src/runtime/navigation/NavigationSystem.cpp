@@ -20,9 +20,13 @@ namespace {
 
 const bool g_registered = registerSystem<NavigationSystem>(priority::kNavigation);
 
-Vec3 offsetOf(const NavMeshAgent& a) { return {0, a.baseOffset, 0}; }
+Vec3 offsetOf(const NavMeshAgent& a) {
+    return {0, a.baseOffset, 0};
+}
 
-float sqrDist(Vec3 a, Vec3 b) { return (a - b).sqrMagnitude(); }
+float sqrDist(Vec3 a, Vec3 b) {
+    return (a - b).sqrMagnitude();
+}
 
 // Someone else moved the transform if it is farther than this from where the agent put it.
 constexpr float kMovedSqr = 1e-6f;
@@ -40,7 +44,9 @@ NavBox boxOf(const C& c) {
     return b;
 }
 
-bool live(const GameObject& go) { return go.alive() && go.activeInHierarchy() && !go.isTemplate(); }
+bool live(const GameObject& go) {
+    return go.alive() && go.activeInHierarchy() && !go.isTemplate();
+}
 
 }  // namespace
 
@@ -125,9 +131,9 @@ void NavigationSystem::write(NavMeshAgent& a) {
 }
 
 void NavigationSystem::sync(NavMeshAgent& a) {
-    const bool stale = !a.placed_ || a.meshVersion_ != mesh_.version() ||
-                       (a.updatePosition &&
-                        sqrDist(a.transform().position(), a.lastWritten_) > kMovedSqr);
+    const bool stale =
+        !a.placed_ || a.meshVersion_ != mesh_.version() ||
+        (a.updatePosition && sqrDist(a.transform().position(), a.lastWritten_) > kMovedSqr);
     if (!stale) return;
     if (place(a) && a.hasTarget_) {
         a.pending_ = true;
@@ -148,7 +154,8 @@ bool NavigationSystem::plan(NavMeshAgent& a) {
         return false;
     }
     a.targetOnMesh_ = r.end;
-    if (r.status == NavPathStatus::Partial) mesh_.nearest(a.target_, kTargetExtents, a.targetOnMesh_);
+    if (r.status == NavPathStatus::Partial)
+        mesh_.nearest(a.target_, kTargetExtents, a.targetOnMesh_);
     return true;
 }
 
@@ -375,7 +382,8 @@ bool Navigation::calculatePath(Vec3 from, Vec3 to, NavPath& out) {
     runtime::NavMesh::PolyRef ref = 0;
     if (!s->mesh().nearest(from, NavigationSystem::kAgentExtents, start, &ref)) return false;
     std::vector<Vec3> corners;
-    const auto r = s->mesh().findPath(ref, start, to, NavigationSystem::kTargetExtents, corners, 64);
+    const auto r =
+        s->mesh().findPath(ref, start, to, NavigationSystem::kTargetExtents, corners, 64);
     if (r.status == NavPathStatus::Invalid) return false;
     out.status = r.status;
     out.corners.reserve(corners.size() + 1);

@@ -11,7 +11,9 @@ namespace {
 constexpr float kReached = 1e-4f;
 constexpr float kInside = 0.01f;
 // Scene data or game code may hand over anything; a NaN speed must not turn into a NaN position.
-float sane(float v) { return std::isfinite(v) && v > 0 ? v : 0.0f; }
+float sane(float v) {
+    return std::isfinite(v) && v > 0 ? v : 0.0f;
+}
 float dist(Vec3 a, Vec3 b) {
     const float x = a.x - b.x, y = a.y - b.y, z = a.z - b.z;
     return std::sqrt(x * x + y * y + z * z);

@@ -18,10 +18,10 @@ struct FollowParams {
 
 struct FollowResult {
     platform::Vec3 position;
-    int corner = 0;       // corner now walked towards
-    float speed = 0;      // speed along the path after this step
-    float remaining = 0;  // path length left after this step
-    bool arrived = false; // within the stopping distance of the end
+    int corner = 0;        // corner now walked towards
+    float speed = 0;       // speed along the path after this step
+    float remaining = 0;   // path length left after this step
+    bool arrived = false;  // within the stopping distance of the end
 };
 
 // Length from pos through corners[corner..] to the last corner.
@@ -32,7 +32,7 @@ float remainingAlong(platform::Vec3 pos, const std::vector<platform::Vec3>& corn
 // the halting point, and the step never passes it. The halting point is 1 cm inside the
 // stopping distance (the end itself when that is under 1 cm). Without autoBraking the agent
 // runs at full speed up to the halting point and then brakes, never past the path's end.
-FollowResult followPath(platform::Vec3 pos, const std::vector<platform::Vec3>& corners,
-                        int corner, float speedNow, const FollowParams& p, float dt);
+FollowResult followPath(platform::Vec3 pos, const std::vector<platform::Vec3>& corners, int corner,
+                        float speedNow, const FollowParams& p, float dt);
 
 }  // namespace runtime
