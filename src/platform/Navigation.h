@@ -122,7 +122,7 @@ public:
     void onEnable() override;
     void onDisable() override;
 
-  private:
+private:
     friend class runtime::NavigationSystem;
     static constexpr int kMaxCorners = 32;
 
