@@ -1,0 +1,415 @@
+#include "runtime/navigation/NavMesh.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "DetourNavMesh.h"
+#include "DetourNavMeshBuilder.h"
+#include "DetourNavMeshQuery.h"
+#include "Recast.h"
+
+namespace runtime {
+
+using platform::NavPathStatus;
+using platform::Vec3;
+
+namespace {
+
+constexpr unsigned short kWalkFlag = 1;
+// rcPolyMesh stores vertices as 16-bit cell coordinates.
+constexpr int kMaxGridSide = 0xfffe;
+constexpr long long kMaxGridCells = 64ll * 1024 * 1024;
+
+Vec3 sub(Vec3 a, Vec3 b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+Vec3 crossV(Vec3 a, Vec3 b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+float dotV(Vec3 a, Vec3 b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+// Faces of a box as corner indices (see NavBox); winding is fixed up per triangle.
+constexpr int kFaces[6][4] = {
+    {0, 2, 6, 4},  // -x
+    {1, 5, 7, 3},  // +x
+    {0, 4, 5, 1},  // -y
+    {2, 3, 7, 6},  // +y
+    {0, 1, 3, 2},  // -z
+    {4, 6, 7, 5},  // +z
+};
+
+// Appends the 12 triangles of a box, each wound so Recast sees its normal pointing out.
+void appendBox(const NavBox& b, std::vector<float>& verts, std::vector<int>& tris) {
+    Vec3 c{};
+    for (const Vec3& p : b.corners) c = {c.x + p.x / 8, c.y + p.y / 8, c.z + p.z / 8};
+    const int base = static_cast<int>(verts.size() / 3);
+    for (const Vec3& p : b.corners) {
+        verts.push_back(p.x);
+        verts.push_back(p.y);
+        verts.push_back(p.z);
+    }
+    for (const auto& f : kFaces) {
+        Vec3 fc{};
+        for (int i : f) {
+            const Vec3& p = b.corners[static_cast<std::size_t>(i)];
+            fc = {fc.x + p.x / 4, fc.y + p.y / 4, fc.z + p.z / 4};
+        }
+        const Vec3 out = sub(fc, c);
+        const int tri[2][3] = {{f[0], f[1], f[2]}, {f[0], f[2], f[3]}};
+        for (const auto& t : tri) {
+            const Vec3& a = b.corners[static_cast<std::size_t>(t[0])];
+            const Vec3& p1 = b.corners[static_cast<std::size_t>(t[1])];
+            const Vec3& p2 = b.corners[static_cast<std::size_t>(t[2])];
+            // Recast's normal is (v1 - v0) x (v2 - v0).
+            const bool flip = dotV(crossV(sub(p1, a), sub(p2, a)), out) < 0;
+            tris.push_back(base + t[0]);
+            tris.push_back(base + (flip ? t[2] : t[1]));
+            tris.push_back(base + (flip ? t[1] : t[2]));
+        }
+    }
+}
+
+// Convex hull of the corners seen from above (monotone chain), for carving.
+int footprint(const NavBox& b, float* out /* 8 * 3 */, float& ymin, float& ymax) {
+    struct P {
+        float x, z;
+    };
+    P pts[8];
+    ymin = b.corners[0].y, ymax = b.corners[0].y;
+    for (int i = 0; i < 8; ++i) {
+        pts[i] = {b.corners[static_cast<std::size_t>(i)].x,
+                  b.corners[static_cast<std::size_t>(i)].z};
+        ymin = std::min(ymin, b.corners[static_cast<std::size_t>(i)].y);
+        ymax = std::max(ymax, b.corners[static_cast<std::size_t>(i)].y);
+    }
+    std::sort(pts, pts + 8, [](P a, P c) { return a.x < c.x || (a.x == c.x && a.z < c.z); });
+    auto turn = [](P o, P a, P c) { return (a.x - o.x) * (c.z - o.z) - (a.z - o.z) * (c.x - o.x); };
+    P hull[16];
+    int k = 0;
+    for (int i = 0; i < 8; ++i) {
+        while (k >= 2 && turn(hull[k - 2], hull[k - 1], pts[i]) <= 0) --k;
+        hull[k++] = pts[i];
+    }
+    for (int i = 6, lower = k + 1; i >= 0; --i) {
+        while (k >= lower && turn(hull[k - 2], hull[k - 1], pts[i]) <= 0) --k;
+        hull[k++] = pts[i];
+    }
+    const int n = std::max(0, k - 1);
+    for (int i = 0; i < n; ++i) {
+        out[i * 3 + 0] = hull[i].x;
+        out[i * 3 + 1] = ymin;
+        out[i * 3 + 2] = hull[i].z;
+    }
+    return n;
+}
+
+// Frees the Recast intermediates however the build ends.
+struct RecastScratch {
+    rcHeightfield* solid = nullptr;
+    rcCompactHeightfield* chf = nullptr;
+    rcContourSet* cset = nullptr;
+    rcPolyMesh* pmesh = nullptr;
+    rcPolyMeshDetail* dmesh = nullptr;
+    ~RecastScratch() {
+        rcFreeHeightField(solid);
+        rcFreeCompactHeightfield(chf);
+        rcFreeContourSet(cset);
+        rcFreePolyMesh(pmesh);
+        rcFreePolyMeshDetail(dmesh);
+    }
+};
+
+bool fail(std::string* error, std::string msg) {
+    if (error) *error = std::move(msg);
+    return false;
+}
+
+bool finite(Vec3 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+// Floats lose centimetres beyond this; no level is that large.
+bool inRange(Vec3 v) {
+    constexpr float kFar = 1e6f;
+    return std::fabs(v.x) <= kFar && std::fabs(v.y) <= kFar && std::fabs(v.z) <= kFar;
+}
+
+}  // namespace
+
+NavBox NavBox::aligned(Vec3 center, Vec3 size) {
+    NavBox b;
+    for (int i = 0; i < 8; ++i)
+        b.corners[static_cast<std::size_t>(i)] = {center.x + ((i & 1) ? 0.5f : -0.5f) * size.x,
+                                                  center.y + ((i & 2) ? 0.5f : -0.5f) * size.y,
+                                                  center.z + ((i & 4) ? 0.5f : -0.5f) * size.z};
+    return b;
+}
+
+NavMesh::NavMesh() : filter_(std::make_unique<dtQueryFilter>()) {
+    polys_.resize(kMaxPathPolys);
+}
+
+NavMesh::~NavMesh() {
+    clear();
+}
+
+void NavMesh::clear() {
+    if (query_) dtFreeNavMeshQuery(query_);
+    if (mesh_) dtFreeNavMesh(mesh_);
+    query_ = nullptr;
+    mesh_ = nullptr;
+    stats_ = {};
+    ++version_;
+}
+
+bool NavMesh::build(const std::vector<NavBox>& walkable, const std::vector<NavBox>& obstacles,
+                    const platform::NavBuildSettings& s, std::string* error) {
+    clear();
+    if (!(s.cellSize > 0) || !(s.cellHeight > 0) || !(s.agentHeight > 0) || !(s.agentRadius >= 0) ||
+        !(s.agentClimb >= 0) || !(s.agentSlope > 0) || !(s.agentSlope < 90))
+        return fail(error,
+                    "navigation settings out of range (sizes must be positive, slope "
+                    "between 0 and 90 degrees)");
+    if (walkable.empty()) return true;
+
+    std::vector<float> verts;
+    std::vector<int> tris;
+    verts.reserve(walkable.size() * 24);
+    tris.reserve(walkable.size() * 36);
+    for (const NavBox& b : walkable) {
+        for (const Vec3& p : b.corners)
+            if (!finite(p)) return fail(error, "a walkable box has a non-finite corner");
+        for (const Vec3& p : b.corners)
+            if (!inRange(p)) return fail(error, "a walkable box lies beyond 1e6 m of the origin");
+        appendBox(b, verts, tris);
+    }
+    const int nverts = static_cast<int>(verts.size() / 3);
+    const int ntris = static_cast<int>(tris.size() / 3);
+
+    rcConfig cfg{};
+    cfg.cs = s.cellSize;
+    cfg.ch = s.cellHeight;
+    cfg.walkableSlopeAngle = s.agentSlope;
+    cfg.walkableHeight = static_cast<int>(std::ceil(s.agentHeight / cfg.ch));
+    cfg.walkableClimb = static_cast<int>(std::floor(s.agentClimb / cfg.ch));
+    cfg.walkableRadius = static_cast<int>(std::ceil(s.agentRadius / cfg.cs));
+    cfg.maxEdgeLen = static_cast<int>(12.0f / cfg.cs);
+    cfg.maxSimplificationError = 1.3f;
+    cfg.minRegionArea = 8 * 8;
+    cfg.mergeRegionArea = 20 * 20;
+    cfg.maxVertsPerPoly = DT_VERTS_PER_POLYGON;
+    cfg.detailSampleDist = cfg.cs * 6;
+    cfg.detailSampleMaxError = cfg.ch;
+    rcCalcBounds(verts.data(), nverts, cfg.bmin, cfg.bmax);
+    // Head room above the highest floor, so its spans are not clipped.
+    cfg.bmax[1] += s.agentHeight;
+    // Span tops round up to whole cells; starting half a cell low puts a floor at a round
+    // height in the middle of a cell, and the mesh is lowered by that half cell at the end,
+    // so floors come out at their true height (within half a cell for any other height).
+    const float halfCell = 0.5f * cfg.ch;
+    cfg.bmin[1] -= halfCell;
+    // A cell of margin all round keeps even a flat or zero-sized box inside a real grid.
+    for (int i : {0, 2}) {
+        cfg.bmin[i] -= cfg.cs;
+        cfg.bmax[i] += cfg.cs;
+    }
+    // Sized in double first: Recast's own int conversion would overflow on huge extents.
+    const double gw = std::ceil((double(cfg.bmax[0]) - cfg.bmin[0]) / cfg.cs);
+    const double gh = std::ceil((double(cfg.bmax[2]) - cfg.bmin[2]) / cfg.cs);
+    if (!(gw <= kMaxGridSide && gh <= kMaxGridSide && gw * gh <= double(kMaxGridCells)))
+        return fail(error, "walkable area too large for the cell size (" + std::to_string(gw) +
+                               " x " + std::to_string(gh) + " cells)");
+    rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+
+    rcContext ctx(false);
+    RecastScratch r;
+    r.solid = rcAllocHeightfield();
+    if (!r.solid || !rcCreateHeightfield(&ctx, *r.solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax,
+                                         cfg.cs, cfg.ch))
+        return fail(error, "out of memory for the navigation heightfield");
+    std::vector<unsigned char> areas(static_cast<std::size_t>(ntris), 0);
+    rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts.data(), nverts, tris.data(), ntris,
+                            areas.data());
+    if (!rcRasterizeTriangles(&ctx, verts.data(), nverts, tris.data(), areas.data(), ntris,
+                              *r.solid, cfg.walkableClimb))
+        return fail(error, "could not rasterize the walkable boxes");
+    rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *r.solid);
+    rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *r.solid);
+    rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *r.solid);
+
+    r.chf = rcAllocCompactHeightfield();
+    if (!r.chf ||
+        !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *r.solid, *r.chf))
+        return fail(error, "could not build the compact heightfield");
+    rcFreeHeightField(r.solid);
+    r.solid = nullptr;
+
+    // Obstacles are cut before erosion, so agents keep their radius from them as from walls.
+    for (const NavBox& b : obstacles) {
+        bool ok = true;
+        for (const Vec3& p : b.corners) ok = ok && finite(p) && inRange(p);
+        if (!ok) return fail(error, "an obstacle box has a non-finite or far-off corner");
+        float poly[8 * 3];
+        float ymin = 0, ymax = 0;
+        const int n = footprint(b, poly, ymin, ymax);
+        if (n >= 3) rcMarkConvexPolyArea(&ctx, poly, n, ymin, ymax, RC_NULL_AREA, *r.chf);
+    }
+    if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *r.chf))
+        return fail(error, "could not erode the walkable area");
+    if (!rcBuildDistanceField(&ctx, *r.chf))
+        return fail(error, "could not build the distance field");
+    if (!rcBuildRegions(&ctx, *r.chf, 0, cfg.minRegionArea, cfg.mergeRegionArea))
+        return fail(error, "could not build regions");
+
+    r.cset = rcAllocContourSet();
+    if (!r.cset ||
+        !rcBuildContours(&ctx, *r.chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *r.cset))
+        return fail(error, "could not build contours");
+    r.pmesh = rcAllocPolyMesh();
+    if (!r.pmesh || !rcBuildPolyMesh(&ctx, *r.cset, cfg.maxVertsPerPoly, *r.pmesh))
+        return fail(error, "could not build polygons (too many vertices?)");
+    r.dmesh = rcAllocPolyMeshDetail();
+    if (!r.dmesh || !rcBuildPolyMeshDetail(&ctx, *r.pmesh, *r.chf, cfg.detailSampleDist,
+                                           cfg.detailSampleMaxError, *r.dmesh))
+        return fail(error, "could not build the detail mesh");
+    if (r.pmesh->npolys == 0) return true;  // everything eroded or carved away
+
+    for (int i = 0; i < r.pmesh->npolys; ++i)
+        if (r.pmesh->areas[i] != RC_NULL_AREA) r.pmesh->flags[i] = kWalkFlag;
+    for (int i = 0; i < r.dmesh->nverts; ++i) r.dmesh->verts[i * 3 + 1] -= halfCell;
+
+    dtNavMeshCreateParams p{};
+    p.verts = r.pmesh->verts;
+    p.vertCount = r.pmesh->nverts;
+    p.polys = r.pmesh->polys;
+    p.polyAreas = r.pmesh->areas;
+    p.polyFlags = r.pmesh->flags;
+    p.polyCount = r.pmesh->npolys;
+    p.nvp = r.pmesh->nvp;
+    p.detailMeshes = r.dmesh->meshes;
+    p.detailVerts = r.dmesh->verts;
+    p.detailVertsCount = r.dmesh->nverts;
+    p.detailTris = r.dmesh->tris;
+    p.detailTriCount = r.dmesh->ntris;
+    p.walkableHeight = s.agentHeight;
+    p.walkableRadius = s.agentRadius;
+    p.walkableClimb = s.agentClimb;
+    std::memcpy(p.bmin, r.pmesh->bmin, sizeof p.bmin);
+    std::memcpy(p.bmax, r.pmesh->bmax, sizeof p.bmax);
+    p.bmin[1] -= halfCell;
+    p.bmax[1] -= halfCell;
+    p.cs = cfg.cs;
+    p.ch = cfg.ch;
+    p.buildBvTree = true;
+    unsigned char* data = nullptr;
+    int dataSize = 0;
+    if (!dtCreateNavMeshData(&p, &data, &dataSize))
+        return fail(error, "could not pack the navigation mesh");
+
+    dtNavMesh* mesh = dtAllocNavMesh();
+    if (!mesh || dtStatusFailed(mesh->init(data, dataSize, DT_TILE_FREE_DATA))) {
+        if (mesh) dtFreeNavMesh(mesh);
+        dtFree(data);  // init failed, so the mesh did not take it
+        return fail(error, "could not initialise the navigation mesh");
+    }
+    dtNavMeshQuery* query = dtAllocNavMeshQuery();
+    if (!query || dtStatusFailed(query->init(mesh, 2048))) {
+        dtFreeNavMeshQuery(query);
+        dtFreeNavMesh(mesh);
+        return fail(error, "could not initialise navigation queries");
+    }
+    mesh_ = mesh;
+    query_ = query;
+    stats_.polygons = r.pmesh->npolys;
+    stats_.gridWidth = cfg.width;
+    stats_.gridHeight = cfg.height;
+    return true;
+}
+
+bool NavMesh::nearest(Vec3 p, Vec3 halfExtents, Vec3& out, PolyRef* ref) const {
+    if (!query_ || !finite(p)) return false;
+    const float c[3] = {p.x, p.y, p.z};
+    const float e[3] = {halfExtents.x, halfExtents.y, halfExtents.z};
+    dtPolyRef r = 0;
+    float pt[3];
+    if (dtStatusFailed(query_->findNearestPoly(c, e, filter_.get(), &r, pt)) || r == 0)
+        return false;
+    out = {pt[0], pt[1], pt[2]};
+    if (ref) *ref = r;
+    return true;
+}
+
+bool NavMesh::isValid(PolyRef ref) const {
+    return mesh_ && ref && mesh_->isValidPolyRef(ref);
+}
+
+NavMesh::PathResult NavMesh::findPath(PolyRef startRef, Vec3 start, Vec3 target, Vec3 endExtents,
+                                      std::vector<Vec3>& corners, int maxCorners) const {
+    PathResult res;
+    corners.clear();
+    if (!query_ || !isValid(startRef) || !finite(target)) return res;
+    Vec3 endOnMesh{};
+    PolyRef endRef = 0;
+    if (!nearest(target, endExtents, endOnMesh, &endRef)) return res;
+
+    const float sp[3] = {start.x, start.y, start.z};
+    float ep[3] = {endOnMesh.x, endOnMesh.y, endOnMesh.z};
+    int npolys = 0;
+    const dtStatus st = query_->findPath(startRef, endRef, sp, ep, filter_.get(), polys_.data(),
+                                         &npolys, kMaxPathPolys);
+    if (dtStatusFailed(st) || npolys == 0) return res;
+    res.status = NavPathStatus::Complete;
+    // A path of more polygons than kept: the end is not known to be unreachable, so it
+    // counts as complete and the caller plans the rest on reaching the part it has.
+    const bool cut = dtStatusDetail(st, DT_BUFFER_TOO_SMALL);
+    if (polys_[static_cast<std::size_t>(npolys - 1)] != endRef) {
+        // Unreachable (or beyond the polygons kept): aim for the point of the last polygon
+        // nearest the target.
+        if (!cut) res.status = NavPathStatus::Partial;
+        float c[3];
+        if (dtStatusFailed(query_->closestPointOnPoly(polys_[static_cast<std::size_t>(npolys - 1)],
+                                                      ep, c, nullptr)))
+            return PathResult{};
+        std::memcpy(ep, c, sizeof c);
+    }
+    // One more than wanted: the first straight-path point is the start itself.
+    const int want = maxCorners + 1;
+    straight_.resize(static_cast<std::size_t>(want) * 3);
+    unsigned char flagsBuf[64 + 1];
+    unsigned char* flags = want <= 65 ? flagsBuf : nullptr;
+    int n = 0;
+    if (dtStatusFailed(query_->findStraightPath(sp, ep, polys_.data(), npolys, straight_.data(),
+                                                flags, nullptr, &n, want)) ||
+        n == 0)
+        return PathResult{};
+    for (int i = 1; i < n; ++i)
+        corners.push_back({straight_[static_cast<std::size_t>(i) * 3],
+                           straight_[static_cast<std::size_t>(i) * 3 + 1],
+                           straight_[static_cast<std::size_t>(i) * 3 + 2]});
+    res.end = {ep[0], ep[1], ep[2]};
+    res.truncated = cut || (flags ? (flags[n - 1] & DT_STRAIGHTPATH_END) == 0 : n == want);
+    if (corners.empty()) corners.push_back(res.end);  // already there: one corner, the end
+    return res;
+}
+
+bool NavMesh::moveAlongSurface(PolyRef ref, Vec3 from, Vec3 to, Vec3& out, PolyRef& outRef) const {
+    if (!query_ || !isValid(ref)) return false;
+    const float s[3] = {from.x, from.y, from.z};
+    const float e[3] = {to.x, to.y, to.z};
+    float r[3];
+    dtPolyRef visited[16];
+    int nvisited = 0;
+    if (dtStatusFailed(
+            query_->moveAlongSurface(ref, s, e, filter_.get(), r, visited, &nvisited, 16)) ||
+        nvisited == 0)
+        return false;
+    outRef = visited[nvisited - 1];
+    float h = r[1];
+    if (dtStatusSucceed(query_->getPolyHeight(outRef, r, &h))) r[1] = h;
+    out = {r[0], r[1], r[2]};
+    return true;
+}
+
+}  // namespace runtime

@@ -1,0 +1,85 @@
+// One navigation mesh built with Recast from world-space boxes, and the Detour queries agents
+// need. Knows nothing of scenes: the navigation system gathers the boxes.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Math.h"
+#include "platform/Navigation.h"
+
+class dtNavMesh;
+class dtNavMeshQuery;
+class dtQueryFilter;
+
+namespace runtime {
+
+// A box given by its eight world-space corners; corner i has +x when bit 0 is set, +y with
+// bit 1, +z with bit 2 (in the box's own axes). Any affine transform maps a box to this.
+struct NavBox {
+    std::array<platform::Vec3, 8> corners;
+    // An axis-aligned box.
+    static NavBox aligned(platform::Vec3 center, platform::Vec3 size);
+};
+
+struct NavBuildStats {
+    int polygons = 0;
+    int gridWidth = 0;
+    int gridHeight = 0;
+};
+
+class NavMesh {
+public:
+    using PolyRef = std::uint32_t;
+    static constexpr int kMaxPathPolys = 256;
+
+    NavMesh();
+    ~NavMesh();
+    NavMesh(const NavMesh&) = delete;
+    NavMesh& operator=(const NavMesh&) = delete;
+
+    // Replaces the mesh. No walkable box is not an error: the mesh is then empty. On an error
+    // the mesh is left empty and the message says why.
+    bool build(const std::vector<NavBox>& walkable, const std::vector<NavBox>& obstacles,
+               const platform::NavBuildSettings& settings, std::string* error = nullptr);
+    void clear();
+    bool empty() const { return mesh_ == nullptr; }
+    const NavBuildStats& stats() const { return stats_; }
+    // Bumped by every build and clear, so holders of polygon references know to drop them.
+    std::uint32_t version() const { return version_; }
+
+    // Nearest mesh point to p inside the box p +- halfExtents.
+    bool nearest(platform::Vec3 p, platform::Vec3 halfExtents, platform::Vec3& out,
+                 PolyRef* ref = nullptr) const;
+
+    struct PathResult {
+        platform::NavPathStatus status = platform::NavPathStatus::Invalid;
+        platform::Vec3 end{};    // where the path ends (the destination when complete)
+        bool truncated = false;  // more corners than fit in the output
+    };
+    // Corners from start (excluded) to the end of the path (included), at most maxCorners.
+    // endExtents bounds the search for the mesh point nearest the destination.
+    PathResult findPath(PolyRef startRef, platform::Vec3 start, platform::Vec3 target,
+                        platform::Vec3 endExtents, std::vector<platform::Vec3>& corners,
+                        int maxCorners) const;
+
+    // Slides from `from` towards `to` staying on the mesh; height follows the surface.
+    bool moveAlongSurface(PolyRef ref, platform::Vec3 from, platform::Vec3 to, platform::Vec3& out,
+                          PolyRef& outRef) const;
+    bool isValid(PolyRef ref) const;
+
+private:
+    dtNavMesh* mesh_ = nullptr;
+    dtNavMeshQuery* query_ = nullptr;
+    std::unique_ptr<dtQueryFilter> filter_;
+    NavBuildStats stats_;
+    std::uint32_t version_ = 0;
+    // Query scratch, sized once: queries allocate nothing.
+    mutable std::vector<PolyRef> polys_;
+    mutable std::vector<float> straight_;
+};
+
+}  // namespace runtime

@@ -1,0 +1,55 @@
+// Builds the world's navigation mesh when a scene loads and moves the agents on it each frame.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/Navigation.h"
+#include "runtime/core/System.h"
+#include "runtime/navigation/NavMesh.h"
+
+namespace runtime {
+
+class NavigationSystem final : public System {
+public:
+    // How far from its transform an agent looks for the mesh, and a destination likewise.
+    static constexpr platform::Vec3 kAgentExtents{2.0f, 3.0f, 2.0f};
+    static constexpr platform::Vec3 kTargetExtents{10.0f, 10.0f, 10.0f};
+
+    // The current world's navigation system, if any.
+    static NavigationSystem* current();
+
+    void onSceneLoaded(World& world) override { rebuild(world); }
+    void update(World& world, float dt) override;
+    void shutdown(World& world) override;
+
+    // Gathers the active walkable boxes and obstacles and builds the mesh; agents are placed
+    // on it again and their destinations planned anew.
+    bool rebuild(World& world);
+    const NavMesh& mesh() const { return mesh_; }
+    const std::string& lastError() const { return lastError_; }
+    platform::NavBuildSettings defaults;
+
+    // The agent operations (NavMeshAgent forwards here).
+    void attach(platform::NavMeshAgent& a);
+    void detach(platform::NavMeshAgent& a);
+    bool setDestination(platform::NavMeshAgent& a, platform::Vec3 target);
+    bool warp(platform::NavMeshAgent& a, platform::Vec3 p);
+    bool isOnMesh(const platform::NavMeshAgent& a) const;
+    void step(platform::NavMeshAgent& a, float dt);
+
+private:
+    // Places the agent at the mesh point under its transform; false when off the mesh.
+    bool place(platform::NavMeshAgent& a);
+    // Re-places an agent after a rebuild or after its transform was moved by someone else.
+    void sync(platform::NavMeshAgent& a);
+    bool plan(platform::NavMeshAgent& a);
+    void write(platform::NavMeshAgent& a);
+
+    NavMesh mesh_;
+    std::vector<platform::NavMeshAgent*> agents_;
+    std::vector<NavBox> walkable_, obstacles_;  // build scratch
+    std::string lastError_;
+};
+
+}  // namespace runtime
