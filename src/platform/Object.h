@@ -74,6 +74,14 @@ public:
     }
     Object* object() const { return detail::lookup(slot_, gen_); }
     void reset() { slot_ = 0, gen_ = 0; }
+    void set(const Object* o) {
+        if (o && o->alive()) {
+            slot_ = o->slot();
+            gen_ = o->generation();
+        } else {
+            reset();
+        }
+    }
 
 protected:
     std::uint32_t slot_ = 0;
@@ -199,6 +207,8 @@ public:
     void setActive(bool active);
     // A stored template (never live itself) or a part of one.
     bool isTemplate() const { return template_; }
+    // Marked to survive scene loads (the mark is on the root of its hierarchy).
+    bool keptOnLoad() const { return kept_; }
 
     Transform& transform() const { return *transform_; }
     const std::vector<Component*>& components() const { return components_; }
@@ -243,6 +253,7 @@ private:
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
     bool template_ = false;
+    bool kept_ = false;
     Transform* transform_ = nullptr;
     std::vector<Component*> components_;
 };

@@ -72,6 +72,8 @@ struct FieldInfo {
     FieldKind kind = FieldKind::Int;
     // Address of the field inside an instance (a component, or a record).
     std::function<void*(void* self)> address;
+    // Copies the field's value between two instances of the same type.
+    std::function<void(void* dst, void* src)> copy;
 
     // ComponentRef: whether a component fits this reference's type; its type name.
     bool (*accepts)(const Component*) = nullptr;
@@ -171,6 +173,7 @@ public:
     TypeBuilder& field(std::string_view name, F C::*member) {
         FieldInfo f = describeValue<F>(name);
         f.address = [member](void* self) -> void* { return &(cast<C>(self)->*member); };
+        f.copy = [member](void* dst, void* src) { cast<C>(dst)->*member = cast<C>(src)->*member; };
         fields_.push_back(std::move(f));
         return *this;
     }

@@ -30,6 +30,7 @@ struct Clock {
     int frameCount = 0;
     int targetFrameRate = 60;
     double accumulator = 0;
+    double fixedTime = 0;
     bool inPhysicsStep = false;
 };
 
@@ -78,11 +79,18 @@ public:
     void destroyComponent(platform::Component* c);
     void setActive(platform::GameObject& go, bool active);
     void setEnabled(platform::Behaviour& b, bool enabled);
+    // A transform changed parent: the subtree's active-in-hierarchy state may change.
+    void onReparented(platform::GameObject& go);
+    void destroyLater(platform::GameObject* go, float seconds);
+    // Marks the object (a root) to survive scene loads.
+    void keepOnLoad(platform::GameObject& go);
 
     // Quit request (Application::quit): the driver ends the run after this frame.
     bool quitRequested() const { return quitRequested_; }
     void requestQuit() { quitRequested_ = true; }
     void runQuitHooks();
+    // Systems learn that a scene finished loading (its hooks have run).
+    void notifySceneLoaded();
     bool cursorLocked = false;
     int screenWidth = 1280;
     int screenHeight = 720;
@@ -107,10 +115,13 @@ private:
     void runFirstFrames();
     void runPhysicsSteps();
     void releaseDestroyed();
-    void dispatch(std::uint32_t hookBit, void (platform::Behaviour::*fn)());
-    void activate(platform::GameObject& go);
-    void deactivate(platform::GameObject& go);
+    template <class F>
+    void dispatch(int list, F&& call);
     void updateHierarchy(platform::GameObject& go, bool parentActive);
+    void enableComponent(platform::Behaviour& b);
+    void disableComponent(platform::Behaviour& b);
+    void destroyTree(platform::GameObject& go);
+    void retireComponent(platform::Component& c);
 
     Clock clock_;
     std::unique_ptr<Scheduler> scheduler_;
@@ -120,6 +131,12 @@ private:
     std::vector<platform::Behaviour*> hookLists_[6];
     std::vector<platform::Behaviour*> pendingFirstFrame_;
     std::vector<platform::Object*> toRelease_;
+    struct LaterDestroy {
+        double due;
+        platform::Ref<platform::GameObject> target;
+    };
+    std::vector<LaterDestroy> laterDestroys_;
+    bool listsDirty_ = false;
     struct Posted;
     std::unique_ptr<Posted> posted_;
     std::uint64_t nextSeq_ = 1;

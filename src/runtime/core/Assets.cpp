@@ -1,0 +1,71 @@
+#include "runtime/core/Assets.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace runtime {
+
+namespace {
+std::map<std::string, AssetLoader, std::less<>>& loaders() {
+    static std::map<std::string, AssetLoader, std::less<>> l;
+    return l;
+}
+struct Cache {
+    std::map<std::string, const void*> byKey;  // "type|path"
+    std::map<const void*, std::string> paths;
+    std::string root =
+#ifdef SIDELANE_ASSETS_DIR
+        SIDELANE_ASSETS_DIR;
+#else
+        "assets";
+#endif
+};
+Cache& cache() {
+    static Cache c;
+    return c;
+}
+}  // namespace
+
+bool registerAssetLoader(std::string_view assetType, AssetLoader loader) {
+    loaders()[std::string(assetType)] = std::move(loader);
+    return true;
+}
+
+void Assets::setRoot(std::string root) { cache().root = std::move(root); }
+const std::string& Assets::root() { return cache().root; }
+
+std::string Assets::resolve(std::string_view relative) {
+    if (!relative.empty() && relative.front() == '/') return std::string(relative);
+    return cache().root + "/" + std::string(relative);
+}
+
+const void* Assets::load(std::string_view assetType, std::string_view relativePath,
+                         std::string& error) {
+    std::string key = std::string(assetType) + "|" + std::string(relativePath);
+    auto& c = cache();
+    if (auto it = c.byKey.find(key); it != c.byKey.end()) return it->second;
+    auto lit = loaders().find(assetType);
+    if (lit == loaders().end()) {
+        error = "no loader for assets of type " + std::string(assetType);
+        return nullptr;
+    }
+    // Asset paths stay inside the assets folder.
+    if (relativePath.find("..") != std::string_view::npos) {
+        error = std::string(relativePath) + ": asset paths may not leave the assets folder";
+        return nullptr;
+    }
+    const void* a = lit->second(resolve(relativePath), error);
+    if (!a) return nullptr;
+    c.byKey[key] = a;
+    c.paths[a] = std::string(relativePath);
+    return a;
+}
+
+std::string Assets::pathOf(const void* asset) {
+    auto& c = cache();
+    auto it = c.paths.find(asset);
+    return it == c.paths.end() ? std::string() : it->second;
+}
+
+}  // namespace runtime

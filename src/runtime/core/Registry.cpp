@@ -1,0 +1,84 @@
+// The registry of component types: built lazily so static registration order is irrelevant.
+#include "platform/Registry.h"
+
+#include <algorithm>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <unordered_map>
+
+namespace platform {
+
+namespace {
+struct Pending {
+    std::unique_ptr<TypeInfo> info;
+    void (*describe)(TypeBuilder&);
+    bool described = false;
+};
+
+std::map<std::string, Pending, std::less<>>& types() {
+    static std::map<std::string, Pending, std::less<>> t;
+    return t;
+}
+
+TypeInfo* ensureDescribed(Pending& p) {
+    if (!p.described) {
+        p.described = true;
+        TypeBuilder b(p.info->fields, &p.info->ops);
+        p.describe(b);
+    }
+    return p.info.get();
+}
+}  // namespace
+
+void detail::registerType(std::unique_ptr<TypeInfo> info, void (*describe)(TypeBuilder&)) {
+    std::string name = info->name;
+    types()[name] = Pending{std::move(info), describe, false};
+}
+
+const TypeInfo* findType(std::string_view name) {
+    auto it = types().find(name);
+    if (it == types().end()) return nullptr;
+    return ensureDescribed(it->second);
+}
+
+std::vector<const TypeInfo*> allTypes() {
+    std::vector<const TypeInfo*> out;
+    for (auto& [n, p] : types()) out.push_back(ensureDescribed(p));
+    return out;
+}
+
+const FieldInfo* TypeInfo::findField(std::string_view n) const {
+    for (const auto& f : fields)
+        if (f.name == n) return &f;
+    return nullptr;
+}
+
+const OpInfo* TypeInfo::findOp(Name n) const {
+    for (const auto& o : ops)
+        if (o.id.hash() == n.hash() && o.name == n.text()) return &o;
+    return nullptr;
+}
+
+const FieldInfo* RecordInfo::find(std::string_view n) const {
+    for (const auto& f : fields)
+        if (f.name == n) return &f;
+    return nullptr;
+}
+
+TypeBuilder& TypeBuilder::op(std::string_view name,
+                             std::function<void(Component&, const OpArg&)> fn, ArgKind arg) {
+    if (!ops_) return *this;
+    // A derived type may register an operation its base registered: the later one wins.
+    Name id = Name::intern(name);
+    for (auto& o : *ops_)
+        if (o.name == name) {
+            o.invoke = std::move(fn);
+            o.arg = arg;
+            return *this;
+        }
+    ops_->push_back(OpInfo{std::string(name), id, arg, std::move(fn)});
+    return *this;
+}
+
+}  // namespace platform

@@ -1,0 +1,36 @@
+// Reading registered fields from JSON and writing them back: the scene loader, the `--set`
+// overrides, scripted calls and the state dump share these.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/Registry.h"
+
+namespace runtime {
+
+// Resolves a reference value {"ref": id, "component": type} into an object; returns an
+// error message, empty on success. With dst null only checks.
+using RefResolver = std::function<std::string(const nlohmann::json& value,
+                                              const platform::FieldInfo& field,
+                                              platform::RefBase* dst)>;
+
+// Reads `value` into the field at `dst` (may be null: validation only). Returns an error
+// "/pointer: what was expected" relative to `pointer`, or empty.
+std::string readField(const platform::FieldInfo& f, const nlohmann::json& value, void* dst,
+                      const std::string& pointer, const RefResolver& refs);
+
+// The field's current value as JSON (references as {"ref": path} of the target object).
+nlohmann::json writeField(const platform::FieldInfo& f, void* src);
+
+// "(x, y, z)" rotation helpers for scene files: [x,y,z] Euler degrees, [x,y,z,w] quaternion,
+// or {"yaw":..,"pitch":..,"roll":..}.
+bool readRotation(const nlohmann::json& v, platform::Quat& out);
+bool readVec3(const nlohmann::json& v, platform::Vec3& out);
+
+// The object's path from its root: "Root/Child/Grandchild".
+std::string objectPath(const platform::GameObject& go);
+
+}  // namespace runtime

@@ -1,0 +1,492 @@
+// Scene files: validation, building, references, templates, loads and overrides.
+#include "runtime/scene/SceneManager.h"
+
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/Log.h"
+#include "platform/Registry.h"
+#include "runtime/core/Assets.h"
+#include "runtime/core/ObjectAccess.h"
+#include "runtime/core/World.h"
+#include "runtime/scene/FieldValue.h"
+
+namespace runtime {
+
+using nlohmann::json;
+using platform::Component;
+using platform::FieldInfo;
+using platform::GameObject;
+using platform::TypeInfo;
+
+namespace {
+
+std::string readFile(const std::string& path, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = path + ": cannot be read";
+        return {};
+    }
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// A component instance kept only to answer "does this type fit that reference".
+const Component* prototypeOf(const TypeInfo& t) {
+    static std::map<const TypeInfo*, Component*> protos;
+    auto it = protos.find(&t);
+    if (it != protos.end()) return it->second;
+    Component* c = t.create();
+    protos[&t] = c;
+    return c;
+}
+
+const std::array<const char*, 8> kDefaultLayers = {
+    "Default", "TransparentFX", "Ignore Raycast", "", "Water", "UI", "", ""};
+
+// Two passes over the same data: the first checks everything (nothing is created, the
+// current scene is untouched), the second builds.
+class Builder {
+public:
+    Builder(World& w, const std::string& file, const std::vector<FieldOverride>& overrides)
+        : world_(w), file_(file), overrides_(overrides) {}
+
+    std::string check(const json& doc) {
+        if (!doc.is_object()) return fail("", "expected a scene object");
+        if (!doc.contains("version") || !doc["version"].is_number_integer())
+            return fail("/version", "expected the format version (1)");
+        if (doc["version"].get<int>() != 1) return fail("/version", "unsupported version, expected 1");
+        for (auto& [k, v] : doc.items())
+            if (k != "version" && k != "name" && k != "layers" && k != "objects" && k != "templates")
+                return fail("/" + k, "unexpected key");
+        if (doc.contains("name") && !doc["name"].is_string()) return fail("/name", "expected a string");
+        if (doc.contains("layers")) {
+            const json& l = doc["layers"];
+            if (!l.is_array() || l.size() > 32) return fail("/layers", "expected a list of at most 32 layer names");
+            for (std::size_t i = 0; i < l.size(); ++i)
+                if (!l[i].is_string()) return fail("/layers/" + std::to_string(i), "expected a layer name");
+        }
+        for (const char* key : {"objects", "templates"})
+            if (doc.contains(key) && !doc[key].is_array())
+                return fail(std::string("/") + key, "expected a list of objects");
+        // Ids first, so references may point forwards.
+        for (const char* key : {"objects", "templates"}) {
+            if (!doc.contains(key)) continue;
+            const json& list = doc[key];
+            for (std::size_t i = 0; i < list.size(); ++i) {
+                std::string e = collectIds(list[i], std::string("/") + key + "/" + std::to_string(i));
+                if (!e.empty()) return e;
+            }
+        }
+        for (const char* key : {"objects", "templates"}) {
+            if (!doc.contains(key)) continue;
+            const json& list = doc[key];
+            for (std::size_t i = 0; i < list.size(); ++i) {
+                std::string e = checkObject(list[i], std::string("/") + key + "/" + std::to_string(i));
+                if (!e.empty()) return e;
+            }
+        }
+        for (const auto& o : overrides_) {
+            const TypeInfo* t = platform::findType(o.type);
+            if (!t) return "--set " + o.type + "." + o.field + ": no component type " + o.type;
+            const FieldInfo* f = t->findField(o.field);
+            if (!f) return "--set " + o.type + "." + o.field + ": " + o.type + " has no field " + o.field;
+            std::string e = readField(*f, overrideValue(o), nullptr, "", nullptr);
+            if (!e.empty()) return "--set " + o.type + "." + o.field + "=" + o.value + e;
+        }
+        return {};
+    }
+
+    // Builds every object, resolves references, applies overrides; hooks run later.
+    void build(const json& doc, std::vector<GameObject*>& roots) {
+        building_ = true;
+        for (const char* key : {"objects", "templates"}) {
+            if (!doc.contains(key)) continue;
+            bool tmpl = std::string(key) == "templates";
+            for (const json& o : doc[key]) roots.push_back(buildObject(o, nullptr, tmpl));
+        }
+        for (auto& fix : fixups_) {
+            std::string e = resolve(fix.value, *fix.field, fix.dst);
+            (void)e;  // checked in the first pass
+        }
+        for (const auto& o : overrides_) {
+            const TypeInfo* t = platform::findType(o.type);
+            const FieldInfo* f = t->findField(o.field);
+            json v = overrideValue(o);
+            for (Component* c : built_)
+                if (&c->type() == t) readField(*f, v, f->address(c), "", nullptr);
+        }
+    }
+
+    std::map<std::string, GameObject*> ids;
+
+private:
+    struct Fixup {
+        json value;
+        const FieldInfo* field;
+        platform::RefBase* dst;
+    };
+
+    static json overrideValue(const FieldOverride& o) {
+        json v = json::parse(o.value, nullptr, false);
+        if (v.is_discarded()) v = o.value;  // a bare word is a string
+        return v;
+    }
+
+    std::string fail(const std::string& ptr, const std::string& what) const {
+        return file_ + ": " + (ptr.empty() ? "/" : ptr) + ": " + what;
+    }
+    std::string failRaw(const std::string& e) const { return file_ + ": " + e; }
+
+    std::string collectIds(const json& o, const std::string& ptr) {
+        if (!o.is_object()) return fail(ptr, "expected an object");
+        if (o.contains("id")) {
+            if (!o["id"].is_string() || o["id"].get<std::string>().empty())
+                return fail(ptr + "/id", "expected a non-empty id string");
+            std::string id = o["id"];
+            if (jsonIds_.count(id)) return fail(ptr + "/id", "duplicate id \"" + id + "\"");
+            jsonIds_[id] = &o;
+        }
+        if (o.contains("children")) {
+            if (!o["children"].is_array()) return fail(ptr + "/children", "expected a list of objects");
+            for (std::size_t i = 0; i < o["children"].size(); ++i) {
+                std::string e = collectIds(o["children"][i], ptr + "/children/" + std::to_string(i));
+                if (!e.empty()) return e;
+            }
+        }
+        return {};
+    }
+
+    std::string checkObject(const json& o, const std::string& ptr) {
+        static const std::set<std::string> keys = {"id", "name", "tag", "layer", "active",
+                                                   "transform", "children", "components"};
+        for (auto& [k, v] : o.items())
+            if (!keys.count(k)) return fail(ptr + "/" + k, "unexpected key");
+        if (o.contains("name") && !o["name"].is_string()) return fail(ptr + "/name", "expected a string");
+        if (o.contains("tag") && !o["tag"].is_string()) return fail(ptr + "/tag", "expected a string");
+        if (o.contains("active") && !o["active"].is_boolean()) return fail(ptr + "/active", "expected true or false");
+        if (o.contains("layer")) {
+            const json& l = o["layer"];
+            if (l.is_number_integer()) {
+                if (l.get<int>() < 0 || l.get<int>() > 31) return fail(ptr + "/layer", "expected a layer 0..31");
+            } else if (l.is_string()) {
+                if (world_.scenes().layerOf(l.get<std::string>()) < 0)
+                    return fail(ptr + "/layer", "unknown layer \"" + l.get<std::string>() + "\"");
+            } else {
+                return fail(ptr + "/layer", "expected a layer name or number");
+            }
+        }
+        if (o.contains("transform")) {
+            const json& t = o["transform"];
+            if (!t.is_object()) return fail(ptr + "/transform", "expected an object");
+            for (auto& [k, v] : t.items()) {
+                std::string p = ptr + "/transform/" + k;
+                platform::Vec3 v3;
+                platform::Quat q;
+                if (k == "position") {
+                    if (!readVec3(v, v3)) return fail(p, "expected [x, y, z]");
+                } else if (k == "rotation") {
+                    if (!readRotation(v, q)) return fail(p, "expected [x, y, z] degrees, [x, y, z, w] or {yaw, pitch, roll}");
+                } else if (k == "scale") {
+                    if (!(v.is_number() || readVec3(v, v3))) return fail(p, "expected [x, y, z] or a number");
+                } else {
+                    return fail(p, "unexpected key");
+                }
+            }
+        }
+        if (o.contains("components")) {
+            const json& cs = o["components"];
+            if (!cs.is_array()) return fail(ptr + "/components", "expected a list of components");
+            for (std::size_t i = 0; i < cs.size(); ++i) {
+                std::string cp = ptr + "/components/" + std::to_string(i);
+                const json& c = cs[i];
+                if (!c.is_object()) return fail(cp, "expected an object");
+                for (auto& [k, v] : c.items())
+                    if (k != "type" && k != "enabled" && k != "fields") return fail(cp + "/" + k, "unexpected key");
+                if (!c.contains("type") || !c["type"].is_string()) return fail(cp + "/type", "expected a component type name");
+                const TypeInfo* t = platform::findType(c["type"].get<std::string>());
+                if (!t) return fail(cp + "/type", "unknown component type \"" + c["type"].get<std::string>() + "\"");
+                if (c.contains("enabled") && !c["enabled"].is_boolean()) return fail(cp + "/enabled", "expected true or false");
+                if (c.contains("fields")) {
+                    const json& fs = c["fields"];
+                    if (!fs.is_object()) return fail(cp + "/fields", "expected an object");
+                    for (auto& [k, v] : fs.items()) {
+                        const FieldInfo* f = t->findField(k);
+                        if (!f) return fail(cp + "/fields/" + k, t->name + " has no field \"" + k + "\"");
+                        std::string e = readField(*f, v, nullptr, cp + "/fields/" + k,
+                                                  [this](const json& rv, const FieldInfo& fi, platform::RefBase*) {
+                                                      return checkRef(rv, fi);
+                                                  });
+                        if (!e.empty()) return failRaw(e);
+                    }
+                }
+            }
+        }
+        if (o.contains("children")) {
+            for (std::size_t i = 0; i < o["children"].size(); ++i) {
+                std::string e = checkObject(o["children"][i], ptr + "/children/" + std::to_string(i));
+                if (!e.empty()) return e;
+            }
+        }
+        return {};
+    }
+
+    std::string checkRef(const json& v, const FieldInfo& f) {
+        std::string id = v["ref"];
+        auto it = jsonIds_.find(id);
+        if (it == jsonIds_.end()) return "no object with id \"" + id + "\"";
+        if (f.kind == platform::FieldKind::ObjectRef) {
+            if (v.contains("component")) return "an object reference names no component";
+            return {};
+        }
+        const json& target = *it->second;
+        std::string want = v.contains("component") ? v["component"].get<std::string>() : "";
+        if (want == "Transform") {
+            if (f.accepts && !f.accepts(prototypeOf(*platform::findType("Transform"))))
+                return "a Transform does not fit this reference";
+            return {};
+        }
+        if (target.contains("components") && target["components"].is_array())
+            for (const json& c : target["components"]) {
+                if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) continue;
+                const TypeInfo* t = platform::findType(c["type"].get<std::string>());
+                if (!t || (!want.empty() && t->name != want)) continue;
+                if (!f.accepts || f.accepts(prototypeOf(*t))) return {};
+            }
+        // Any object has a transform.
+        if (want.empty() && f.accepts && f.accepts(prototypeOf(*platform::findType("Transform"))))
+            return {};
+        return "object \"" + id + "\" has no component " +
+               (want.empty() ? (f.refType.empty() ? std::string("of the referenced type") : f.refType) : want);
+    }
+
+    std::string resolve(const json& v, const FieldInfo& f, platform::RefBase* dst) {
+        if (!dst) return {};
+        auto it = ids.find(v["ref"].get<std::string>());
+        if (it == ids.end()) return "unknown id";
+        GameObject* go = it->second;
+        if (f.kind == platform::FieldKind::ObjectRef) {
+            dst->set(go);
+            return {};
+        }
+        std::string want = v.contains("component") ? v["component"].get<std::string>() : "";
+        for (Component* c : go->components()) {
+            if (!want.empty() && c->type().name != want) continue;
+            if (!f.accepts || f.accepts(c)) {
+                dst->set(c);
+                return {};
+            }
+        }
+        return "no fitting component";
+    }
+
+    GameObject* buildObject(const json& o, platform::Transform* parent, bool tmpl) {
+        std::string name = o.value("name", o.value("id", std::string("Object")));
+        GameObject* go = world_.createObject(name, parent, tmpl);
+        if (o.contains("id")) ids[o["id"].get<std::string>()] = go;
+        if (o.contains("tag")) go->setTag(o["tag"]);
+        if (o.contains("layer")) {
+            const json& l = o["layer"];
+            go->setLayer(l.is_number_integer() ? l.get<int>() : world_.scenes().layerOf(l.get<std::string>()));
+        }
+        if (o.contains("active") && !o["active"].get<bool>()) {
+            platform::ObjectAccess::setActiveSelf(*go, false);
+            platform::ObjectAccess::setActiveInHierarchy(*go, false);
+        }
+        if (o.contains("transform")) {
+            const json& t = o["transform"];
+            platform::Transform& tr = go->transform();
+            platform::Vec3 v3;
+            platform::Quat q;
+            if (t.contains("position") && readVec3(t["position"], v3)) tr.setLocalPosition(v3);
+            if (t.contains("rotation") && readRotation(t["rotation"], q)) tr.setLocalRotation(q);
+            if (t.contains("scale")) {
+                if (t["scale"].is_number()) {
+                    float s = t["scale"].get<float>();
+                    tr.setLocalScale({s, s, s});
+                } else if (readVec3(t["scale"], v3)) {
+                    tr.setLocalScale(v3);
+                }
+            }
+        }
+        if (o.contains("components")) {
+            for (const json& c : o["components"]) {
+                const TypeInfo* t = platform::findType(c["type"].get<std::string>());
+                Component* comp = world_.addComponent(*go, *t, false);
+                built_.push_back(comp);
+                if (auto* b = dynamic_cast<platform::Behaviour*>(comp); b && c.contains("enabled"))
+                    platform::ObjectAccess::enabledFlag(*b) = c["enabled"].get<bool>();
+                if (!c.contains("fields")) continue;
+                for (auto& [k, v] : c["fields"].items()) {
+                    const FieldInfo* f = t->findField(k);
+                    readField(*f, v, f->address(comp), "", [this](const json& rv, const FieldInfo& fi, platform::RefBase* dst) {
+                        // Targets may not exist yet: resolve once every object is built.
+                        fixups_.push_back(Fixup{rv, &fi, dst});
+                        return std::string();
+                    });
+                }
+            }
+        }
+        if (o.contains("children"))
+            for (const json& c : o["children"]) buildObject(c, &go->transform(), tmpl);
+        return go;
+    }
+
+    World& world_;
+    std::string file_;
+    const std::vector<FieldOverride>& overrides_;
+    std::map<std::string, const json*> jsonIds_;
+    std::vector<Fixup> fixups_;
+    std::vector<Component*> built_;
+    bool building_ = false;
+};
+
+}  // namespace
+
+SceneManager::SceneManager(World& world) : world_(world) {
+    for (std::size_t i = 0; i < kDefaultLayers.size(); ++i) layers_[i] = kDefaultLayers[i];
+}
+
+void SceneManager::setLayerNames(const std::vector<std::string>& names) {
+    for (std::size_t i = 0; i < layers_.size(); ++i)
+        layers_[i] = i < names.size() ? names[i] : (i < kDefaultLayers.size() ? kDefaultLayers[i] : "");
+}
+
+int SceneManager::layerOf(std::string_view name) const {
+    if (name.empty()) return -1;
+    for (std::size_t i = 0; i < layers_.size(); ++i)
+        if (layers_[i] == name) return static_cast<int>(i);
+    return -1;
+}
+
+const std::string& SceneManager::layerName(int layer) const {
+    static const std::string empty;
+    if (layer < 0 || layer > 31) return empty;
+    return layers_[static_cast<std::size_t>(layer)];
+}
+
+std::string SceneManager::loadBuildList(const std::string& path) {
+    std::string error;
+    std::string text = readFile(path, error);
+    if (!error.empty()) return error;
+    json doc = json::parse(text, nullptr, false);
+    if (doc.is_discarded()) return path + ": /: not valid JSON";
+    if (!doc.is_object() || !doc.contains("version") || doc["version"] != 1)
+        return path + ": /version: expected the format version (1)";
+    if (!doc.contains("scenes") || !doc["scenes"].is_array())
+        return path + ": /scenes: expected a list of scene files";
+    std::vector<std::string> scenes;
+    for (std::size_t i = 0; i < doc["scenes"].size(); ++i) {
+        if (!doc["scenes"][i].is_string())
+            return path + ": /scenes/" + std::to_string(i) + ": expected a scene file name";
+        scenes.push_back(doc["scenes"][i]);
+    }
+    build_ = std::move(scenes);
+    return {};
+}
+
+void SceneManager::requestLoad(int buildIndex) {
+    if (pending_) return;  // the first request of a frame wins
+    pending_ = Pending{buildIndex, {}};
+}
+
+void SceneManager::requestLoadFile(std::string_view path) {
+    if (pending_) return;
+    pending_ = Pending{-1, std::string(path)};
+}
+
+void SceneManager::applyPendingLoad() {
+    if (!pending_) return;
+    Pending p = *pending_;
+    pending_.reset();
+    std::string e = p.file.empty() ? loadNow(p.index) : loadFileNow(p.file);
+    if (!e.empty()) platform::logError("Scene load failed, the current scene keeps running: " + e);
+}
+
+std::string SceneManager::loadNow(int buildIndex) {
+    if (buildIndex < 0 || buildIndex >= buildCount())
+        return "no scene with build index " + std::to_string(buildIndex) + " (the build list has " +
+               std::to_string(buildCount()) + ")";
+    std::string path = Assets::resolve("scenes/" + build_[static_cast<std::size_t>(buildIndex)]);
+    std::string error;
+    std::string text = readFile(path, error);
+    if (!error.empty()) return error;
+    return replaceWith(text, path, buildIndex);
+}
+
+std::string SceneManager::loadFileNow(const std::string& path) {
+    std::string error;
+    std::string full = path;
+    {
+        std::ifstream probe(full);
+        if (!probe) full = Assets::resolve("scenes/" + path);
+    }
+    std::string text = readFile(full, error);
+    if (!error.empty()) return error;
+    // A file that is also in the build list takes its index.
+    int index = -1;
+    for (std::size_t i = 0; i < build_.size(); ++i)
+        if (full == Assets::resolve("scenes/" + build_[i])) index = static_cast<int>(i);
+    return replaceWith(text, full, index);
+}
+
+std::string SceneManager::loadTextNow(std::string_view text, const std::string& file, int buildIndex) {
+    return replaceWith(text, file, buildIndex);
+}
+
+void SceneManager::unloadCurrent() {
+    std::vector<GameObject*> roots;
+    for (GameObject* go : world_.objects())
+        if (go->alive() && !go->transform().parent() && !go->keptOnLoad()) roots.push_back(go);
+    for (GameObject* go : roots) world_.destroyObject(go);
+    ids_.clear();
+}
+
+std::string SceneManager::replaceWith(std::string_view text, const std::string& file, int index) {
+    json doc;
+    try {
+        doc = json::parse(text.begin(), text.end());
+    } catch (const json::parse_error& e) {
+        return file + ": /: not valid JSON (byte " + std::to_string(e.byte) + ")";
+    }
+    // Layer names must be known before layer fields are checked; restore them on failure.
+    std::array<std::string, 32> oldLayers = layers_;
+    if (doc.is_object() && doc.contains("layers") && doc["layers"].is_array()) {
+        std::vector<std::string> names;
+        for (const json& l : doc["layers"])
+            if (l.is_string()) names.push_back(l);
+        setLayerNames(names);
+    } else {
+        setLayerNames({});
+    }
+    Builder builder(world_, file, overrides_);
+    std::string e = builder.check(doc);
+    if (!e.empty()) {
+        layers_ = oldLayers;
+        return e;
+    }
+    unloadCurrent();
+    // Release the old scene before the new one wakes, so its memory is not held twice.
+    std::vector<GameObject*> roots;
+    builder.build(doc, roots);
+    for (auto& [id, go] : builder.ids) ids_.emplace_back(id, go);
+    activeIndex_ = index;
+    activeName_ = doc.value("name", file);
+    ++loadCount_;
+    for (GameObject* go : roots) world_.awaken(*go);
+    world_.notifySceneLoaded();
+    return {};
+}
+
+GameObject* SceneManager::objectById(std::string_view id) const {
+    for (const auto& [k, ref] : ids_)
+        if (k == id) return ref.get();
+    return nullptr;
+}
+
+}  // namespace runtime
