@@ -32,7 +32,7 @@ GameObject* descend(Transform& t, std::string_view rest) {
     return nullptr;
 }
 
-std::string quoted(std::string_view path) { return "'" + std::string(path) + "'"; }
+std::string inQuotes(std::string_view path) { return "'" + std::string(path) + "'"; }
 
 }  // namespace
 
@@ -53,11 +53,11 @@ GameObject* findObjectByPath(std::string_view path) {
 
 std::string applyScriptEvent(std::string_view path, const ScriptInput& in) {
     GameObject* go = findObjectByPath(path);
-    if (!go) return "ui: no object at " + quoted(path);
+    if (!go) return "ui: no object at " + inQuotes(path);
 
     auto refuse = [&](const platform::Widget& w) -> std::string {
-        if (!w.visible()) return "ui: " + quoted(path) + " is hidden";
-        if (!w.interactable) return "ui: " + quoted(path) + " is not interactable";
+        if (!w.visible()) return "ui: " + inQuotes(path) + " is hidden";
+        if (!w.interactable) return "ui: " + inQuotes(path) + " is not interactable";
         return {};
     };
 
@@ -74,9 +74,9 @@ std::string applyScriptEvent(std::string_view path, const ScriptInput& in) {
             t->click();
             return {};
         }
-        return "ui: " + quoted(path) + " has no button or toggle to click";
+        return "ui: " + inQuotes(path) + " has no button or toggle to click";
     case K::Number:
-        if (!std::isfinite(in.number)) return "ui: the value for " + quoted(path) + " is not a finite number";
+        if (!std::isfinite(in.number)) return "ui: the value for " + inQuotes(path) + " is not a finite number";
         if (auto* s = go->getComponent<platform::Slider>()) {
             if (auto e = refuse(*s); !e.empty()) return e;
             s->setValue(static_cast<float>(in.number));
@@ -84,15 +84,15 @@ std::string applyScriptEvent(std::string_view path, const ScriptInput& in) {
         }
         if (auto* d = go->getComponent<platform::Dropdown>()) {
             if (in.number != std::floor(in.number) || std::fabs(in.number) > 1e9)
-                return "ui: dropdown " + quoted(path) + " takes a whole option index";
+                return "ui: dropdown " + inQuotes(path) + " takes a whole option index";
             if (auto e = refuse(*d); !e.empty()) return e;
             const int index = static_cast<int>(in.number);
             if (index < 0 || index >= d->optionCount())
-                return "ui: dropdown " + quoted(path) + " has no option " + std::to_string(index);
+                return "ui: dropdown " + inQuotes(path) + " has no option " + std::to_string(index);
             d->setValue(index);
             return {};
         }
-        return "ui: " + quoted(path) + " has no slider or dropdown to take a number";
+        return "ui: " + inQuotes(path) + " has no slider or dropdown to take a number";
     case K::Text:
         if (auto* t = go->getComponent<platform::Text>()) {
             t->setText(in.text);
@@ -105,16 +105,16 @@ std::string applyScriptEvent(std::string_view path, const ScriptInput& in) {
                     d->setValue(i);
                     return {};
                 }
-            return "ui: dropdown " + quoted(path) + " has no option '" + in.text + "'";
+            return "ui: dropdown " + inQuotes(path) + " has no option '" + in.text + "'";
         }
-        return "ui: " + quoted(path) + " has no text or dropdown to take a text";
+        return "ui: " + inQuotes(path) + " has no text or dropdown to take a text";
     case K::Bool:
         if (auto* t = go->getComponent<platform::Toggle>()) {
             if (auto e = refuse(*t); !e.empty()) return e;
             t->setIsOn(in.flag);
             return {};
         }
-        return "ui: " + quoted(path) + " has no toggle to take true or false";
+        return "ui: " + inQuotes(path) + " has no toggle to take true or false";
     }
     return "ui: unknown input";
 }
@@ -126,13 +126,13 @@ std::string applyScriptEvent(const nlohmann::json& ev) {
     const std::string p = path->get<std::string>();
     const auto click = ev.find("click");
     const auto value = ev.find("value");
-    if (click != ev.end() && value != ev.end()) return "ui: " + quoted(p) + ": give either value or click";
+    if (click != ev.end() && value != ev.end()) return "ui: " + inQuotes(p) + ": give either value or click";
     if (click != ev.end()) {
         if (!click->is_boolean()) return "ui: /click: expected true";
         if (!click->get<bool>()) return {};  // "click": false asks for nothing
         return applyScriptEvent(p, ScriptInput::click());
     }
-    if (value == ev.end()) return "ui: " + quoted(p) + ": expected value or click";
+    if (value == ev.end()) return "ui: " + inQuotes(p) + ": expected value or click";
     if (value->is_boolean()) return applyScriptEvent(p, ScriptInput::ofBool(value->get<bool>()));
     if (value->is_number()) return applyScriptEvent(p, ScriptInput::ofNumber(value->get<double>()));
     if (value->is_string()) return applyScriptEvent(p, ScriptInput::ofText(value->get<std::string>()));
