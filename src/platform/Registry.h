@@ -289,6 +289,23 @@ void registerType(std::unique_ptr<TypeInfo> info, void (*describe)(TypeBuilder&)
 const TypeInfo* findType(std::string_view name);
 std::vector<const TypeInfo*> allTypes();
 
+// Static state of game classes (single instances, one-shot flags) shown in the state dump.
+namespace detail {
+void registerStatic(FieldInfo info);
+}
+template <class F>
+bool registerStatic(std::string_view name, F* variable) {
+    FieldInfo f = TypeBuilder::describeValue<F>(name);
+    f.address = [variable](void*) -> void* { return variable; };
+    detail::registerStatic(std::move(f));
+    return true;
+}
+const std::vector<FieldInfo>& registeredStatics();
+
+// Calls an operation on every behaviour of the object that registers it, in component
+// order (animation events, scripted calls, widget bindings). Returns how many were called.
+int callOperation(GameObject& target, Name op, const OpArg& arg = {});
+
 template <class C>
 bool registerComponentType() {
     auto info = std::make_unique<TypeInfo>();

@@ -66,6 +66,31 @@ const FieldInfo* RecordInfo::find(std::string_view n) const {
     return nullptr;
 }
 
+namespace {
+std::vector<FieldInfo>& statics() {
+    static std::vector<FieldInfo> s;
+    return s;
+}
+}  // namespace
+
+void detail::registerStatic(FieldInfo info) { statics().push_back(std::move(info)); }
+const std::vector<FieldInfo>& registeredStatics() { return statics(); }
+
+int callOperation(GameObject& target, Name op, const OpArg& arg) {
+    int n = 0;
+    const auto& comps = target.components();
+    // Index loop: an operation may add components to the object.
+    for (std::size_t i = 0; i < comps.size(); ++i) {
+        Component* c = comps[i];
+        if (!c->alive()) continue;
+        if (const OpInfo* o = c->type().findOp(op)) {
+            o->invoke(*c, arg);
+            ++n;
+        }
+    }
+    return n;
+}
+
 TypeBuilder& TypeBuilder::op(std::string_view name,
                              std::function<void(Component&, const OpArg&)> fn, ArgKind arg) {
     if (!ops_) return *this;

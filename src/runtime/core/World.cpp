@@ -9,6 +9,7 @@
 #include "platform/Log.h"
 #include "runtime/core/ObjectAccess.h"
 #include "runtime/core/Scheduler.h"
+#include "runtime/log/Logger.h"
 #include "runtime/scene/SceneManager.h"
 
 namespace runtime {
@@ -67,6 +68,7 @@ World::World() : scheduler_(std::make_unique<Scheduler>()), posted_(std::make_un
                      [](const Factory& a, const Factory& b) { return a.priority < b.priority; });
     for (auto& f : fs) systems_.push_back(SystemEntry{f.type, f.priority, f.make()});
     for (auto& l : hookLists_) l.reserve(256);
+    Logger::setClock([this] { return std::pair<int, double>(clock_.frameCount, clock_.time); });
     pendingFirstFrame_.reserve(256);
     toRelease_.reserve(256);
 }
@@ -81,6 +83,12 @@ World::~World() {
     systems_.clear();
     scheduler_.reset();
     if (g_current == this) g_current = previous_;
+    if (g_current) {
+        World* w = g_current;
+        Logger::setClock([w] { return std::pair<int, double>(w->clock().frameCount, w->clock().time); });
+    } else {
+        Logger::setClock(nullptr);
+    }
 }
 
 World& World::current() { return *g_current; }

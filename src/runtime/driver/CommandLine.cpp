@@ -1,0 +1,119 @@
+#include "runtime/driver/CommandLine.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace runtime {
+
+const char* usageText() {
+    return "usage: sidelane [--headless] [--scene N|FILE] [--input FILE] [--frames N | --seconds S]\n"
+           "                [--prefs FILE|:memory:] [--debug-logs] [--log FILE] [--dump FILE|-]\n"
+           "                [--seed N] [--ads fill|nofill|fail] [--assets DIR]\n"
+           "                [--set Type.field=value ...] [--record FILE] [--screenshot FILE]\n"
+           "                [--window WxH]\n"
+           "\n"
+           "  --headless        run without window or sound device, at a fixed step\n"
+           "  --scene N|FILE    start scene: a build index (default 0) or a scene file\n"
+           "  --input FILE      scripted input (key, mouse, touch, drag, ui and call events)\n"
+           "  --frames N        stop after N frames (headless default: 600)\n"
+           "  --seconds S       stop after S seconds of frames\n"
+           "  --prefs FILE      preferences store (default: $XDG_DATA_HOME/sidelane/prefs.sqlite3);\n"
+           "                    :memory: keeps them in memory only\n"
+           "  --debug-logs      open the game's logging gate at start\n"
+           "  --log FILE        also write the log to FILE\n"
+           "  --dump FILE|-     write the final state as JSON (- for standard output)\n"
+           "  --seed N          seed of the game's random numbers (default 0)\n"
+           "  --ads MODE        advertisement simulator: fill, nofill or fail (default fill)\n"
+           "  --assets DIR      assets folder\n"
+           "  --set T.f=V       override field f of every component of type T as scenes load\n"
+           "  --record FILE     write this run's input as an input script\n"
+           "  --screenshot FILE save a PNG of the last frame (window only)\n"
+           "  --window WxH      window size (default 1280x720)\n";
+}
+
+namespace {
+bool parseInt(const char* s, long long& out) {
+    const char* end = s + std::strlen(s);
+    auto r = std::from_chars(s, end, out);
+    return r.ec == std::errc() && r.ptr == end;
+}
+}  // namespace
+
+std::string parseCommandLine(int argc, const char* const* argv, RunOptions& o) {
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&](std::string& out) -> std::string {
+            if (i + 1 >= argc) return a + " needs a value";
+            out = argv[++i];
+            return {};
+        };
+        std::string v, e;
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--debug-logs") {
+            o.debugLogs = true;
+        } else if (a == "--scene") {
+            if (!(e = value(o.scene)).empty()) return e;
+        } else if (a == "--input") {
+            if (!(e = value(o.input)).empty()) return e;
+        } else if (a == "--frames") {
+            if (!(e = value(v)).empty()) return e;
+            long long n;
+            if (!parseInt(v.c_str(), n) || n < 0 || n > 100000000) return "--frames expects a whole number of frames, got \"" + v + "\"";
+            o.frames = static_cast<int>(n);
+        } else if (a == "--seconds") {
+            if (!(e = value(v)).empty()) return e;
+            char* end = nullptr;
+            double s = std::strtod(v.c_str(), &end);
+            if (end == v.c_str() || *end || !std::isfinite(s) || s < 0 || s > 1e6)
+                return "--seconds expects a number of seconds, got \"" + v + "\"";
+            o.seconds = s;
+        } else if (a == "--prefs") {
+            if (!(e = value(o.prefs)).empty()) return e;
+        } else if (a == "--log") {
+            if (!(e = value(o.logFile)).empty()) return e;
+        } else if (a == "--dump") {
+            if (!(e = value(o.dump)).empty()) return e;
+        } else if (a == "--seed") {
+            if (!(e = value(v)).empty()) return e;
+            long long n;
+            if (!parseInt(v.c_str(), n) || n < 0) return "--seed expects a whole number, got \"" + v + "\"";
+            o.seed = static_cast<std::uint64_t>(n);
+        } else if (a == "--ads") {
+            if (!(e = value(o.ads)).empty()) return e;
+            if (o.ads != "fill" && o.ads != "nofill" && o.ads != "fail")
+                return "--ads expects fill, nofill or fail, got \"" + o.ads + "\"";
+        } else if (a == "--assets") {
+            if (!(e = value(o.assets)).empty()) return e;
+        } else if (a == "--set") {
+            if (!(e = value(v)).empty()) return e;
+            auto eq = v.find('=');
+            auto dot = v.find('.');
+            if (eq == std::string::npos || dot == std::string::npos || dot > eq || dot == 0 || dot + 1 == eq)
+                return "--set expects Type.field=value, got \"" + v + "\"";
+            o.sets.push_back({v.substr(0, dot), v.substr(dot + 1, eq - dot - 1), v.substr(eq + 1)});
+        } else if (a == "--record") {
+            if (!(e = value(o.record)).empty()) return e;
+        } else if (a == "--screenshot") {
+            if (!(e = value(o.screenshot)).empty()) return e;
+        } else if (a == "--window") {
+            if (!(e = value(v)).empty()) return e;
+            auto x = v.find('x');
+            long long w, h;
+            if (x == std::string::npos || !parseInt(v.substr(0, x).c_str(), w) ||
+                !parseInt(v.substr(x + 1).c_str(), h) || w < 64 || h < 64 || w > 16384 || h > 16384)
+                return "--window expects WxH, e.g. 1280x720, got \"" + v + "\"";
+            o.windowWidth = static_cast<int>(w);
+            o.windowHeight = static_cast<int>(h);
+        } else {
+            return "unknown argument \"" + a + "\" (see --help)";
+        }
+    }
+    if (o.frames && o.seconds) return "give --frames or --seconds, not both";
+    return {};
+}
+
+}  // namespace runtime

@@ -1,0 +1,38 @@
+// The game's command line.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "runtime/scene/SceneManager.h"
+
+namespace runtime {
+
+struct RunOptions {
+    bool headless = false;
+    std::string scene;  // build index or scene file; empty: index 0
+    std::string input;  // input script
+    std::optional<int> frames;
+    std::optional<double> seconds;
+    std::string prefs;  // path or ":memory:"; empty: the user's data directory
+    bool debugLogs = false;
+    std::string logFile;
+    std::string dump;  // file or "-"
+    std::uint64_t seed = 0;
+    std::string ads = "fill";
+    std::string assets;
+    std::vector<FieldOverride> sets;
+    std::string record;
+    std::string screenshot;
+    int windowWidth = 1280;
+    int windowHeight = 720;
+    bool help = false;
+};
+
+// Parses argv; returns an error message (empty on success).
+std::string parseCommandLine(int argc, const char* const* argv, RunOptions& out);
+const char* usageText();
+
+}  // namespace runtime

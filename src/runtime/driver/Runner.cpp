@@ -1,0 +1,127 @@
+#include "runtime/driver/Runner.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <map>
+
+#include "platform/Log.h"
+#include "runtime/core/Assets.h"
+#include "runtime/core/World.h"
+#include "runtime/driver/Dump.h"
+#include "runtime/scene/SceneManager.h"
+
+namespace runtime {
+
+namespace {
+struct HookEntry {
+    std::string name;
+    int order;
+    RunHook hook;
+};
+std::vector<HookEntry>& hooks() {
+    static std::vector<HookEntry> h;
+    return h;
+}
+}  // namespace
+
+bool registerRunHook(std::string name, int order, RunHook hook) {
+    hooks().push_back({std::move(name), order, std::move(hook)});
+    return true;
+}
+
+struct RunSession::State {
+    std::unique_ptr<World> world;
+    std::vector<HookEntry*> started;
+    long long framesRun = 0;
+    double secondsRun = 0;
+};
+
+RunSession::RunSession(const RunOptions& o) : options_(o), s_(std::make_unique<State>()) {
+    s_->world = std::make_unique<World>();
+    s_->world->screenWidth = o.windowWidth;
+    s_->world->screenHeight = o.windowHeight;
+}
+
+RunSession::~RunSession() = default;
+
+World& RunSession::world() { return *s_->world; }
+
+std::string RunSession::start() {
+    World& w = *s_->world;
+    if (!options_.assets.empty()) Assets::setRoot(options_.assets);
+    for (const auto& o : options_.sets) w.scenes().addOverride(o);
+    auto& hs = hooks();
+    std::stable_sort(hs.begin(), hs.end(), [](auto& a, auto& b) { return a.order < b.order; });
+    for (auto& h : hs) {
+        if (h.hook.start) {
+            std::string e = h.hook.start(options_, w);
+            if (!e.empty()) return e;
+        }
+        s_->started.push_back(&h);
+    }
+    std::string e = w.scenes().loadBuildList(Assets::resolve("scenes/build.json"));
+    if (!e.empty()) return e;
+    const std::string& scene = options_.scene;
+    bool isIndex = !scene.empty() && std::all_of(scene.begin(), scene.end(), ::isdigit);
+    if (scene.empty() || isIndex)
+        e = w.scenes().loadNow(scene.empty() ? 0 : std::stoi(scene));
+    else
+        e = w.scenes().loadFileNow(scene);
+    return e;
+}
+
+void RunSession::frame(float realDelta) {
+    s_->world->frame(realDelta);
+    ++s_->framesRun;
+    s_->secondsRun += realDelta;
+}
+
+bool RunSession::done() const {
+    if (s_->world->quitRequested()) return true;
+    if (options_.frames) return s_->framesRun >= *options_.frames;
+    if (options_.seconds) return s_->secondsRun >= *options_.seconds - 1e-9;
+    return false;
+}
+
+int RunSession::finish() {
+    World& w = *s_->world;
+    w.runQuitHooks();
+    for (auto it = s_->started.rbegin(); it != s_->started.rend(); ++it)
+        if ((*it)->hook.finish) (*it)->hook.finish(w);
+    int status = 0;
+    if (!options_.dump.empty()) {
+        std::string text = dumpState(w).dump(1);
+        if (options_.dump == "-") {
+            std::cout << text << "\n";
+        } else {
+            std::ofstream out(options_.dump);
+            out << text << "\n";
+            if (!out) {
+                std::cerr << "sidelane: cannot write the dump to " << options_.dump << "\n";
+                status = 2;
+            }
+        }
+    }
+    return status;
+}
+
+int runHeadless(const RunOptions& options) {
+    RunOptions o = options;
+    if (!o.frames && !o.seconds) o.frames = 600;
+    RunSession session(o);
+    std::string e = session.start();
+    if (!e.empty()) {
+        std::cerr << "sidelane: " << e << "\n";
+        return 2;
+    }
+    World& w = session.world();
+    while (!session.done()) {
+        int fps = w.clock().targetFrameRate > 0 ? w.clock().targetFrameRate : 60;
+        session.frame(1.0f / static_cast<float>(fps));
+    }
+    return session.finish();
+}
+
+}  // namespace runtime

@@ -1,0 +1,84 @@
+// The game binary end to end: command line, headless frames, overrides and the dump.
+#include <gtest/gtest.h>
+
+#include "support/Run.h"
+
+using testing_support::dumpComponent;
+using testing_support::dumpObject;
+using testing_support::runGame;
+using testing_support::testFile;
+
+namespace {
+
+TEST(CommandLine, HeadlessRunWithOverrideEndsWithTheExpectedDump) {
+    auto r = runGame({"--headless", "--scene", testFile("e2e/scenes/mover.json"), "--frames", "60",
+                      "--set", "Mover.velocity=[0,0,2]", "--prefs", ":memory:"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_TRUE(r.dump.is_object()) << r.err;
+    EXPECT_EQ(r.dump["frame"], 60);
+    EXPECT_NEAR(r.dump["time"].get<double>(), 1.0, 1e-6);
+    EXPECT_EQ(r.dump["scene"]["name"], "Mover test");
+    const auto& box = dumpObject(r.dump, "Box");
+    ASSERT_FALSE(box.is_null());
+    EXPECT_NEAR(box["position"][2].get<double>(), 2.0, 1e-4);
+    EXPECT_EQ(dumpComponent(box, "Mover")["fields"]["velocity"][2], 2.0);
+}
+
+TEST(CommandLine, SecondsCountWholeFrames) {
+    auto r = runGame({"--headless", "--scene", testFile("e2e/scenes/mover.json"), "--seconds", "0.5",
+                      "--prefs", ":memory:"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.dump["frame"], 30);
+}
+
+struct BadRun {
+    const char* name;
+    std::vector<std::string> args;
+    const char* stderrHas;
+};
+
+class UnusableArguments : public ::testing::TestWithParam<BadRun> {};
+
+TEST_P(UnusableArguments, ExitWithStatusTwoAndTheReason) {
+    auto r = runGame(GetParam().args, false);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(GetParam().stderrHas), std::string::npos) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLine, UnusableArguments,
+    ::testing::Values(
+        BadRun{"unknown_flag", {"--headless", "--fly"}, "unknown argument \"--fly\""},
+        BadRun{"frames_not_number", {"--headless", "--frames", "ten"}, "--frames expects a whole number"},
+        BadRun{"both_limits", {"--headless", "--frames", "1", "--seconds", "1"}, "not both"},
+        BadRun{"bad_set", {"--headless", "--set", "Mover=1"}, "--set expects Type.field=value"},
+        BadRun{"set_unknown_field",
+               {"--headless", "--scene", testFile("e2e/scenes/mover.json"), "--set", "Mover.speed=1",
+                "--prefs", ":memory:"},
+               "Mover has no field speed"},
+        BadRun{"missing_scene", {"--headless", "--scene", "/nonexistent/scene.json", "--prefs", ":memory:"},
+               "cannot be read"},
+        BadRun{"bad_scene",
+               {"--headless", "--scene", testFile("e2e/scenes/broken.json"), "--prefs", ":memory:"},
+               "broken.json: /objects/0/transform/position: expected [x, y, z]"},
+        BadRun{"bad_build_index", {"--headless", "--scene", "7", "--prefs", ":memory:"},
+               "no scene with build index 7"},
+        BadRun{"bad_ads_mode", {"--headless", "--ads", "always"}, "--ads expects fill, nofill or fail"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CommandLine, HelpListsTheOptions) {
+    auto r = runGame({"--help"}, false);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("--headless"), std::string::npos);
+    EXPECT_NE(r.out.find("--set T.f=V"), std::string::npos);
+}
+
+TEST(CommandLine, BuildListScenesLoad) {
+    for (const char* index : {"0", "1", "2"}) {
+        auto r = runGame({"--headless", "--scene", index, "--frames", "2", "--prefs", ":memory:"});
+        EXPECT_EQ(r.status, 0) << index << r.err;
+        EXPECT_EQ(r.dump["scene"]["index"], std::stoi(index));
+    }
+}
+
+}  // namespace
