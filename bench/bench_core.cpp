@@ -24,18 +24,6 @@ public:
 void Ticker::describe(platform::TypeBuilder& t) { t.field("n", &Ticker::n); }
 SL_REGISTER(Ticker)
 
-// The same work through a plain virtual call, for the ratio.
-struct PlainBase {
-    virtual ~PlainBase() = default;
-    virtual void onPhysicsStep() = 0;
-    virtual void onFrame() = 0;
-};
-struct PlainTicker final : PlainBase {
-    int n = 0;
-    void onPhysicsStep() override { ++n; }
-    void onFrame() override { ++n; }
-};
-
 constexpr int kBehaviours = 10000;
 
 // One frame of 1/50 s so that each frame runs exactly one physics step and one frame hook.
@@ -49,12 +37,16 @@ void BM_FrameOfTenThousandBehaviours(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameOfTenThousandBehaviours)->Unit(benchmark::kMicrosecond);
 
+// The same objects called through a plain loop of virtual calls: what the dispatch costs
+// on top of the calls themselves.
 void BM_PlainVirtualLoop(benchmark::State& state) {
-    std::vector<std::unique_ptr<PlainBase>> objs;
-    for (int i = 0; i < kBehaviours; ++i) objs.push_back(std::make_unique<PlainTicker>());
+    runtime::World w;
+    std::vector<platform::Behaviour*> objs;
+    for (int i = 0; i < kBehaviours; ++i)
+        objs.push_back(static_cast<platform::Behaviour*>(w.createObject("t", nullptr)->addComponent("Ticker")));
     for (auto _ : state) {
-        for (auto& o : objs) o->onPhysicsStep();
-        for (auto& o : objs) o->onFrame();
+        for (auto* o : objs) o->onPhysicsStep();
+        for (auto* o : objs) o->onFrame();
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * kBehaviours);

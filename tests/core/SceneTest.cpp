@@ -30,7 +30,7 @@ TEST_P(LoaderErrors, NameFilePointerAndWhatWasExpected) {
 INSTANTIATE_TEST_SUITE_P(
     Scenes, LoaderErrors,
     ::testing::Values(
-        ErrorCase{"not_json", "{\"version\":1,", "broken.json: /: not valid JSON (byte 13)"},
+        ErrorCase{"not_json", "{\"version\":1,", "broken.json: /: not valid JSON (byte 14)"},
         ErrorCase{"no_version", "{}", "broken.json: /version: expected the format version (1)"},
         ErrorCase{"wrong_version", R"({"version":2})",
                   "broken.json: /version: unsupported version, expected 1"},

@@ -125,17 +125,17 @@ TEST_P(RoutineWaits, FirstStepRunsInsideStartSecondAfterTheWait) {
     EXPECT_EQ(f.t->log[1], GetParam().second);
 }
 
-// Frames of 1/60 s, physics every 0.02 s: frame 1 ends at t=2/60.
+// Started between frames 0 and 1 at t = 1/60. Frames of 1/60 s, physics every 0.02 s.
 INSTANTIATE_TEST_SUITE_P(
     Routines, RoutineWaits,
-    ::testing::Values(WaitCase{"next_frame", platform::nextFrame(), "step2@2"},
-                      WaitCase{"zero_seconds", platform::seconds(0), "step2@2"},
-                      WaitCase{"negative_seconds", platform::seconds(-1), "step2@2"},
-                      // due at 2/60 + 0.25 = 0.2833: frame 16 ends at 17/60 = 0.2833
-                      WaitCase{"quarter_second", platform::seconds(0.25f), "step2@16"},
-                      WaitCase{"real_seconds", platform::realSeconds(0.25f), "step2@16"},
-                      // frame 2 (t 2/60..3/60) runs the physics step at 0.04
-                      WaitCase{"physics_step", platform::nextPhysicsStep(), "step2@2"}),
+    ::testing::Values(WaitCase{"next_frame", platform::nextFrame(), "step2@1"},
+                      WaitCase{"zero_seconds", platform::seconds(0), "step2@1"},
+                      WaitCase{"negative_seconds", platform::seconds(-1), "step2@1"},
+                      // due at 1/60 + 0.25 = 16/60: frame 15 ends at 16/60
+                      WaitCase{"quarter_second", platform::seconds(0.25f), "step2@15"},
+                      WaitCase{"real_seconds", platform::realSeconds(0.25f), "step2@15"},
+                      // frame 1 (t 1/60..2/60) runs the first physics step, at 0.02
+                      WaitCase{"physics_step", platform::nextPhysicsStep(), "step2@1"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Routines, StoppedByDeactivationAndByDestroy) {

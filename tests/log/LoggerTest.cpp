@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/Log.h"
+#include "runtime/core/World.h"
 #include "runtime/log/Logger.h"
 
 using runtime::Logger;
@@ -159,4 +160,25 @@ TEST_F(LoggerTest, DebugLogsFlag) {
     EXPECT_TRUE(platform::debugLogsRequested());
     Logger::setDebugLogsRequested(false);
     EXPECT_FALSE(platform::debugLogsRequested());
+}
+
+TEST_F(LoggerTest, LinesFollowTheWorldsClock) {
+    platform::logInfo("before any world");
+    {
+        runtime::World world;
+        world.frame(0.25f);
+        world.frame(0.25f);
+        platform::logInfo("two frames in");
+        world.clock().timeScale = 0;  // paused: game time stands still
+        world.frame(0.25f);
+        platform::logInfo("paused");
+    }
+    platform::logInfo("world gone");
+    const std::vector<std::string> expected = {
+        "[0 0.000] INFO before any world",
+        "[2 0.500] INFO two frames in",
+        "[3 0.500] INFO paused",
+        "[0 0.000] INFO world gone",
+    };
+    EXPECT_EQ(Logger::lines(), expected);
 }

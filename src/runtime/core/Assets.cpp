@@ -1,5 +1,6 @@
 #include "runtime/core/Assets.h"
 
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -22,7 +23,11 @@ struct Cache {
 #endif
 };
 Cache& cache() {
-    static Cache c;
+    static Cache c = [] {
+        Cache k;
+        if (const char* env = std::getenv("SIDELANE_ASSETS"); env && *env) k.root = env;
+        return k;
+    }();
     return c;
 }
 }  // namespace

@@ -74,7 +74,7 @@ private:
     std::vector<Waiter> physicsWaiters_, frameWaiters_, scratch_;
     std::size_t live_ = 0;
     // Context for suspend(): the frame and clocks of the step being run.
-    int curFrame_ = 0;
+    int curFrame_ = -1;  // between frames: the frame that last ran
     double curGame_ = 0, curReal_ = 0;
 
 public:

@@ -286,10 +286,9 @@ void World::releaseDestroyed() {
         listsDirty_ = false;
     }
     // Components before their objects: a component's destructor may still look at its owner.
-    for (platform::Object* o : toRelease_)
-        if (!dynamic_cast<GameObject*>(o)) delete o;
-    for (platform::Object* o : toRelease_)
-        if (dynamic_cast<GameObject*>(o)) delete o;
+    std::stable_partition(toRelease_.begin(), toRelease_.end(),
+                          [](platform::Object* o) { return !dynamic_cast<GameObject*>(o); });
+    for (platform::Object* o : toRelease_) delete o;
     toRelease_.clear();
 }
 
@@ -300,7 +299,9 @@ void World::dispatch(int list, F&& call) {
     const std::size_t n = l.size();  // components created during the pass start next frame
     for (std::size_t i = 0; i < n; ++i) {
         Behaviour* b = l[i];
-        if (!ObjectAccess::firstFrameDone(*b) || !b->isActiveAndEnabled()) continue;
+        // Enabled-and-active is tracked by onEnable/onDisable, so two flags on the
+        // behaviour itself say whether it runs: no look-up of its object or slot.
+        if (!ObjectAccess::enabledCalled(*b) || !ObjectAccess::firstFrameDone(*b)) continue;
         call(b);
     }
 }
@@ -400,6 +401,8 @@ void World::frame(float realDelta) {
     releaseDestroyed();
     scenes_->applyPendingLoad();
     for (auto& s : systems_) s.system->endFrame(*this);
+    // Between frames, waits count from the frame that just ran.
+    scheduler_->setClockContext(c.frameCount, c.time, c.unscaledTime);
     ++c.frameCount;
 }
 

@@ -10,6 +10,8 @@
 #include "runtime/core/Assets.h"
 #include "runtime/core/World.h"
 #include "runtime/driver/Dump.h"
+#include "runtime/log/Logger.h"
+#include "runtime/random/Random.h"
 #include "runtime/scene/SceneManager.h"
 
 namespace runtime {
@@ -50,6 +52,13 @@ World& RunSession::world() { return *s_->world; }
 
 std::string RunSession::start() {
     World& w = *s_->world;
+    Logger::setStderr(true);
+    if (!options_.logFile.empty()) {
+        std::string e = Logger::openFile(options_.logFile);
+        if (!e.empty()) return e;
+    }
+    Logger::setDebugLogsRequested(options_.debugLogs);
+    GameRandom::seed(options_.seed);
     if (!options_.assets.empty()) Assets::setRoot(options_.assets);
     for (const auto& o : options_.sets) w.scenes().addOverride(o);
     auto& hs = hooks();

@@ -24,10 +24,6 @@ namespace {
 // Guards against patterns asking for absurd sizes ("{0,1000000000}", "F999999").
 constexpr int kMaxDecimals = 40;
 constexpr int kMaxWidth = 1024;
-// Exact digits past the requested ones that decide rounding. Enough for any double: the
-// distance of a double from a rounding midpoint, when not zero, shows within this many
-// digits (its binary fraction is at most ~16 + 0.7 * decimals digits long there).
-constexpr int kGuardDigits = 60;
 
 // A decimal number: digits d0 d1 d2 ... with `point` of them before the decimal point
 // (point may be negative or beyond count: implied zeros).
@@ -165,12 +161,17 @@ void appendShortest(std::string& out, double v, bool isFloat) {
 // F<n>: n decimals of the exact binary value, halves away from zero.
 void appendFixed(std::string& out, double v, int decimals) {
     if (appendNonFinite(out, v)) return;
+    // to_chars rounds the exact value correctly but breaks ties to even. A tie needs v to
+    // have at most n + 1 decimals, i.e. v * 2^(n+1) to be whole; then n + 1 decimals are
+    // exact and we round them ourselves. Otherwise there is no tie and to_chars is right.
+    const double scaled = std::ldexp(v, decimals + 1);
+    const bool mayTie = scaled == std::floor(scaled);
     char buf[512];
     auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed,
-                           decimals + kGuardDigits);
+                           mayTie ? decimals + 1 : decimals);
     Decimal d;
     parseFixed(buf, r.ptr, d);
-    roundHalfUp(d, decimals);
+    if (mayTie) roundHalfUp(d, decimals);
     emitFixed(out, d, 1, decimals, decimals);
 }
 

@@ -353,8 +353,13 @@ SceneManager::SceneManager(World& world) : world_(world) {
 }
 
 void SceneManager::setLayerNames(const std::vector<std::string>& names) {
-    for (std::size_t i = 0; i < layers_.size(); ++i)
-        layers_[i] = i < names.size() ? names[i] : (i < kDefaultLayers.size() ? kDefaultLayers[i] : "");
+    // A scene that names its layers names all of them; one that does not gets the defaults.
+    for (std::size_t i = 0; i < layers_.size(); ++i) {
+        if (names.empty())
+            layers_[i] = i < kDefaultLayers.size() ? kDefaultLayers[i] : "";
+        else
+            layers_[i] = i < names.size() ? names[i] : "";
+    }
 }
 
 int SceneManager::layerOf(std::string_view name) const {
