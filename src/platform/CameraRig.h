@@ -134,7 +134,7 @@ public:
     BlendCurve blendCurve = BlendCurve::Smoothstep;
 
     VirtualCamera* liveCamera() const { return live_.get(); }
-    bool isBlending() const { return blendDuration_ > 0 && blendElapsed_ < blendDuration_; }
+    bool isBlending() const { return blendProgress() < 1; }
     // 0..1 of the blend in progress (1 when none).
     float blendProgress() const;
     // What the brain put on the main camera this frame.

@@ -10,8 +10,12 @@
 namespace runtime::camera {
 
 // Blend weight of the incoming camera after `elapsed` of `duration` seconds.
+// A blend ends within kBlendEndSlack of its time: frame times summed in floats fall a hair
+// short of a whole second after 60 frames of 1/60 s.
+constexpr float kBlendEndSlack = 1e-4f;
+
 inline float blendWeight(float elapsed, float duration, platform::BlendCurve curve) {
-    if (!(duration > 0)) return 1;
+    if (!(duration > 0) || elapsed >= duration - kBlendEndSlack) return 1;
     const float t = platform::math::clamp01(elapsed / duration);
     return curve == platform::BlendCurve::Linear ? t : t * t * (3 - 2 * t);
 }
