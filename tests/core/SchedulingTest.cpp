@@ -3,6 +3,7 @@
 
 #include "core/Probes.h"
 #include "platform/Routine.h"
+#include "runtime/core/Scheduler.h"
 #include "support/TestWorld.h"
 
 using platform::GameObject;
@@ -149,9 +150,10 @@ TEST(Routines, StoppedByDeactivationAndByDestroy) {
     f.w.frames(3);
     EXPECT_EQ(f.t->ticks, seen);
     f.t->startRoutine(f.t->forever());
+    EXPECT_EQ(f.w.world().scheduler().routineCount(), 1u);
     platform::destroy(f.go);
+    EXPECT_EQ(f.w.world().scheduler().routineCount(), 0u);
     f.w.frames(3);
-    EXPECT_EQ(f.t->ticks, seen + 1);
 }
 
 TEST(Routines, StopInsideAStepFinishesThatStep) {

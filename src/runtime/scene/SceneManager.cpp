@@ -38,12 +38,10 @@ std::string readFile(const std::string& path, std::string& error) {
 
 // A component instance kept only to answer "does this type fit that reference".
 const Component* prototypeOf(const TypeInfo& t) {
-    static std::map<const TypeInfo*, Component*> protos;
-    auto it = protos.find(&t);
-    if (it != protos.end()) return it->second;
-    Component* c = t.create();
-    protos[&t] = c;
-    return c;
+    static std::map<const TypeInfo*, std::unique_ptr<Component>> protos;
+    auto& slot = protos[&t];
+    if (!slot) slot.reset(t.create());
+    return slot.get();
 }
 
 const std::array<const char*, 8> kDefaultLayers = {
