@@ -402,3 +402,60 @@ TEST_F(ScriptedUiTest, ReadsScriptEventObjects) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------
+#include "support/TestWorld.h"
+
+namespace {
+
+TEST(UiScene, WidgetsLoadFromSceneDataAndFireTheirBindings) {
+    testing_support::TestWorld tw;
+    const std::string error = tw.load(R"({
+      "version": 1, "name": "Menu",
+      "objects": [
+        {"id": "probe", "name": "Probe", "components": [{"type": "UiProbe"}]},
+        {"id": "canvas", "name": "Canvas", "children": [
+          {"id": "vol", "name": "Volume", "components": [{"type": "Slider", "fields": {
+             "anchor": [0.5, 0.25], "size": [300, 20], "minValue": 0, "maxValue": 80,
+             "wholeNumbers": true, "value": 95,
+             "onValueChanged": [{"target": {"ref": "probe"}, "op": "onFloat"}]}}]},
+          {"id": "lang", "name": "Language", "components": [{"type": "Dropdown", "fields": {
+             "options": ["English", "Myanmar"], "value": 1,
+             "onValueChanged": [{"target": {"ref": "probe"}, "op": "onInt"}]}}]},
+          {"id": "back", "name": "Back", "components": [{"type": "Button", "fields": {
+             "onClick": [{"target": {"ref": "probe"}, "op": "onText", "argument": "back"},
+                         {"target": {"ref": "canvas"}, "component": "GameObject", "op": "setActive", "argument": "false"}]}}]},
+          {"id": "title", "name": "Title", "components": [{"type": "Text", "fields": {
+             "text": "Sidelane", "fontSize": 48, "colour": {"r": 1, "g": 0.5, "b": 0, "a": 1}, "alignment": 1}}]},
+          {"id": "hint", "name": "Hint", "components": [{"type": "Image", "fields": {
+             "sprite": "hint_jump", "fillAmount": 0.5}}]}
+        ]}
+      ]})");
+    ASSERT_EQ(error, "");
+    auto* vol = tw.byId("vol")->getComponent<platform::Slider>();
+    auto* lang = tw.byId("lang")->getComponent<platform::Dropdown>();
+    auto* title = tw.byId("title")->getComponent<platform::Text>();
+    auto* hint = tw.byId("hint")->getComponent<platform::Image>();
+    auto* probe = tw.byId("probe")->getComponent<UiProbe>();
+    ASSERT_TRUE(vol && lang && title && hint && probe);
+    EXPECT_FLOAT_EQ(vol->value(), 80);  // brought into its range without a notification
+    EXPECT_EQ(lang->shownText(), "Myanmar");
+    EXPECT_EQ(title->fontSize, 48);
+    EXPECT_EQ(title->alignment, platform::TextAlign::Centre);
+    EXPECT_FLOAT_EQ(title->colour.g, 0.5f);
+    EXPECT_EQ(hint->sprite, "hint_jump");
+    EXPECT_FLOAT_EQ(hint->fillAmount(), 0.5f);
+    EXPECT_FLOAT_EQ(vol->screenRect().min.y, 270 - 10);
+    EXPECT_TRUE(probe->calls.empty());
+
+    using runtime::ui::applyScriptEvent;
+    EXPECT_EQ(applyScriptEvent(nlohmann::json{{"path", "Canvas/Volume"}, {"value", 35.4}}), "");
+    EXPECT_EQ(applyScriptEvent(nlohmann::json{{"path", "Canvas/Language"}, {"value", 0}}), "");
+    EXPECT_EQ(applyScriptEvent(nlohmann::json{{"path", "Canvas/Back"}, {"click", true}}), "");
+    EXPECT_EQ(probe->calls, (std::vector<std::string>{"float 35.000000", "int 0", "text back"}));
+    EXPECT_FALSE(tw.byId("canvas")->activeSelf());
+    // The canvas is hidden now: its widgets take no more input.
+    EXPECT_NE(applyScriptEvent(nlohmann::json{{"path", "Canvas/Back"}, {"click", true}}), "");
+}
+
+}  // namespace
