@@ -253,3 +253,55 @@ TEST(RigMath, BlendWeightsAndDamping) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------
+#include "support/TestWorld.h"
+
+namespace {
+
+TEST(CameraRigScene, RigLoadsFromSceneDataAndPlacesTheMainCamera) {
+    testing_support::TestWorld tw;
+    const std::string error = tw.load(R"({
+      "version": 1, "name": "Level",
+      "objects": [
+        {"id": "player", "name": "Player", "transform": {"position": [2, 0, 0]}},
+        {"id": "main", "name": "MainCam", "components": [{"type": "VirtualCamera", "fields": {
+           "follow": {"ref": "player"}, "followOffset": [0, 1.5, -9], "fieldOfView": 45,
+           "noiseProfile": {"octaves": [{"frequency": 2, "position": [0.2, 0.1, 0], "rotation": [0, 0, 0]}]},
+           "amplitudeGain": 0}}]},
+        {"id": "room", "name": "RoomCam", "transform": {"position": [0, 10, -30]},
+         "components": [{"type": "VirtualCamera", "fields": {"fieldOfView": 70}}]},
+        {"id": "rig", "name": "StateDrivenCamera", "components": [
+           {"type": "FakeAnimator"},
+           {"type": "StateDrivenCamera", "fields": {
+              "instructions": [{"state": "Main", "camera": {"ref": "main", "component": "VirtualCamera"}},
+                               {"state": "roomWide", "camera": {"ref": "room"}}],
+              "defaultBlend": 0,
+              "customBlends": [{"from": "*", "to": "RoomCam", "seconds": 2}]}}]},
+        {"id": "cam", "name": "Main Camera", "tag": "MainCamera", "components": [
+           {"type": "CameraBrain", "fields": {"defaultBlend": 0, "blendCurve": 1}}]}
+      ]})");
+    ASSERT_EQ(error, "");
+    auto* anim = tw.byId("rig")->getComponent<FakeAnimator>();
+    auto* rig = tw.byId("rig")->getComponent<StateDrivenCamera>();
+    auto* brain = tw.byId("cam")->getComponent<CameraBrain>();
+    ASSERT_TRUE(anim && rig && brain);
+    ASSERT_EQ(rig->instructions.size(), 2u);
+    EXPECT_EQ(rig->instructions[1].camera.get(), tw.byId("room")->getComponent<VirtualCamera>());
+    ASSERT_EQ(tw.byId("main")->getComponent<VirtualCamera>()->noiseProfile.octaves.size(), 1u);
+
+    anim->state = Animator::hash("Main");
+    tw.frame();
+    EXPECT_EQ(brain->transform().position(), (Vec3{2, 1.5f, -9}));
+    EXPECT_FLOAT_EQ(brain->output().fieldOfView, 45);
+
+    anim->state = Animator::hash("roomWide");  // the boss room: a 2 s blend to the wide view
+    tw.frame();
+    tw.seconds(1);
+    EXPECT_NEAR(brain->transform().position().y, (1.5f + 10) / 2, 1e-3);
+    EXPECT_NEAR(brain->output().fieldOfView, (45 + 70) / 2.0f, 1e-3);
+    tw.seconds(1);
+    EXPECT_EQ(brain->transform().position(), (Vec3{0, 10, -30}));
+}
+
+}  // namespace
