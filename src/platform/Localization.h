@@ -15,6 +15,15 @@ struct Locale {
     std::string name;  // display name, e.g. "English"
 };
 
+// The languages the engine names. Languages it has no value for (Myanmar among them) are
+// Unknown, the catch-all.
+enum class SystemLanguage : int {
+    Arabic, Chinese, Dutch, English, French, German, Hindi, Indonesian, Italian, Japanese,
+    Korean, Portuguese, Russian, Spanish, Thai, Vietnamese, Unknown
+};
+// The value's name as written in logs: "English", "Unknown".
+const char* systemLanguageName(SystemLanguage language);
+
 struct Localization {
     // In the order of the locale list; empty until tables are loaded.
     static const std::vector<Locale>& availableLocales();

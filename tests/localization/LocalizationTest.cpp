@@ -182,3 +182,16 @@ TEST(ShippedStringTables, ABrokenFileKeepsThePreviousTables) {
 }
 
 }  // namespace
+
+namespace {
+
+// The language manager logs these names; every value must have its own.
+TEST(SystemLanguage, EveryValueHasItsName) {
+    using platform::SystemLanguage;
+    EXPECT_STREQ(platform::systemLanguageName(SystemLanguage::English), "English");
+    EXPECT_STREQ(platform::systemLanguageName(SystemLanguage::Unknown), "Unknown");
+    EXPECT_STREQ(platform::systemLanguageName(SystemLanguage::Vietnamese), "Vietnamese");
+    EXPECT_STREQ(platform::systemLanguageName(static_cast<SystemLanguage>(99)), "Unknown");
+}
+
+}  // namespace

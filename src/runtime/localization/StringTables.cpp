@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -235,6 +236,14 @@ bool Localization::setSelectedLocale(std::string_view code) {
 }
 
 Event<const Locale&>& Localization::selectedLocaleChanged() { return store().changed; }
+
+const char* systemLanguageName(SystemLanguage language) {
+    static const char* const kNames[] = {"Arabic", "Chinese", "Dutch", "English", "French", "German",
+                                         "Hindi", "Indonesian", "Italian", "Japanese", "Korean", "Portuguese",
+                                         "Russian", "Spanish", "Thai", "Vietnamese", "Unknown"};
+    const auto i = static_cast<std::size_t>(language);
+    return i < std::size(kNames) ? kNames[i] : "Unknown";
+}
 
 const std::string& Localization::getString(std::string_view table, std::string_view key) {
     const auto& s = store();
