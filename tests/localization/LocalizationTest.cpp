@@ -96,6 +96,7 @@ TEST(StringTablesLoader, ReportsWhereAndWhatWasExpected) {
     const Case tableCases[] = {
         {"{", "/: valid JSON"},
         {"[]", "/: an object"},
+        {R"({"version":1e99999})", "/: valid JSON"},  // out of range for any number type
         {R"({"table":"X","entries":{}})", "/version: the integer 1"},
         {R"({"version":2,"table":"X","entries":{}})", "/version: version 1"},
         {R"({"version":1,"entries":{}})", "/table: a non-empty table name"},

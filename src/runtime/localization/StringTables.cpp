@@ -38,7 +38,7 @@ std::string where(std::string_view file, std::string_view pointer, std::string_v
 std::string parseDocument(std::string_view text, std::string_view file, json& out) {
     try {
         out = json::parse(text.begin(), text.end());
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {  // syntax errors, and numbers too large to hold
         return where(file, "", "valid JSON (" + std::string(e.what()) + ")");
     }
     if (!out.is_object()) return where(file, "", "an object");
