@@ -44,7 +44,7 @@ struct InitializationStatus {
 struct AdError {
     int code = 0;
     std::string message;
-    // "Code: 3, Message: No fill."
+    // "No fill. (error 3)"
     std::string text() const;
 };
 
@@ -68,7 +68,7 @@ public:
 };
 using InterstitialAdPtr = std::shared_ptr<InterstitialAd>;
 
-struct MobileAds {
+struct AdService {
     static void initialize(std::function<void(const InitializationStatus&)> onComplete);
     // The callback receives the ad, or no ad and the load error.
     static void loadInterstitial(std::string_view adUnitId, const AdRequest& request,

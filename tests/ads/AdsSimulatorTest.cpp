@@ -19,7 +19,7 @@ namespace {
 using namespace std::chrono_literals;
 using platform::ads::AdError;
 using platform::ads::InterstitialAdPtr;
-using platform::ads::MobileAds;
+using platform::ads::AdService;
 using runtime::AdsMode;
 using runtime::AdsSimulator;
 
@@ -82,7 +82,7 @@ protected:
 
     // Loads one ad; the ad (or error text) is handed over through the queue.
     void load(MainQueue& q, InterstitialAdPtr& ad, std::string& error, std::string_view unit = "unit") {
-        MobileAds::loadInterstitial(unit, {}, [&q, &ad, &error](InterstitialAdPtr a, std::optional<AdError> e) {
+        AdService::loadInterstitial(unit, {}, [&q, &ad, &error](InterstitialAdPtr a, std::optional<AdError> e) {
             q.post(a ? "loaded" : "load failed", [&ad, &error, a, e] {
                 ad = a;
                 if (e) error = e->text();
@@ -103,13 +103,13 @@ TEST_F(AdsTest, EachModeAnswersOnTheSdkThreadAndIsHandedToTheMainThread) {
     const Case cases[] = {
         {AdsMode::Fill, {"initialized", "loaded", "closed"}},
         {AdsMode::NoFill, {"initialized", "load failed"}},
-        {AdsMode::Fail, {"initialized", "loaded", "failed: Code: 1, Message: Failed to show full-screen content."}},
+        {AdsMode::Fail, {"initialized", "loaded", "failed: Failed to show full-screen content. (error 1)"}},
     };
     for (const Case& c : cases) {
         AdsSimulator::setMode(c.mode);
         MainQueue q;
         std::string status, adapters;
-        MobileAds::initialize([&q, &status, &adapters](const platform::ads::InitializationStatus& s) {
+        AdService::initialize([&q, &status, &adapters](const platform::ads::InitializationStatus& s) {
             std::string a;
             for (const auto& [name, st] : s.adapters)
                 a += name + ":" + platform::ads::adapterStateName(st.initializationState) + ":" + st.description;
@@ -125,7 +125,7 @@ TEST_F(AdsTest, EachModeAnswersOnTheSdkThreadAndIsHandedToTheMainThread) {
         ASSERT_TRUE(q.waitFor(2));
         if (c.mode == AdsMode::NoFill) {
             EXPECT_EQ(ad, nullptr);
-            EXPECT_EQ(error, "Code: 3, Message: No fill.");
+            EXPECT_EQ(error, "No fill. (error 3)");
         } else {
             ASSERT_NE(ad, nullptr);
             EXPECT_TRUE(ad->canShowAd());
@@ -182,7 +182,7 @@ TEST_F(AdsTest, AnAdShowsOnceAndADestroyedAdReportsNothing) {
     first->show();  // a second show fails to open
     ASSERT_TRUE(q.waitFor(4));
     EXPECT_EQ(q.delivered[2], "closed");
-    EXPECT_EQ(q.delivered[3], "failed: Code: 1, Message: The ad has already been shown.");
+    EXPECT_EQ(q.delivered[3], "failed: The ad has already been shown. (error 1)");
 
     subscribe(q, second);
     second->show();
@@ -196,8 +196,8 @@ TEST_F(AdsTest, AnAdShowsOnceAndADestroyedAdReportsNothing) {
 
 TEST_F(AdsTest, AdUnitIdFollowsTheCommandLineAndAnEmptyOneFailsToLoad) {
     EXPECT_EQ(platform::ads::interstitialAdUnitId(), platform::ads::kDefaultInterstitialAdUnitId);
-    runtime::setInterstitialAdUnitId("ca-sim/42");
-    EXPECT_EQ(platform::ads::interstitialAdUnitId(), "ca-sim/42");
+    runtime::setInterstitialAdUnitId("sim-unit/42");
+    EXPECT_EQ(platform::ads::interstitialAdUnitId(), "sim-unit/42");
     runtime::setInterstitialAdUnitId("");
     EXPECT_EQ(platform::ads::interstitialAdUnitId(), platform::ads::kDefaultInterstitialAdUnitId);
 
@@ -207,7 +207,7 @@ TEST_F(AdsTest, AdUnitIdFollowsTheCommandLineAndAnEmptyOneFailsToLoad) {
     load(q, ad, error, "");
     ASSERT_TRUE(q.waitFor(1));
     EXPECT_EQ(ad, nullptr);
-    EXPECT_EQ(error, "Code: 1, Message: Invalid request: the ad unit id is empty.");
+    EXPECT_EQ(error, "Invalid request: the ad unit id is empty. (error 1)");
 }
 
 TEST_F(AdsTest, ParsesTheCommandLineModes) {
@@ -226,7 +226,7 @@ TEST_F(AdsTest, WorldDeliversPostedCallbacksInItsFrameAndDropsLateOnesOnShutdown
     std::vector<std::string> got;
     {
         runtime::World world;
-        MobileAds::loadInterstitial("unit", {}, [&](InterstitialAdPtr ad, std::optional<AdError>) {
+        AdService::loadInterstitial("unit", {}, [&](InterstitialAdPtr ad, std::optional<AdError>) {
             if (std::this_thread::get_id() != main) ++onSdkThread;
             platform::postToMainThread([&got, &main, ad] {
                 EXPECT_EQ(std::this_thread::get_id(), main);
@@ -242,7 +242,7 @@ TEST_F(AdsTest, WorldDeliversPostedCallbacksInItsFrameAndDropsLateOnesOnShutdown
         EXPECT_EQ(onSdkThread.load(), 1);
 
         AdsSimulator::setLatency(5ms, 200ms, 5ms);
-        MobileAds::loadInterstitial("unit", {}, [&](InterstitialAdPtr, std::optional<AdError>) { ++onSdkThread; });
+        AdService::loadInterstitial("unit", {}, [&](InterstitialAdPtr, std::optional<AdError>) { ++onSdkThread; });
         EXPECT_EQ(AdsSimulator::pendingCount(), 1u);
     }
     EXPECT_EQ(AdsSimulator::pendingCount(), 0u);

@@ -317,9 +317,9 @@ const std::string& interstitialAdUnitId() {
 
 const char* adapterStateName(AdapterState s) { return s == AdapterState::Ready ? "Ready" : "NotReady"; }
 
-std::string AdError::text() const { return "Code: " + std::to_string(code) + ", Message: " + message; }
+std::string AdError::text() const { return message + " (error " + std::to_string(code) + ")"; }
 
-void MobileAds::initialize(std::function<void(const InitializationStatus&)> onComplete) {
+void AdService::initialize(std::function<void(const InitializationStatus&)> onComplete) {
     auto& s = state();
     std::unique_lock<std::mutex> lock(s.mutex);
     const auto delay = s.initLatency;
@@ -333,7 +333,7 @@ void MobileAds::initialize(std::function<void(const InitializationStatus&)> onCo
     });
 }
 
-void MobileAds::loadInterstitial(std::string_view adUnitId, const AdRequest&,
+void AdService::loadInterstitial(std::string_view adUnitId, const AdRequest&,
                                  std::function<void(InterstitialAdPtr, std::optional<AdError>)> onLoaded) {
     auto& s = state();
     std::unique_lock<std::mutex> lock(s.mutex);
