@@ -1,121 +1,116 @@
-// Services that run every frame or on every player input: the camera step (follow, noise,
-// a state-driven rig switching and blending), string look-ups, and slider notifications.
+// The animation, audio and particle services in a steady frame: 20 animators changing state
+// and firing events, 50 audio sources playing (with one-shots coming and going) and a few
+// particle systems. The counter allocs_per_frame should stay at 0.
 #include <benchmark/benchmark.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "AllocCounter.h"
-#include "platform/CameraRig.h"
-#include "platform/Localization.h"
-#include "platform/UI.h"
+#include "platform/Animation.h"
+#include "platform/Audio.h"
+#include "platform/Particles.h"
+#include "platform/Registry.h"
+#include "runtime/animation/Animator.h"
+#include "runtime/audio/AudioSystem.h"
 #include "runtime/core/World.h"
-#include "runtime/localization/StringTables.h"
 
 namespace {
 
-using namespace platform;
+const char* kController = R"({"version":1,
+  "parameters":[{"name":"run","type":"bool"},{"name":"speed","type":"float"},{"name":"hit","type":"trigger"}],
+  "layers":[{"name":"Base","states":[
+    {"name":"idle","clip":{"length":0.5,"loop":true,"events":[{"time":0.1,"op":"Step"}]},
+     "transitions":[{"to":"run","duration":0.1,"conditions":[{"param":"run","mode":"true"}]}]},
+    {"name":"run","clip":{"length":0.4,"loop":true,"events":[{"time":0.1,"op":"Step"},{"time":0.3,"op":"Step"}],
+       "rootMotion":[{"time":0,"position":[0,0,0]},{"time":0.4,"position":[0,0,1]}]},
+     "transitions":[{"to":"idle","duration":0.1,"conditions":[{"param":"run","mode":"false"}]}]},
+    {"name":"hurt","clip":{"length":0.3,"events":[{"time":0.2,"op":"Hurt","arg":2}]},
+     "transitions":[{"to":"idle","hasExitTime":true,"exitTime":1,"duration":0.05}]}],
+   "anyState":[{"to":"hurt","duration":0.05,"conditions":[{"param":"hit"}]}]},
+   {"name":"Arms","weight":0.5,"states":[{"name":"swing","clip":{"length":0.25,"loop":true,
+     "events":[{"time":0.2,"op":"Step"}]}}]}]})";
 
-class BenchAnimator : public Animator {
-    SL_TYPE(BenchAnimator)
+// Drives one animator and one source the way game code would, without allocating.
+class ServiceDriver : public platform::Behaviour {
+    SL_TYPE(ServiceDriver)
 public:
-    int state = 0;
-    void setBool(int, bool) override {}
-    bool getBool(int) const override { return false; }
-    void setFloat(int, float) override {}
-    float getFloat(int) const override { return 0; }
-    void setInt(int, int) override {}
-    int getInt(int) const override { return 0; }
-    void setTrigger(int) override {}
-    void resetTrigger(int) override {}
-    void crossFade(int s, float, int) override { state = s; }
-    void play(int s, int, float) override { state = s; }
-    int layerCount() const override { return 1; }
-    float layerWeight(int) const override { return 1; }
-    void setLayerWeight(int, float) override {}
-    int currentStateId(int) const override { return state; }
-    bool isInState(int s, int) const override { return s == state; }
-    float currentNormalizedTime(int) const override { return 0; }
-    bool isInTransition(int) const override { return false; }
-    float speed() const override { return 1; }
-    void setSpeed(float) override {}
-};
-void BenchAnimator::describe(TypeBuilder&) {}
-SL_REGISTER(BenchAnimator)
-
-// Eight shaking, following virtual cameras under a rig whose state changes every half second,
-// so a blend is nearly always running.
-void BM_CameraStepWithRigBlendsAndNoise(benchmark::State& state) {
-    runtime::World w;
-    GameObject* player = w.createObject("Player", nullptr);
-    GameObject* rigObject = w.createObject("Rig", nullptr);
-    auto* anim = static_cast<BenchAnimator*>(rigObject->addComponent("BenchAnimator"));
-    auto* rig = static_cast<StateDrivenCamera*>(rigObject->addComponent("StateDrivenCamera"));
-    const char* states[] = {"a", "b", "c", "d", "e", "f", "g", "h"};
-    for (int i = 0; i < 8; ++i) {
-        GameObject* go = w.createObject(states[i], nullptr);
-        // dynamic_cast names the type, which also keeps the rig in the link.
-        auto* v = dynamic_cast<VirtualCamera*>(go->addComponent("VirtualCamera"));
-        v->follow = &player->transform();
-        v->followOffset = {static_cast<float>(i), 2, -10};
-        v->damping = 0.3f;
-        v->noiseProfile.octaves = {{1.5f, {0.2f, 0.2f, 0}, {0.5f, 0.5f, 0.2f}}, {6, {0.05f, 0.05f, 0}, {}}};
-        rig->instructions.push_back({states[i], v});
-    }
-    rig->defaultBlend = 0.4f;
-    w.createObject("Main Camera", nullptr)->addComponent("CameraBrain");
+    int steps = 0;
+    int hurts = 0;
     int frame = 0;
-    auto step = [&] {
-        if (frame % 30 == 0) anim->state = Animator::hash(states[(frame / 30) % 8]);
-        player->transform().setPosition({frame * 0.01f, 0, 0});
-        w.frame(1 / 60.f);
+    int phase = 0;
+    const platform::AudioClip* shot = nullptr;
+    void Step() { ++steps; }
+    void Hurt(int n) { hurts += n; }
+    void onFrame() override {
         ++frame;
-    };
-    for (int i = 0; i < 300; ++i) step();  // warm up
-    const long long before = bench_alloc::count();
+        auto* a = getComponent<platform::Animator>();
+        auto* s = getComponent<platform::AudioSource>();
+        if ((frame + phase) % 40 == 0) a->setBool(runId, !a->getBool(runId));
+        if ((frame + phase) % 97 == 0) a->setTrigger(hitId);
+        a->setFloat(speedId, static_cast<float>(frame % 10) * 0.1f);
+        if ((frame + phase) % 30 == 0) s->playOneShot(shot, 0.5f);
+        if ((frame + phase) % 200 == 0) s->play();
+    }
+    static constexpr int runId = platform::Animator::hash("run");
+    static constexpr int hitId = platform::Animator::hash("hit");
+    static constexpr int speedId = platform::Animator::hash("speed");
+};
+void ServiceDriver::describe(platform::TypeBuilder& t) {
+    t.field("steps", &ServiceDriver::steps).op("Step", &ServiceDriver::Step).op("Hurt", &ServiceDriver::Hurt);
+}
+SL_REGISTER(ServiceDriver)
+
+std::unique_ptr<platform::AudioClip> makeClip(const char* name, float seconds) {
+    auto c = std::make_unique<platform::AudioClip>();
+    c->name = name;
+    c->samples.assign(static_cast<std::size_t>(seconds * platform::AudioClip::kSampleRate), 0.1f);
+    return c;
+}
+
+void BM_SteadyServicesFrame(benchmark::State& state) {
+    std::string err;
+    auto ctl = runtime::AnimatorController::parse("bench.json", kController, err);
+    auto loopClip = makeClip("loop", 1.5f);
+    auto shotClip = makeClip("shot", 0.3f);
+    std::string mixErr;
+    runtime::World w;
+    std::vector<ServiceDriver*> drivers;
+    for (int i = 0; i < 50; ++i) {
+        platform::GameObject* go = w.createObject("unit" + std::to_string(i), nullptr);
+        auto* src = static_cast<platform::AudioSource*>(go->addComponent("AudioSource"));
+        src->clip.ptr = loopClip.get();
+        src->loop = i % 2 == 0;
+        src->outputGroup = "SFX";
+        src->play();
+        if (i < 20) {
+            auto* a = static_cast<runtime::AnimatorComponent*>(go->addComponent("Animator"));
+            a->controller.ptr = ctl.get();
+            a->tick(0);  // binds now (and keeps the animator's object file in this program's link)
+            auto* d = static_cast<ServiceDriver*>(go->addComponent("ServiceDriver"));
+            d->shot = shotClip.get();
+            d->phase = i * 7;
+            drivers.push_back(d);
+        }
+        if (i < 5) static_cast<platform::ParticleSystem*>(go->addComponent("ParticleSystem"))->play();
+    }
+    // Warm up: every state, transition and one-shot slot has been through its first use.
+    for (int i = 0; i < 600; ++i) w.frame(1.0f / 60);
     long long frames = 0;
+    const long long before = bench_alloc::count();
     for (auto _ : state) {
-        step();
+        w.frame(1.0f / 60);
         ++frames;
     }
-    state.counters["allocs_per_frame"] =
-        static_cast<double>(bench_alloc::count() - before) / static_cast<double>(frames);
+    const long long allocs = bench_alloc::count() - before;
+    state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocs) / static_cast<double>(frames) : 0.0;
+    int steps = 0;
+    for (auto* d : drivers) steps += d->steps;
+    state.counters["events_fired"] = steps;
+    state.counters["audio_records"] = static_cast<double>(runtime::AudioSystem::current()->history().total());
 }
-BENCHMARK(BM_CameraStepWithRigBlendsAndNoise)->Unit(benchmark::kMicrosecond);
-
-void BM_StringLookUpWithFallback(benchmark::State& state) {
-    runtime::localization::StringTables t;
-    t.loadLocales(R"({"version":1,"locales":[{"code":"en","name":"English"},{"code":"my-MM","name":"Myanmar"}]})", "l");
-    std::string table = R"({"version":1,"table":"Game_Text","entries":{)";
-    for (int i = 0; i < 200; ++i)
-        table += (i ? "," : "") + std::string("\"tuto_") + std::to_string(i) + "\":{\"en\":\"Text " + std::to_string(i) + "\"}";
-    table += "}}";
-    t.loadTable(table, "t");
-    runtime::localization::install(std::move(t));
-    Localization::setSelectedLocale("my-MM");  // every look-up falls back to English
-    const long long before = bench_alloc::count();
-    long long n = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(Localization::getString("Game_Text", "tuto_117").size());
-        ++n;
-    }
-    state.counters["allocs_per_lookup"] = static_cast<double>(bench_alloc::count() - before) / static_cast<double>(n);
-}
-BENCHMARK(BM_StringLookUpWithFallback);
-
-void BM_SliderDragNotifies(benchmark::State& state) {
-    runtime::World w;
-    auto* s = static_cast<Slider*>(w.createObject("Slider", nullptr)->addComponent("Slider"));
-    s->setMaxValue(80);
-    float sum = 0;
-    s->onValueChanged.add([&](float v) { sum += v; });
-    const long long before = bench_alloc::count();
-    long long n = 0;
-    for (auto _ : state) {
-        s->setValue(static_cast<float>(n % 80) + 0.5f);
-        ++n;
-    }
-    benchmark::DoNotOptimize(sum);
-    state.counters["allocs_per_set"] = static_cast<double>(bench_alloc::count() - before) / static_cast<double>(n);
-}
-BENCHMARK(BM_SliderDragNotifies);
+BENCHMARK(BM_SteadyServicesFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
