@@ -1,5 +1,6 @@
-// The camera rig, string tables and widgets: what runs every frame or on every player input: the camera step (follow, noise,
-// a state-driven rig switching and blending), string look-ups, and slider notifications.
+// The camera rig, string tables and widgets, which run every frame or on every player input:
+// the camera step (follow, noise, a state-driven rig switching and blending), string
+// look-ups, and slider notifications.
 #include <benchmark/benchmark.h>
 
 #include "AllocCounter.h"
