@@ -305,3 +305,46 @@ TEST(CameraRigScene, RigLoadsFromSceneDataAndPlacesTheMainCamera) {
 }
 
 }  // namespace
+
+namespace {
+
+// With the engine's animator: the rig's bools drive its state machine, and a state played
+// directly (the boss room's wide view) switches the live camera as well.
+TEST(CameraRigScene, EngineAnimatorStatesPickTheLiveCamera) {
+    testing_support::TestWorld tw;
+    const std::string scene = std::string(R"({
+      "version": 1, "name": "Level",
+      "objects": [
+        {"id": "main", "name": "MainCam", "transform": {"position": [0, 2, -10]}, "components": [{"type": "VirtualCamera"}]},
+        {"id": "mid", "name": "MidCam", "transform": {"position": [4, 3, -14]}, "components": [{"type": "VirtualCamera"}]},
+        {"id": "room", "name": "RoomCam", "transform": {"position": [0, 10, -30]}, "components": [{"type": "VirtualCamera"}]},
+        {"id": "rig", "name": "StateDrivenCamera", "components": [
+           {"type": "Animator", "fields": {"controller": ")") + SIDELANE_TESTS_DIR + R"(/camera/rig_controller.json"}},
+           {"type": "StateDrivenCamera", "fields": {"defaultBlend": 0, "instructions": [
+              {"state": "mainCam", "camera": {"ref": "main"}}, {"state": "midCam", "camera": {"ref": "mid"}},
+              {"state": "roomWide", "camera": {"ref": "room"}}]}}]},
+        {"id": "cam", "name": "Main Camera", "components": [{"type": "CameraBrain"}]}
+      ]})";
+    ASSERT_EQ(tw.load(scene), "");
+    auto* anim = tw.byId("rig")->getComponent<Animator>();
+    auto* brain = tw.byId("cam")->getComponent<CameraBrain>();
+    ASSERT_TRUE(anim && brain);
+    auto live = [&] { return brain->liveCamera() ? brain->liveCamera()->gameObject().name() : std::string("none"); };
+
+    tw.frame();
+    EXPECT_EQ(live(), "MainCam");
+    anim->setBool("mcam", true);
+    tw.frames(2);
+    EXPECT_EQ(live(), "MidCam");
+    EXPECT_EQ(brain->transform().position(), (Vec3{4, 3, -14}));
+    anim->play("roomWide");
+    tw.frame();
+    EXPECT_EQ(live(), "RoomCam");
+    // A disabled animator holds its state, and so the view.
+    anim->setEnabled(false);
+    anim->setBool("mcam", false);
+    tw.frames(3);
+    EXPECT_EQ(live(), "RoomCam");
+}
+
+}  // namespace
