@@ -83,7 +83,10 @@ public:
     std::string sprite;
 
     float fillAmount() const { return fillAmount_; }
+    // 0..1; NaN is ignored.
     void setFillAmount(float f);
+
+    void onCreate() override;
 
 private:
     float fillAmount_ = 1;

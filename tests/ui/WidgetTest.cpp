@@ -428,7 +428,7 @@ TEST(UiScene, WidgetsLoadFromSceneDataAndFireTheirBindings) {
           {"id": "title", "name": "Title", "components": [{"type": "Text", "fields": {
              "text": "Sidelane", "fontSize": 48, "colour": {"r": 1, "g": 0.5, "b": 0, "a": 1}, "alignment": 1}}]},
           {"id": "hint", "name": "Hint", "components": [{"type": "Image", "fields": {
-             "sprite": "hint_jump", "fillAmount": 0.5}}]}
+             "sprite": "hint_jump", "fillAmount": 1.5}}]}
         ]}
       ]})");
     ASSERT_EQ(error, "");
@@ -444,7 +444,7 @@ TEST(UiScene, WidgetsLoadFromSceneDataAndFireTheirBindings) {
     EXPECT_EQ(title->alignment, platform::TextAlign::Centre);
     EXPECT_FLOAT_EQ(title->colour.g, 0.5f);
     EXPECT_EQ(hint->sprite, "hint_jump");
-    EXPECT_FLOAT_EQ(hint->fillAmount(), 0.5f);
+    EXPECT_FLOAT_EQ(hint->fillAmount(), 1);  // brought into 0..1
     EXPECT_FLOAT_EQ(vol->screenRect().min.y, 270 - 10);
     EXPECT_TRUE(probe->calls.empty());
 

@@ -53,6 +53,8 @@ void Image::setFillAmount(float f) {
     if (!std::isnan(f)) fillAmount_ = math::clamp01(f);
 }
 
+void Image::onCreate() { fillAmount_ = std::isnan(fillAmount_) ? 1.0f : math::clamp01(fillAmount_); }
+
 void Image::describe(TypeBuilder& t) {
     describeWidget(t);
     t.field("colour", &Image::colour)
