@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/Camera.h"
 #include "platform/CameraRig.h"
 #include "runtime/camera/RigMath.h"
 #include "runtime/core/World.h"
@@ -345,6 +346,26 @@ TEST(CameraRigScene, EngineAnimatorStatesPickTheLiveCamera) {
     anim->setBool("mcam", false);
     tw.frames(3);
     EXPECT_EQ(live(), "RoomCam");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CameraRigScene, BrainWritesTheFieldOfViewOfTheMainCamera) {
+    const TypeInfo* cameraType = findType("Camera");
+    if (!cameraType) GTEST_SKIP() << "this build has no Camera component yet";
+    testing_support::TestWorld tw;
+    GameObject* go = tw.object("Main Camera");
+    go->setTag("MainCamera");
+    auto* camera = static_cast<Camera*>(tw.world().addComponent(*go, *cameraType));
+    tw.add<CameraBrain>(go);
+    GameObject* v = tw.object("Close");
+    v->transform().setPosition({1, 2, 3});
+    tw.add<VirtualCamera>(v)->fieldOfView = 35;
+    tw.frame();
+    EXPECT_FLOAT_EQ(camera->fieldOfView, 35);
+    EXPECT_EQ(go->transform().position(), (Vec3{1, 2, 3}));
 }
 
 }  // namespace
