@@ -1,5 +1,5 @@
 // Localized texts: string tables with an entry per locale, the list of locales the build
-// ships, and the selected locale that every look-up follows.
+// ships, and the selected locale that every look-up follows. Main thread only.
 #pragma once
 
 #include <string>
