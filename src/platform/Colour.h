@@ -1,0 +1,19 @@
+// An RGBA colour, components 0..1, stored in scene files as {"r","g","b","a"}.
+#pragma once
+
+#include "platform/Registry.h"
+
+namespace platform {
+
+struct Colour {
+    SL_RECORD(Colour)
+    float r = 1, g = 1, b = 1, a = 1;
+
+    friend bool operator==(const Colour&, const Colour&) = default;
+};
+
+inline void Colour::describeRecord(TypeBuilder& t) {
+    t.field("r", &Colour::r).field("g", &Colour::g).field("b", &Colour::b).field("a", &Colour::a);
+}
+
+}  // namespace platform
