@@ -37,6 +37,14 @@ struct Window {
     std::string open(const runtime::RunOptions& o) {
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return SDL_GetError();
         sdl = true;
+        // SDL falls back to drivers that show nothing when the display is unusable; a window
+        // nobody sees is worse than the headless run, unless those were asked for by name.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+        if (driver && (!asked || !*asked) &&
+            (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0 ||
+             SDL_strcmp(driver, "evdev") == 0))
+            return std::string("no usable display (only the ") + driver + " video driver)";
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -110,9 +118,13 @@ int run(const runtime::RunOptions& options) {
     Sound sound;
     if (std::string e = sound.open(); !e.empty()) std::cerr << "sidelane: no sound (" << e << ")\n";
 
-    // A recorded run advances at the fixed step the headless replay uses, so the replay
-    // reaches the same state frame for frame; otherwise frames follow the real clock.
-    const bool fixedStep = !options.record.empty();
+    // A scripted, bounded or recorded run advances at the fixed step of the headless driver,
+    // so it reaches the same state frame for frame (and a recording replays exactly); a
+    // free run follows the real clock. A recording is also paced to real time, since a
+    // player is at the window.
+    const bool fixedStep = !options.record.empty() || !options.input.empty() || options.frames ||
+                           options.seconds;
+    const bool paced = !options.record.empty();
     Uint64 last = SDL_GetPerformanceCounter();
     const double ticks = static_cast<double>(SDL_GetPerformanceFrequency());
     bool closed = false;
@@ -142,12 +154,21 @@ int run(const runtime::RunOptions& options) {
         }
         if (closed) break;
 
-        const Uint64 now = SDL_GetPerformanceCounter();
+        Uint64 now = SDL_GetPerformanceCounter();
         float dt = static_cast<float>(static_cast<double>(now - last) / ticks);
-        last = now;
         const int fps = world.clock().targetFrameRate > 0 ? world.clock().targetFrameRate : 60;
         // A stall (a debugger, a dragged window) must not become one huge step.
-        dt = fixedStep ? 1.0f / static_cast<float>(fps) : std::clamp(dt, 0.0f, 0.25f);
+        if (fixedStep) {
+            dt = 1.0f / static_cast<float>(fps);
+            // Without vsync a paced run waits out the rest of its step.
+            if (paced && static_cast<double>(now - last) / ticks < dt) {
+                SDL_Delay(static_cast<Uint32>((dt - static_cast<double>(now - last) / ticks) * 1000.0));
+                now = SDL_GetPerformanceCounter();
+            }
+        } else {
+            dt = std::clamp(dt, 0.0f, 0.25f);
+        }
+        last = now;
         session.frame(dt);
 
         renderer->draw(world, dw, dh);

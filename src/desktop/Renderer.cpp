@@ -146,7 +146,8 @@ uniform float uFogDensity;
 out vec4 fragColor;
 void main() {
     vec3 n = normalize(vNormal);
-    if (!gl_FrontFacing) n = -n;
+    // Two-sided: a surface seen from behind (a plane from below) is lit on the seen side.
+    if (dot(n, uCameraPos - vWorld) < 0.0) n = -n;
     float diffuse = max(dot(n, uLightDir), 0.0);
     vec3 lit = uColor.rgb * (0.35 + 0.65 * diffuse);
     float d = uFogDensity * length(vWorld - uCameraPos);

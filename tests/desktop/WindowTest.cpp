@@ -1,0 +1,168 @@
+// The windowed game end to end, under a virtual X server: what the window shows, what the
+// recorder writes, and that a recording replays headless to the same state.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "support/Run.h"
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
+#if __has_include(<stb/stb_image.h>)
+#include <stb/stb_image.h>
+#else
+#include <stb_image.h>
+#endif
+
+using testing_support::runGame;
+using testing_support::testFile;
+
+namespace {
+
+bool onPath(const char* program) {
+    const char* path = std::getenv("PATH");
+    std::stringstream dirs(path ? path : "");
+    for (std::string dir; std::getline(dirs, dir, ':');)
+        if (!dir.empty() && access((dir + "/" + program).c_str(), X_OK) == 0) return true;
+    return false;
+}
+
+#define REQUIRE_VIRTUAL_DISPLAY()                                                        \
+    if (!onPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed: no virtual display to open a window on"
+
+std::string temp(const std::string& stem) {
+    char buf[] = "/tmp/sidelane-desktop-XXXXXX";
+    if (!mkdtemp(buf)) return "/tmp/sidelane-desktop-" + stem;
+    return std::string(buf) + "/" + stem;
+}
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::string quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+// Runs a shell script on a fresh virtual display with software GL and no sound card.
+int underXvfb(const std::string& script, std::string& err) {
+    const std::string errPath = temp("stderr");
+    const std::string cmd = "SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "
+                            "'-screen 0 1280x720x24' sh -c " +
+                            quote(script) + " 2>" + quote(errPath);
+    const int st = std::system(cmd.c_str());
+    err = slurp(errPath);
+    return WIFEXITED(st) ? WEXITSTATUS(st) : 128;
+}
+
+std::string game(const std::vector<std::string>& args) {
+    std::string s = quote(SIDELANE_BINARY);
+    for (const auto& a : args) s += " " + quote(a);
+    return s;
+}
+
+struct Picture {
+    int w = 0, h = 0;
+    std::vector<unsigned char> rgb;
+    bool load(const std::string& path) {
+        int n = 0;
+        unsigned char* p = stbi_load(path.c_str(), &w, &h, &n, 3);
+        if (!p) return false;
+        rgb.assign(p, p + static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3);
+        stbi_image_free(p);
+        return true;
+    }
+    const unsigned char* at(int x, int y) const {
+        return &rgb[(static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 3];
+    }
+    bool singleColour() const {
+        for (std::size_t i = 3; i < rgb.size(); i += 3)
+            if (rgb[i] != rgb[0] || rgb[i + 1] != rgb[1] || rgb[i + 2] != rgb[2]) return false;
+        return true;
+    }
+    // Centre of the pixels that pass `match`, and how many there are.
+    template <class F>
+    int centroid(F match, double& cx, double& cy) const {
+        int count = 0;
+        cx = cy = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (match(at(x, y))) ++count, cx += x, cy += y;
+        if (count) cx /= count, cy /= count;
+        return count;
+    }
+};
+
+// The player is the one strongly red object of the stage; the wall on the culled layer is
+// the only magenta.
+bool playerRed(const unsigned char* p) { return p[0] > 120 && p[1] < 70 && p[2] < 70; }
+bool culledMagenta(const unsigned char* p) { return p[0] > 120 && p[1] < 60 && p[2] > 120; }
+
+TEST(Window, ScreenshotsShowTheSceneAndThePlayerMoving) {
+    REQUIRE_VIRTUAL_DISPLAY();
+    const std::string stage = testFile("desktop/scenes/stage.json");
+    const std::string early = temp("early.png"), late = temp("late.png");
+    std::string err;
+    const int st = underXvfb(
+        game({"--scene", stage, "--frames", "20", "--window", "800x450", "--prefs", ":memory:",
+              "--screenshot", early}) +
+            " && " +
+            game({"--scene", stage, "--frames", "80", "--window", "800x450", "--prefs", ":memory:",
+                  "--screenshot", late}),
+        err);
+    ASSERT_EQ(st, 0) << err;
+    EXPECT_EQ(err.find("running headless"), std::string::npos) << err;
+
+    Picture a, b;
+    ASSERT_TRUE(a.load(early)) << "no PNG at " << early << "\n" << err;
+    ASSERT_TRUE(b.load(late)) << "no PNG at " << late;
+    for (const Picture* p : {&a, &b}) {
+        EXPECT_EQ(p->w, 800);
+        EXPECT_EQ(p->h, 450);
+        EXPECT_FALSE(p->singleColour());
+    }
+    double ax, ay, bx, by;
+    ASSERT_GT(a.centroid(playerRed, ax, ay), 200) << "the player is not on screen early";
+    ASSERT_GT(b.centroid(playerRed, bx, by), 200) << "the player is not on screen late";
+    // It walks +x (to the right of the screen) at 3 units a second for one second more.
+    EXPECT_GT(bx - ax, 60.0);
+    EXPECT_NEAR(by, ay, 10.0);
+    // The wall on a layer the camera does not draw stands between camera and stage.
+    double mx, my;
+    EXPECT_EQ(a.centroid(culledMagenta, mx, my), 0);
+}
+
+TEST(Window, FallsBackToHeadlessWhenNoWindowOpens) {
+    // A display that does not exist: the window cannot open, the run still happens.
+    const std::string stage = testFile("desktop/scenes/stage.json");
+    const std::string shot = temp("none.png");
+    std::string cmd = "DISPLAY=:987654 SDL_AUDIODRIVER=dummy " + game({"--scene", stage, "--frames", "5", "--prefs", ":memory:",
+                                                  "--screenshot", shot, "--dump", "-"}) +
+                      " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    char buf[4096];
+    for (std::size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    const int st = pclose(p);
+    EXPECT_EQ(WEXITSTATUS(st), 0) << out;
+    EXPECT_NE(out.find("running headless"), std::string::npos) << out;
+    EXPECT_NE(out.find("\"frame\": 5"), std::string::npos) << out;
+}
+
+}  // namespace
