@@ -110,8 +110,12 @@ int run(const runtime::RunOptions& options) {
     DeviceFeed feed;
     if (!options.record.empty()) feed.recorder = &recorder;
     Inspector inspector;
-    // Opening with the inspector shown (for screenshots and debugging sessions).
-    if (const char* v = std::getenv("SIDELANE_INSPECTOR"); v && *v && *v != '0') inspector.open = true;
+    // SIDELANE_INSPECTOR=1 opens with the inspector shown, =Path/To/Object also selects that
+    // object (screenshots, debugging sessions).
+    if (const char* v = std::getenv("SIDELANE_INSPECTOR"); v && *v && std::string(v) != "0") {
+        inspector.open = true;
+        if (std::string(v) != "1") inspector.selectPath = v;
+    }
     UiLayer ui;
     ui.recorder = feed.recorder;
     UiLayer::waitForCloseButton(options.input.empty());

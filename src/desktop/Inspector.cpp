@@ -44,6 +44,21 @@ std::string resolveRef(runtime::World& world, const nlohmann::json& v, const Fie
     return "no object \"" + path + "\"";
 }
 
+// A record of float r, g, b, a laid out in that order (a colour): its first channel.
+float* colourChannels(const FieldInfo& f, void* at) {
+    if (!f.record || f.record->fields.size() != 4) return nullptr;
+    static const char* const names[] = {"r", "g", "b", "a"};
+    float* first = nullptr;
+    for (int i = 0; i < 4; ++i) {
+        const FieldInfo& sub = f.record->fields[static_cast<std::size_t>(i)];
+        if (sub.kind != FieldKind::Float || sub.name != names[i]) return nullptr;
+        auto* p = static_cast<float*>(sub.address(at));
+        if (i == 0) first = p;
+        else if (p != first + i) return nullptr;
+    }
+    return first;
+}
+
 bool inputString(const char* label, std::string& s, ImGuiInputTextFlags flags = 0) {
     return ImGui::InputText(label, &s, flags);
 }
@@ -53,8 +68,15 @@ bool inputString(const char* label, std::string& s, ImGuiInputTextFlags flags = 
 void Inspector::draw(runtime::World& world, int drawnMeshes, int drawnParticles) {
     hovered_ = typing_ = false;
     if (!open) return;
+    if (!selectPath.empty())
+        for (GameObject* go : world.objects())
+            if (shown(go) && runtime::objectPath(*go) == selectPath) {
+                selected_ = go;
+                selectPath.clear();
+                break;
+            }
     ImGui::SetNextWindowPos(ImVec2(10, 10), ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowSize(ImVec2(430, 560), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSize(ImVec2(440, 680), ImGuiCond_FirstUseEver);
     if (ImGui::Begin("Inspector (F1)", &open)) {
         const auto& clock = world.clock();
         ImGui::Text("frame %d  time %.2f  scale %.2f  %dx%d", clock.frameCount, clock.time,
@@ -139,6 +161,12 @@ void Inspector::drawComponent(runtime::World& world, platform::Component& c, int
                     continue;
                 }
                 break;  // enumerations of other widths go through JSON, which writes the width
+            case FieldKind::Record:
+                if (float* rgba = colourChannels(f, at)) {
+                    ImGui::ColorEdit4(n, rgba);
+                    continue;
+                }
+                break;
             default: break;
         }
         // Everything else (enumerations, rotations, masks, references, assets, records,

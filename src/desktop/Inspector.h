@@ -16,6 +16,8 @@ namespace desktop {
 class Inspector {
 public:
     bool open = false;
+    // An object path to select once it exists (set from the environment for a session).
+    std::string selectPath;
     // Draws the inspector window (inside an ImGui frame) when open.
     void draw(runtime::World& world, int drawnMeshes, int drawnParticles);
     // Whether the inspector window has the pointer or the keyboard (then the game does not).
