@@ -15,13 +15,22 @@ using platform::FieldKind;
 namespace {
 std::string err(const std::string& ptr, const char* what) { return ptr + ": " + what; }
 
+// A JSON number that fits a float (no overflow to infinity, no NaN).
+}  // namespace
+
+bool toFloat(const json& v, float& out) {
+    if (!v.is_number()) return false;
+    double d = v.get<double>();
+    if (!std::isfinite(d) || d > 3.4028234e38 || d < -3.4028234e38) return false;
+    out = static_cast<float>(d);
+    return true;
+}
+
+namespace {
 bool readFloats(const json& v, float* out, std::size_t n) {
     if (!v.is_array() || v.size() != n) return false;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (!v[i].is_number()) return false;
-        out[i] = v[i].get<float>();
-        if (!std::isfinite(out[i])) return false;
-    }
+    for (std::size_t i = 0; i < n; ++i)
+        if (!toFloat(v[i], out[i])) return false;
     return true;
 }
 
@@ -66,10 +75,11 @@ bool readRotation(const json& v, platform::Quat& out) {
     if (v.is_object()) {
         float yaw = 0, pitch = 0, roll = 0;
         for (auto& [k, x] : v.items()) {
-            if (!x.is_number()) return false;
-            if (k == "yaw") yaw = x.get<float>();
-            else if (k == "pitch") pitch = x.get<float>();
-            else if (k == "roll") roll = x.get<float>();
+            float f;
+            if (!toFloat(x, f)) return false;
+            if (k == "yaw") yaw = f;
+            else if (k == "pitch") pitch = f;
+            else if (k == "roll") roll = f;
             else return false;
         }
         out = platform::Quat::euler(pitch, yaw, roll);
@@ -87,12 +97,20 @@ std::string readField(const FieldInfo& f, const json& v, void* dst, const std::s
             return {};
         case FieldKind::Int:
             if (!v.is_number_integer()) return err(ptr, "expected a whole number");
-            if (dst) writeInt(dst, f.intSize, v.get<long long>());
+            if (v.is_number_unsigned() && v.get<unsigned long long>() > 0x7fffffffffffffffull)
+                return err(ptr, "expected a smaller whole number");
+            {
+                long long x = v.get<long long>();
+                int bits = f.intSize * 8;
+                if (bits < 64 && (x < -(1ll << (bits - 1)) || x > (1ll << (bits - 1)) - 1))
+                    return err(ptr, "expected a whole number that fits the field");
+                if (dst) writeInt(dst, f.intSize, x);
+            }
             return {};
         case FieldKind::Float: {
             if (!v.is_number()) return err(ptr, "expected a number");
-            float x = v.get<float>();
-            if (!std::isfinite(x)) return err(ptr, "expected a finite number");
+            float x;
+            if (!toFloat(v, x)) return err(ptr, "expected a number in the range of a float");
             if (dst) *static_cast<float*>(dst) = x;
             return {};
         }

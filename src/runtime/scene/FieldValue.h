@@ -29,6 +29,8 @@ nlohmann::json writeField(const platform::FieldInfo& f, void* src);
 // or {"yaw":..,"pitch":..,"roll":..}.
 bool readRotation(const nlohmann::json& v, platform::Quat& out);
 bool readVec3(const nlohmann::json& v, platform::Vec3& out);
+// A JSON number that fits a float (finite, in range).
+bool toFloat(const nlohmann::json& v, float& out);
 
 // The object's path from its root: "Root/Child/Grandchild".
 std::string objectPath(const platform::GameObject& go);

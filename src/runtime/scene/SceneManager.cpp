@@ -191,7 +191,8 @@ private:
                 } else if (k == "rotation") {
                     if (!readRotation(v, q)) return fail(p, "expected [x, y, z] degrees, [x, y, z, w] or {yaw, pitch, roll}");
                 } else if (k == "scale") {
-                    if (!(v.is_number() || readVec3(v, v3))) return fail(p, "expected [x, y, z] or a number");
+                    float one;
+                    if (!(toFloat(v, one) || readVec3(v, v3))) return fail(p, "expected [x, y, z] or a number");
                 } else {
                     return fail(p, "unexpected key");
                 }
@@ -304,8 +305,8 @@ private:
             if (t.contains("position") && readVec3(t["position"], v3)) tr.setLocalPosition(v3);
             if (t.contains("rotation") && readRotation(t["rotation"], q)) tr.setLocalRotation(q);
             if (t.contains("scale")) {
-                if (t["scale"].is_number()) {
-                    float s = t["scale"].get<float>();
+                float s;
+                if (toFloat(t["scale"], s)) {
                     tr.setLocalScale({s, s, s});
                 } else if (readVec3(t["scale"], v3)) {
                     tr.setLocalScale(v3);
@@ -456,6 +457,8 @@ std::string SceneManager::replaceWith(std::string_view text, const std::string& 
         doc = json::parse(text.begin(), text.end());
     } catch (const json::parse_error& e) {
         return file + ": /: not valid JSON (byte " + std::to_string(e.byte) + ")";
+    } catch (const json::exception&) {
+        return file + ": /: not valid JSON (a number out of range)";
     }
     // Layer names must be known before layer fields are checked; restore them on failure.
     std::array<std::string, 32> oldLayers = layers_;
