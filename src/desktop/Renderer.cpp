@@ -8,6 +8,7 @@
 #include "desktop/Meshes.h"
 #include "platform/Camera.h"
 #include "platform/Object.h"
+#include "platform/Particles.h"
 #include "runtime/core/World.h"
 
 #if __has_include("platform/Render.h")
@@ -17,10 +18,6 @@
 #if __has_include("platform/Fog.h")
 #include "platform/Fog.h"
 #define SL_HAVE_FOG 1
-#endif
-#if __has_include("platform/Particles.h")
-#include "platform/Particles.h"
-#define SL_HAVE_PARTICLES 1
 #endif
 
 namespace desktop {
@@ -232,6 +229,12 @@ unsigned link(const char* vs, const char* fs, std::string& error) {
     return p;
 }
 
+// A stable pseudo-random unit value for a particle's sequence number.
+float hash01(std::uint32_t x) {
+    x ^= x >> 16, x *= 0x7feb352du, x ^= x >> 15, x *= 0x846ca68bu, x ^= x >> 16;
+    return static_cast<float>(x & 0xffffffu) / 16777216.0f;
+}
+
 constexpr Vec3 kLightDir{0.32f, 0.85f, -0.42f};  // towards the light: above, behind the viewer
 
 float fogDensityOf(runtime::World& world) {
@@ -409,14 +412,14 @@ void Renderer::drawMeshes(runtime::World& world, const ViewParams& view, const M
 
 void Renderer::drawParticles(runtime::World& world, const ViewParams& view, const Mat4& viewProj,
                              float fog) {
-#ifdef SL_HAVE_PARTICLES
     particles_.clear();
+    const double now = world.clock().time;
     for (platform::GameObject* go : world.objects()) {
         if (go->isTemplate() || !go->alive() || !go->activeInHierarchy()) continue;
         if (!platform::LayerMask(view.cullingMask).contains(go->layer())) continue;
         auto* ps = go->getComponent<platform::ParticleSystem>();
-        if (!ps) continue;
-        appendParticles(*ps, particles_);
+        if (!ps || !ps->enabled()) continue;
+        appendParticles(*ps, now);
     }
     if (particles_.empty()) return;
     gl::UseProgram(particleProgram_);
@@ -443,9 +446,30 @@ void Renderer::drawParticles(runtime::World& world, const ViewParams& view, cons
     gl::DepthMask(GL_TRUE);
     gl::Disable(GL_BLEND);
     drawnParticles_ = static_cast<int>(particles_.size());
-#else
-    (void)world, (void)view, (void)viewProj, (void)fog;
-#endif
+}
+
+void Renderer::appendParticles(const platform::ParticleSystem& ps, double now) {
+    // The model keeps how many particles live, not where: they are laid out here as the
+    // emission settings describe. Particles leave at the emission rate, so the k-th youngest
+    // is about k / rate seconds old; its sequence number (birth x rate) fixes its direction,
+    // so each one keeps its path from frame to frame.
+    const int count = std::min(ps.particleCount(), std::max(ps.maxParticles, 0));
+    if (count <= 0 || !(ps.rate > 0)) return;
+    const platform::Transform& t = ps.transform();
+    const Vec3 origin = t.position(), forward = t.forward(), right = t.right(), up = t.up();
+    const float lifetime = ps.lifetime > 0 ? ps.lifetime : 1;
+    const double newest = std::floor(now * static_cast<double>(ps.rate));
+    constexpr float kConeTan = 0.466f;  // a 25 degree cone around the object's forward
+    for (int k = 0; k < count; ++k) {
+        const auto seq = static_cast<std::uint32_t>(static_cast<std::int64_t>(newest) - k);
+        const float age = std::min(static_cast<float>(k) / ps.rate, lifetime);
+        const float a = hash01(seq * 2u + 1u) * 6.2831853f, r = std::sqrt(hash01(seq * 2u + 2u)) * kConeTan;
+        const Vec3 dir = (forward + right * (r * std::cos(a)) + up * (r * std::sin(a))).normalized();
+        const Vec3 p = origin + dir * (ps.speed * age);
+        const float fade = 1.0f - age / lifetime;
+        particles_.push_back({p.x, p.y, p.z, std::max(ps.size, 0.0f), ps.color.x, ps.color.y, ps.color.z,
+                              std::clamp(ps.alpha, 0.0f, 1.0f) * fade});
+    }
 }
 
 }  // namespace desktop

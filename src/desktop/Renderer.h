@@ -12,6 +12,9 @@
 namespace runtime {
 class World;
 }
+namespace platform {
+class ParticleSystem;
+}
 
 namespace desktop {
 
@@ -72,6 +75,8 @@ private:
                     float fogDensity);
     void drawParticles(runtime::World& world, const ViewParams& view, const Mat4& viewProj,
                        float fogDensity);
+
+    void appendParticles(const platform::ParticleSystem& ps, double now);
 
     unsigned meshProgram_ = 0, particleProgram_ = 0;
     Mesh meshes_[5];

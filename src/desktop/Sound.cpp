@@ -2,12 +2,9 @@
 
 #include <cstring>
 
+#include "runtime/audio/AudioSystem.h"
 #include "runtime/core/World.h"
 
-#if __has_include("runtime/audio/AudioSystem.h")
-#include "runtime/audio/AudioSystem.h"
-#define SL_HAVE_AUDIO 1
-#endif
 
 namespace desktop {
 
@@ -31,13 +28,9 @@ std::string Sound::open() {
 }
 
 void Sound::update(runtime::World& world) {
-#ifdef SL_HAVE_AUDIO
     auto* sys = world.system<runtime::AudioSystem>();
     mixer_.store(sys);
     paused_.store(sys && sys->paused());
-#else
-    (void)world;
-#endif
 }
 
 void Sound::close() {
@@ -52,14 +45,13 @@ void Sound::callback(void* self, Uint8* stream, int len) {
     auto* s = static_cast<Sound*>(self);
     auto* out = reinterpret_cast<float*>(stream);
     const int frames = len / static_cast<int>(sizeof(float)) / s->channels_;
-#ifdef SL_HAVE_AUDIO
+    // The mixer holds paused voices itself; silence here also covers the moment before the
+    // first frame names a mixer.
     runtime::AudioSystem* mixer = s->mixer_.load();
     if (mixer && !s->paused_.load()) {
         mixer->mix(out, frames, s->rate_, s->channels_);
         return;
     }
-#endif
-    (void)frames, (void)out;
     std::memset(stream, 0, static_cast<std::size_t>(len));
 }
 

@@ -112,6 +112,8 @@ struct Picture {
 // the only magenta.
 bool playerRed(const unsigned char* p) { return p[0] > 120 && p[1] < 70 && p[2] < 70; }
 bool culledMagenta(const unsigned char* p) { return p[0] > 120 && p[1] < 60 && p[2] > 120; }
+// The sparks over the crate are the only bright yellow.
+bool sparkYellow(const unsigned char* p) { return p[0] > 200 && p[1] > 170 && p[2] < 110; }
 
 TEST(Window, ScreenshotsShowTheSceneAndThePlayerMoving) {
     REQUIRE_VIRTUAL_DISPLAY();
@@ -145,6 +147,9 @@ TEST(Window, ScreenshotsShowTheSceneAndThePlayerMoving) {
     // The wall on a layer the camera does not draw stands between camera and stage.
     double mx, my;
     EXPECT_EQ(a.centroid(culledMagenta, mx, my), 0);
+    // Particles are drawn as camera-facing discs rising from the crate's emitter.
+    double sx, sy;
+    EXPECT_GT(b.centroid(sparkYellow, sx, sy), 20);
 }
 
 TEST(Window, FallsBackToHeadlessWhenNoWindowOpens) {
