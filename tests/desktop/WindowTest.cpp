@@ -6,7 +6,10 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -150,6 +153,37 @@ TEST(Window, ScreenshotsShowTheSceneAndThePlayerMoving) {
     // Particles are drawn as camera-facing discs rising from the crate's emitter.
     double sx, sy;
     EXPECT_GT(b.centroid(sparkYellow, sx, sy), 20);
+}
+
+// SDL's "disk" driver writes what the device plays to a file of 32-bit float samples.
+float loudestSample(const std::string& path) {
+    const std::string raw = slurp(path);
+    float loudest = 0;
+    for (std::size_t i = 0; i + sizeof(float) <= raw.size(); i += sizeof(float)) {
+        float f;
+        std::memcpy(&f, raw.data() + i, sizeof f);
+        loudest = std::max(loudest, std::abs(f));
+    }
+    return loudest;
+}
+
+TEST(Window, SoundOutPlaysTheMixerAndNothingWhenMuted) {
+    REQUIRE_VIRTUAL_DISPLAY();
+    const std::string scene = testFile("desktop/scenes/horn.json");
+    const std::string heard = temp("heard.raw"), muted = temp("muted.raw");
+    auto run = [&](const std::string& file, const std::vector<std::string>& extra) {
+        std::vector<std::string> args = {"--scene", scene, "--frames", "40", "--prefs", ":memory:"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + quote(file) + " " + game(args);
+    };
+    std::string err;
+    ASSERT_EQ(underXvfb(run(heard, {}) + " && " + run(muted, {"--set", "AudioSource.mute=true"}), err), 0)
+        << err;
+    EXPECT_EQ(err.find("no sound"), std::string::npos) << err;
+    ASSERT_FALSE(slurp(heard).empty()) << "the device played nothing\n" << err;
+    EXPECT_GT(loudestSample(heard), 0.05f);
+    ASSERT_FALSE(slurp(muted).empty());
+    EXPECT_LT(loudestSample(muted), 1e-6f);
 }
 
 TEST(Window, FallsBackToHeadlessWhenNoWindowOpens) {
