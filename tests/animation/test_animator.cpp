@@ -38,8 +38,8 @@ public:
 void EventSinkB::describe(platform::TypeBuilder& t) { t.op("Step", &EventSinkB::Step); }
 SL_REGISTER(EventSinkB)
 
-class Mover : public platform::Behaviour, public platform::RootMotionTarget {
-    SL_TYPE(Mover)
+class RootMotionProbe : public platform::Behaviour, public platform::RootMotionTarget {
+    SL_TYPE(RootMotionProbe)
 public:
     bool accepts = true;
     platform::Vec3 total;
@@ -50,8 +50,8 @@ public:
         yaw += q.yaw() > 180 ? q.yaw() - 360 : q.yaw();
     }
 };
-void Mover::describe(platform::TypeBuilder& t) { t.field("accepts", &Mover::accepts); }
-SL_REGISTER(Mover)
+void RootMotionProbe::describe(platform::TypeBuilder& t) { t.field("accepts", &RootMotionProbe::accepts); }
+SL_REGISTER(RootMotionProbe)
 
 const char* kWalk = R"({"version":1,"parameters":[{"name":"run","type":"bool"}],
   "layers":[{"name":"Base","states":[
@@ -132,7 +132,7 @@ TEST_F(AnimatorWorld, RootMotionGoesToAnAcceptingTargetElseToTheTransform) {
     for (const Case& c : cases) {
         auto* go = make(c.name);
         go->transform().setRotation(platform::Quat::euler(0, 90, 0));
-        Mover* m = c.hasMover ? add<Mover>(go, "Mover") : nullptr;
+        RootMotionProbe* m = c.hasMover ? add<RootMotionProbe>(go, "RootMotionProbe") : nullptr;
         if (m) m->accepts = c.accepts;
         auto* a = animator(go);
         a->applyRootMotion = c.apply;

@@ -2,6 +2,7 @@
 #include "platform/Registry.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -33,6 +34,12 @@ TypeInfo* ensureDescribed(Pending& p) {
 
 void detail::registerType(std::unique_ptr<TypeInfo> info, void (*describe)(TypeBuilder&)) {
     std::string name = info->name;
+    // Two types under one name would make scenes ambiguous: the first one stays.
+    if (types().count(name)) {
+        std::fprintf(stderr, "sidelane: component type %s registered twice; keeping the first\n",
+                     name.c_str());
+        return;
+    }
     types()[name] = Pending{std::move(info), describe, false};
 }
 
