@@ -186,6 +186,80 @@ TEST(Window, SoundOutPlaysTheMixerAndNothingWhenMuted) {
     EXPECT_LT(loudestSample(muted), 1e-6f);
 }
 
+// A player walking right whom space turns round and a left click stops.
+std::string writeWalkScene() {
+    const nlohmann::json scene = {
+        {"version", 1},
+        {"name", "Desktop walk"},
+        {"objects",
+         {{{"id", "camera"}, {"name", "Main Camera"}, {"tag", "MainCamera"},
+           {"transform", {{"position", {0, 2, -10}}}}, {"components", {{{"type", "Camera"}}}}},
+          {{"id", "player"}, {"name", "Player"}, {"transform", {{"position", {0, 1, 0}}}},
+           {"components",
+            {{{"type", "MeshRenderer"}, {"fields", {{"mesh", 2}, {"size", {1, 2, 1}}}}},
+             {{"type", "Mover"}, {"fields", {{"velocity", {2, 0, 0}}}}},
+             {{"type", "PlayerInput"},
+              {"fields",
+               {{"actions", testFile("desktop/input/reverse.json")},
+                {"forwards",
+                 {{{"action", "Reverse"}, {"phase", "performed"}, {"op", "reverse"}},
+                  {{"action", "Stop"}, {"phase", "performed"}, {"op", "stop"}}}}}}}}}}}}};
+    const std::string path = temp("walk.json");
+    std::ofstream(path) << scene.dump(1);
+    return path;
+}
+
+TEST(Window, RecordedRunReplaysHeadlessToTheSameState) {
+    REQUIRE_VIRTUAL_DISPLAY();
+    if (!onPath("python3")) GTEST_SKIP() << "python3 is needed to send X input events";
+    const std::string scene = writeWalkScene();
+    const std::string recording = temp("recording.json"), liveDump = temp("live.json");
+    // Real X input through the window system: space held a moment, then a left click in
+    // the middle of the 800x450 window, which sits centred on the 1280x720 screen.
+    const std::string script =
+        game({"--scene", scene, "--window", "800x450", "--prefs", ":memory:", "--record", recording,
+              "--dump", liveDump}) +
+        " & pid=$!; python3 " + quote(testFile("desktop/xinput.py")) +
+        " key:space:0.15 wait:0.3 click:640:360 wait:0.3; kill -TERM $pid; wait $pid";
+    std::string err;
+    ASSERT_EQ(underXvfb(script, err), 0) << err;
+
+    const auto rec = nlohmann::json::parse(slurp(recording), nullptr, false);
+    ASSERT_TRUE(rec.is_object()) << "no recording\n" << err;
+    EXPECT_EQ(rec["version"], 1);
+    int keysDown = 0, clicksDown = 0;
+    int lastFrame = -1;
+    for (const auto& e : rec["events"]) {
+        ASSERT_TRUE(e["frame"].is_number_integer());
+        EXPECT_GE(e["frame"].get<int>(), lastFrame) << "events out of frame order";
+        lastFrame = e["frame"].get<int>();
+        if (e["kind"] == "key" && e["key"] == "space" && e["down"] == true) ++keysDown;
+        if (e["kind"] == "mouse" && e["button"] == 0 && e["down"] == true) {
+            ++clicksDown;
+            // Window centre, in pixels from the bottom-left.
+            EXPECT_NEAR(e["pos"][0].get<double>(), 400, 2);
+            EXPECT_NEAR(e["pos"][1].get<double>(), 225, 2);
+        }
+    }
+    EXPECT_EQ(keysDown, 1) << rec.dump(1);
+    EXPECT_EQ(clicksDown, 1) << rec.dump(1);
+
+    const auto live = nlohmann::json::parse(slurp(liveDump), nullptr, false);
+    ASSERT_TRUE(live.is_object()) << err;
+    const auto& livePlayer = testing_support::dumpObject(live, "Player");
+    const auto& liveMover = testing_support::dumpComponent(livePlayer, "Mover");
+    // The input reached the game: turned round, then stopped.
+    EXPECT_EQ(liveMover["fields"]["velocity"][0], -2.0);
+    EXPECT_EQ(liveMover["fields"]["moving"], false);
+
+    auto replay = runGame({"--headless", "--scene", scene, "--input", recording, "--frames",
+                           std::to_string(live["frame"].get<int>()), "--prefs", ":memory:"});
+    ASSERT_EQ(replay.status, 0) << replay.err;
+    EXPECT_EQ(replay.dump["frame"], live["frame"]);
+    EXPECT_EQ(replay.dump["time"], live["time"]);
+    EXPECT_EQ(replay.dump["objects"], live["objects"]);
+}
+
 TEST(Window, FallsBackToHeadlessWhenNoWindowOpens) {
     // A display that does not exist: the window cannot open, the run still happens.
     const std::string stage = testFile("desktop/scenes/stage.json");
