@@ -1,0 +1,475 @@
+#include "desktop/Renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "desktop/GlApi.h"
+#include "desktop/Meshes.h"
+#include "platform/Camera.h"
+#include "platform/Object.h"
+#include "platform/Particles.h"
+#include "runtime/core/World.h"
+
+#if __has_include("platform/Render.h")
+#include "platform/Render.h"
+#define SL_HAVE_MESH_RENDERER 1
+#endif
+#if __has_include("platform/Fog.h")
+#include "platform/Fog.h"
+#define SL_HAVE_FOG 1
+#endif
+
+namespace desktop {
+
+using platform::Quat;
+using platform::Vec3;
+
+// ---------------------------------------------------------------------------------------
+// Matrices
+
+namespace {
+void rotationColumns(Quat q, float m[9]) {
+    const float x = q.x, y = q.y, z = q.z, w = q.w;
+    m[0] = 1 - 2 * (y * y + z * z), m[1] = 2 * (x * y + z * w), m[2] = 2 * (x * z - y * w);
+    m[3] = 2 * (x * y - z * w), m[4] = 1 - 2 * (x * x + z * z), m[5] = 2 * (y * z + x * w);
+    m[6] = 2 * (x * z + y * w), m[7] = 2 * (y * z - x * w), m[8] = 1 - 2 * (x * x + y * y);
+}
+}  // namespace
+
+Mat4 multiply(const Mat4& a, const Mat4& b) {
+    Mat4 r{};
+    for (int c = 0; c < 4; ++c)
+        for (int row = 0; row < 4; ++row) {
+            float s = 0;
+            for (int k = 0; k < 4; ++k) s += a[static_cast<std::size_t>(k * 4 + row)] * b[static_cast<std::size_t>(c * 4 + k)];
+            r[static_cast<std::size_t>(c * 4 + row)] = s;
+        }
+    return r;
+}
+
+Mat4 trs(Vec3 t, Quat q, Vec3 s) {
+    float m[9];
+    rotationColumns(q, m);
+    return {m[0] * s.x, m[1] * s.x, m[2] * s.x, 0, m[3] * s.y, m[4] * s.y, m[5] * s.y, 0,
+            m[6] * s.z, m[7] * s.z, m[8] * s.z, 0, t.x,        t.y,        t.z,        1};
+}
+
+Mat4 viewMatrix(Vec3 p, Quat q) {
+    // Inverse of the camera's pose: transposed rotation, then the negated position.
+    float m[9];
+    rotationColumns(q, m);
+    Mat4 v{m[0], m[3], m[6], 0, m[1], m[4], m[7], 0, m[2], m[5], m[8], 0, 0, 0, 0, 1};
+    v[12] = -(v[0] * p.x + v[4] * p.y + v[8] * p.z);
+    v[13] = -(v[1] * p.x + v[5] * p.y + v[9] * p.z);
+    v[14] = -(v[2] * p.x + v[6] * p.y + v[10] * p.z);
+    return v;
+}
+
+Mat4 perspective(float fovY, float aspect, float n, float f) {
+    const float t = 1.0f / std::tan(fovY * 3.14159265f / 360.0f);
+    if (!(aspect > 0)) aspect = 1;
+    if (!(f > n)) f = n + 1;
+    Mat4 p{};
+    p[0] = t / aspect;
+    p[5] = t;
+    p[10] = (f + n) / (f - n);
+    p[11] = 1;  // w = distance in front of the camera
+    p[14] = -2 * f * n / (f - n);
+    return p;
+}
+
+platform::Vec2 project(const Mat4& vp, Vec3 w, int width, int height) {
+    const float x = vp[0] * w.x + vp[4] * w.y + vp[8] * w.z + vp[12];
+    const float y = vp[1] * w.x + vp[5] * w.y + vp[9] * w.z + vp[13];
+    const float cw = vp[3] * w.x + vp[7] * w.y + vp[11] * w.z + vp[15];
+    if (std::abs(cw) < 1e-6f) return {-1, -1};
+    return {(x / cw * 0.5f + 0.5f) * static_cast<float>(width),
+            (y / cw * 0.5f + 0.5f) * static_cast<float>(height)};
+}
+
+bool findMainView(runtime::World& world, ViewParams& out) {
+    platform::GameObject* tagged = nullptr;
+    for (platform::GameObject* go : world.objects()) {
+        if (go->isTemplate() || !go->alive() || !go->activeInHierarchy() ||
+            !go->compareTag("MainCamera"))
+            continue;
+        if (!tagged) tagged = go;
+        if (auto* cam = go->getComponent<platform::Camera>(); cam && cam->enabled()) {
+            tagged = go;
+            out.fieldOfView = cam->fieldOfView;
+            out.nearPlane = cam->nearClipPlane;
+            out.farPlane = cam->farClipPlane;
+            out.cullingMask = cam->cullingMask.bits;
+            out.background = cam->backgroundColor;
+            break;
+        }
+    }
+    if (!tagged) return false;
+    out.position = tagged->transform().position();
+    out.rotation = tagged->transform().rotation();
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// GL
+
+namespace {
+
+// GLSL 3.30 core; the same bodies compile as "#version 300 es" on phones.
+const char* kMeshVs = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+uniform mat3 uNormal;
+out vec3 vNormal;
+out vec3 vWorld;
+void main() {
+    vec4 world = uModel * vec4(aPos, 1.0);
+    vWorld = world.xyz;
+    vNormal = uNormal * aNormal;
+    gl_Position = uViewProj * world;
+}
+)";
+const char* kMeshFs = R"(#version 330 core
+in vec3 vNormal;
+in vec3 vWorld;
+uniform vec4 uColor;
+uniform vec3 uLightDir;
+uniform vec3 uCameraPos;
+uniform vec3 uFogColor;
+uniform float uFogDensity;
+out vec4 fragColor;
+void main() {
+    vec3 n = normalize(vNormal);
+    // Two-sided: a surface seen from behind (a plane from below) is lit on the seen side.
+    if (dot(n, uCameraPos - vWorld) < 0.0) n = -n;
+    float diffuse = max(dot(n, uLightDir), 0.0);
+    vec3 lit = uColor.rgb * (0.35 + 0.65 * diffuse);
+    float d = uFogDensity * length(vWorld - uCameraPos);
+    float keep = exp(-d * d);
+    fragColor = vec4(mix(uFogColor, lit, keep), uColor.a);
+}
+)";
+const char* kParticleVs = R"(#version 330 core
+layout(location = 0) in vec2 aCorner;
+layout(location = 1) in vec4 aCentreSize;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+uniform vec3 uCamRight;
+uniform vec3 uCamUp;
+out vec4 vColor;
+out vec2 vCorner;
+out vec3 vWorld;
+void main() {
+    vec3 world = aCentreSize.xyz + (uCamRight * aCorner.x + uCamUp * aCorner.y) * aCentreSize.w;
+    vWorld = world;
+    vColor = aColor;
+    vCorner = aCorner;
+    gl_Position = uViewProj * vec4(world, 1.0);
+}
+)";
+const char* kParticleFs = R"(#version 330 core
+in vec4 vColor;
+in vec2 vCorner;
+in vec3 vWorld;
+uniform vec3 uCameraPos;
+uniform vec3 uFogColor;
+uniform float uFogDensity;
+out vec4 fragColor;
+void main() {
+    float r = length(vCorner) * 2.0;
+    if (r > 1.0) discard;
+    float d = uFogDensity * length(vWorld - uCameraPos);
+    vec3 c = mix(uFogColor, vColor.rgb, exp(-d * d));
+    fragColor = vec4(c, vColor.a * (1.0 - r * r));
+}
+)";
+
+unsigned compile(unsigned kind, const char* src, std::string& error) {
+    unsigned s = gl::CreateShader(kind);
+    gl::ShaderSource(s, 1, &src, nullptr);
+    gl::CompileShader(s);
+    int ok = 0;
+    gl::GetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        gl::GetShaderInfoLog(s, sizeof log, nullptr, log);
+        error = std::string("shader does not compile: ") + log;
+        gl::DeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+unsigned link(const char* vs, const char* fs, std::string& error) {
+    unsigned v = compile(GL_VERTEX_SHADER, vs, error);
+    if (!v) return 0;
+    unsigned f = compile(GL_FRAGMENT_SHADER, fs, error);
+    if (!f) {
+        gl::DeleteShader(v);
+        return 0;
+    }
+    unsigned p = gl::CreateProgram();
+    gl::AttachShader(p, v);
+    gl::AttachShader(p, f);
+    gl::LinkProgram(p);
+    gl::DeleteShader(v);
+    gl::DeleteShader(f);
+    int ok = 0;
+    gl::GetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        gl::GetProgramInfoLog(p, sizeof log, nullptr, log);
+        error = std::string("shaders do not link: ") + log;
+        gl::DeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+// A stable pseudo-random unit value for a particle's sequence number.
+float hash01(std::uint32_t x) {
+    x ^= x >> 16, x *= 0x7feb352du, x ^= x >> 15, x *= 0x846ca68bu, x ^= x >> 16;
+    return static_cast<float>(x & 0xffffffu) / 16777216.0f;
+}
+
+constexpr Vec3 kLightDir{0.32f, 0.85f, -0.42f};  // towards the light: above, behind the viewer
+
+float fogDensityOf(runtime::World& world) {
+#ifdef SL_HAVE_FOG
+    for (platform::GameObject* go : world.objects()) {
+        if (go->isTemplate() || !go->alive() || !go->activeInHierarchy()) continue;
+        if (auto* fog = go->getComponent<platform::FogVolume>(); fog && fog->enabled())
+            return std::max(0.0f, fog->densityStrength) * kFogScale;
+    }
+#endif
+    (void)world;
+    return 0;
+}
+
+}  // namespace
+
+Renderer::~Renderer() { shutdown(); }
+
+std::string Renderer::init() {
+    std::string error;
+    meshProgram_ = link(kMeshVs, kMeshFs, error);
+    if (!meshProgram_) return error;
+    particleProgram_ = link(kParticleVs, kParticleFs, error);
+    if (!particleProgram_) return error;
+    auto u = [](unsigned p, const char* n) { return gl::GetUniformLocation(p, n); };
+    mu_ = {u(meshProgram_, "uModel"),    u(meshProgram_, "uViewProj"),
+           u(meshProgram_, "uNormal"),   u(meshProgram_, "uColor"),
+           u(meshProgram_, "uLightDir"), u(meshProgram_, "uCameraPos"),
+           u(meshProgram_, "uFogColor"), u(meshProgram_, "uFogDensity")};
+    pu_ = {u(particleProgram_, "uViewProj"), u(particleProgram_, "uCamRight"),
+           u(particleProgram_, "uCamUp"),    u(particleProgram_, "uCameraPos"),
+           u(particleProgram_, "uFogColor"), u(particleProgram_, "uFogDensity")};
+
+    for (int k = 0; k < kMeshKinds; ++k) {
+        MeshData d = makeMesh(k);
+        Mesh& m = meshes_[k];
+        gl::GenVertexArrays(1, &m.vao);
+        gl::BindVertexArray(m.vao);
+        gl::GenBuffers(1, &m.vbo);
+        gl::BindBuffer(GL_ARRAY_BUFFER, m.vbo);
+        gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.vertices.size() * sizeof(float)),
+                       d.vertices.data(), GL_STATIC_DRAW);
+        gl::GenBuffers(1, &m.ibo);
+        gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+        gl::BufferData(GL_ELEMENT_ARRAY_BUFFER,
+                       static_cast<GLsizeiptr>(d.indices.size() * sizeof(std::uint16_t)),
+                       d.indices.data(), GL_STATIC_DRAW);
+        gl::VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
+        gl::EnableVertexAttribArray(0);
+        gl::VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
+                                reinterpret_cast<void*>(3 * sizeof(float)));
+        gl::EnableVertexAttribArray(1);
+        m.indexCount = static_cast<int>(d.indices.size());
+    }
+
+    // Particles: one shared quad, instanced per particle.
+    const float quad[8] = {-0.5f, -0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f};
+    gl::GenVertexArrays(1, &particleVao_);
+    gl::BindVertexArray(particleVao_);
+    gl::GenBuffers(1, &particleQuad_);
+    gl::BindBuffer(GL_ARRAY_BUFFER, particleQuad_);
+    gl::BufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
+    gl::VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+    gl::EnableVertexAttribArray(0);
+    gl::GenBuffers(1, &particleInstances_);
+    gl::BindBuffer(GL_ARRAY_BUFFER, particleInstances_);
+    particleCapacity_ = 1024;
+    gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particleCapacity_ * sizeof(Particle)),
+                   nullptr, GL_STREAM_DRAW);
+    gl::VertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(Particle), nullptr);
+    gl::EnableVertexAttribArray(1);
+    gl::VertexAttribDivisor(1, 1);
+    gl::VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Particle),
+                            reinterpret_cast<void*>(4 * sizeof(float)));
+    gl::EnableVertexAttribArray(2);
+    gl::VertexAttribDivisor(2, 1);
+    gl::BindVertexArray(0);
+    particles_.reserve(particleCapacity_);
+    return {};
+}
+
+void Renderer::shutdown() {
+    if (!meshProgram_ && !particleProgram_) return;
+    for (Mesh& m : meshes_) {
+        gl::DeleteBuffers(1, &m.vbo);
+        gl::DeleteBuffers(1, &m.ibo);
+        gl::DeleteVertexArrays(1, &m.vao);
+        m = {};
+    }
+    gl::DeleteBuffers(1, &particleQuad_);
+    gl::DeleteBuffers(1, &particleInstances_);
+    gl::DeleteVertexArrays(1, &particleVao_);
+    if (meshProgram_) gl::DeleteProgram(meshProgram_);
+    if (particleProgram_) gl::DeleteProgram(particleProgram_);
+    meshProgram_ = particleProgram_ = 0;
+}
+
+void Renderer::draw(runtime::World& world, int width, int height) {
+    drawnMeshes_ = drawnParticles_ = 0;
+    gl::Viewport(0, 0, width, height);
+    ViewParams view;
+    const bool haveCamera = findMainView(world, view);
+    gl::ClearColor(view.background.x, view.background.y, view.background.z, 1);
+    gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (!haveCamera || width <= 0 || height <= 0) return;
+    const float aspect = static_cast<float>(width) / static_cast<float>(height);
+    const Mat4 viewProj = multiply(perspective(view.fieldOfView, aspect, view.nearPlane, view.farPlane),
+                                   viewMatrix(view.position, view.rotation));
+    const float fog = fogDensityOf(world);
+    gl::Enable(GL_DEPTH_TEST);
+    gl::DepthFunc(GL_LESS);
+    // Planes and open meshes are seen from both sides; the shader lights the back face.
+    gl::Disable(GL_CULL_FACE);
+    drawMeshes(world, view, viewProj, fog);
+    drawParticles(world, view, viewProj, fog);
+    gl::BindVertexArray(0);
+    gl::UseProgram(0);
+}
+
+void Renderer::drawMeshes(runtime::World& world, const ViewParams& view, const Mat4& viewProj,
+                          float fog) {
+#ifdef SL_HAVE_MESH_RENDERER
+    gl::UseProgram(meshProgram_);
+    gl::UniformMatrix4fv(mu_.viewProj, 1, GL_FALSE, viewProj.data());
+    const Vec3 l = kLightDir.normalized();
+    gl::Uniform3f(mu_.lightDir, l.x, l.y, l.z);
+    gl::Uniform3f(mu_.cameraPos, view.position.x, view.position.y, view.position.z);
+    gl::Uniform3f(mu_.fogColor, view.background.x, view.background.y, view.background.z);
+    gl::Uniform1f(mu_.fogDensity, fog);
+    bool blending = false;
+    for (platform::GameObject* go : world.objects()) {
+        if (go->isTemplate() || !go->alive() || !go->activeInHierarchy()) continue;
+        if (!platform::LayerMask(view.cullingMask).contains(go->layer())) continue;
+        for (platform::Component* c : go->components()) {
+            auto* r = dynamic_cast<platform::MeshRenderer*>(c);
+            if (!r || !r->alive() || !r->enabled()) continue;
+            const int kind = std::clamp(static_cast<int>(r->mesh), 0, kMeshKinds - 1);
+            const platform::Transform& t = go->transform();
+            const Vec3 scale = Vec3::scale(t.lossyScale(), r->size);
+            Mat4 model = trs(t.position(), t.rotation(), t.lossyScale());
+            model = multiply(model, trs(r->center, platform::Quat::identity(), r->size));
+            // Normals take the rotation and the inverse of the (axis-aligned) scale.
+            float rot[9];
+            rotationColumns(t.rotation(), rot);
+            auto inv = [](float s) {
+                return std::abs(s) < 1e-4f ? (s < 0 ? -1e4f : 1e4f) : 1.0f / s;
+            };
+            const float is[3] = {inv(scale.x), inv(scale.y), inv(scale.z)};
+            float normal[9];
+            for (int col = 0; col < 3; ++col)
+                for (int row = 0; row < 3; ++row) normal[col * 3 + row] = rot[col * 3 + row] * is[col];
+            gl::UniformMatrix4fv(mu_.model, 1, GL_FALSE, model.data());
+            gl::UniformMatrix3fv(mu_.normal, 1, GL_FALSE, normal);
+            gl::Uniform4f(mu_.color, r->color.r, r->color.g, r->color.b, r->color.a);
+            const bool translucent = r->color.a < 0.999f;
+            if (translucent != blending) {
+                blending = translucent;
+                if (blending) {
+                    gl::Enable(GL_BLEND);
+                    gl::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+                } else {
+                    gl::Disable(GL_BLEND);
+                }
+            }
+            gl::BindVertexArray(meshes_[kind].vao);
+            gl::DrawElements(GL_TRIANGLES, meshes_[kind].indexCount, GL_UNSIGNED_SHORT, nullptr);
+            ++drawnMeshes_;
+        }
+    }
+    if (blending) gl::Disable(GL_BLEND);
+#else
+    (void)world, (void)view, (void)viewProj, (void)fog;
+#endif
+}
+
+void Renderer::drawParticles(runtime::World& world, const ViewParams& view, const Mat4& viewProj,
+                             float fog) {
+    particles_.clear();
+    const double now = world.clock().time;
+    for (platform::GameObject* go : world.objects()) {
+        if (go->isTemplate() || !go->alive() || !go->activeInHierarchy()) continue;
+        if (!platform::LayerMask(view.cullingMask).contains(go->layer())) continue;
+        auto* ps = go->getComponent<platform::ParticleSystem>();
+        if (!ps || !ps->enabled()) continue;
+        appendParticles(*ps, now);
+    }
+    if (particles_.empty()) return;
+    gl::UseProgram(particleProgram_);
+    gl::UniformMatrix4fv(pu_.viewProj, 1, GL_FALSE, viewProj.data());
+    const Vec3 right = view.rotation * Vec3::right(), up = view.rotation * Vec3::up();
+    gl::Uniform3f(pu_.camRight, right.x, right.y, right.z);
+    gl::Uniform3f(pu_.camUp, up.x, up.y, up.z);
+    gl::Uniform3f(pu_.cameraPos, view.position.x, view.position.y, view.position.z);
+    gl::Uniform3f(pu_.fogColor, view.background.x, view.background.y, view.background.z);
+    gl::Uniform1f(pu_.fogDensity, fog);
+    gl::BindBuffer(GL_ARRAY_BUFFER, particleInstances_);
+    if (particles_.size() > particleCapacity_) {
+        particleCapacity_ = particles_.capacity();
+        gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particleCapacity_ * sizeof(Particle)),
+                       nullptr, GL_STREAM_DRAW);
+    }
+    gl::BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(particles_.size() * sizeof(Particle)),
+                      particles_.data());
+    gl::Enable(GL_BLEND);
+    gl::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    gl::DepthMask(GL_FALSE);
+    gl::BindVertexArray(particleVao_);
+    gl::DrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(particles_.size()));
+    gl::DepthMask(GL_TRUE);
+    gl::Disable(GL_BLEND);
+    drawnParticles_ = static_cast<int>(particles_.size());
+}
+
+void Renderer::appendParticles(const platform::ParticleSystem& ps, double now) {
+    // The model keeps how many particles live, not where: they are laid out here as the
+    // emission settings describe. Particles leave at the emission rate, so the k-th youngest
+    // is about k / rate seconds old; its sequence number (birth x rate) fixes its direction,
+    // so each one keeps its path from frame to frame.
+    const int count = std::min(ps.particleCount(), std::max(ps.maxParticles, 0));
+    if (count <= 0 || !(ps.rate > 0)) return;
+    const platform::Transform& t = ps.transform();
+    const Vec3 origin = t.position(), forward = t.forward(), right = t.right(), up = t.up();
+    const float lifetime = ps.lifetime > 0 ? ps.lifetime : 1;
+    const double newest = std::floor(now * static_cast<double>(ps.rate));
+    constexpr float kConeTan = 0.466f;  // a 25 degree cone around the object's forward
+    for (int k = 0; k < count; ++k) {
+        const auto seq = static_cast<std::uint32_t>(static_cast<std::int64_t>(newest) - k);
+        const float age = std::min(static_cast<float>(k) / ps.rate, lifetime);
+        const float a = hash01(seq * 2u + 1u) * 6.2831853f, r = std::sqrt(hash01(seq * 2u + 2u)) * kConeTan;
+        const Vec3 dir = (forward + right * (r * std::cos(a)) + up * (r * std::sin(a))).normalized();
+        const Vec3 p = origin + dir * (ps.speed * age);
+        const float fade = 1.0f - age / lifetime;
+        particles_.push_back({p.x, p.y, p.z, std::max(ps.size, 0.0f), ps.color.x, ps.color.y, ps.color.z,
+                              std::clamp(ps.alpha, 0.0f, 1.0f) * fade});
+    }
+}
+
+}  // namespace desktop

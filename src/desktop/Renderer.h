@@ -1,0 +1,95 @@
+// Draws the world from its main camera with OpenGL 3.3 core / GLES 3: lit solid meshes for
+// mesh renderers, camera-facing quads for particles, distance fog from the fog volume.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/Math.h"
+
+namespace runtime {
+class World;
+}
+namespace platform {
+class ParticleSystem;
+}
+
+namespace desktop {
+
+// Column-major 4x4, as GL takes it.
+using Mat4 = std::array<float, 16>;
+
+// What the renderer sees through: pose, vertical field of view, clip planes.
+struct ViewParams {
+    platform::Vec3 position;
+    platform::Quat rotation;
+    float fieldOfView = 60.0f;
+    float nearPlane = 0.3f;
+    float farPlane = 1000.0f;
+    std::uint32_t cullingMask = 0xffffffffu;
+    platform::Vec3 background{0.19f, 0.30f, 0.47f};
+};
+
+// Camera space is x right, y up, z forward (the world's own handedness), which is also
+// what GL's clip space expects, so nothing is mirrored.
+Mat4 viewMatrix(platform::Vec3 position, platform::Quat rotation);
+Mat4 perspective(float fovYDegrees, float aspect, float nearPlane, float farPlane);
+Mat4 multiply(const Mat4& a, const Mat4& b);
+Mat4 trs(platform::Vec3 t, platform::Quat r, platform::Vec3 s);
+// Where the world point lands on a width x height screen, in pixels from the bottom-left.
+platform::Vec2 project(const Mat4& viewProj, platform::Vec3 world, int width, int height);
+
+// The main camera of the world: the first enabled camera on an active object tagged
+// "MainCamera", or that object's pose with default settings when it has no camera.
+// False when there is none.
+bool findMainView(runtime::World& world, ViewParams& out);
+
+class Renderer {
+public:
+    Renderer() = default;
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+    ~Renderer();
+
+    // Needs a current GL context with the entry points loaded. Error message, or empty.
+    std::string init();
+    void shutdown();
+    // Draws one frame into the current framebuffer of width x height pixels.
+    void draw(runtime::World& world, int width, int height);
+
+    // Counts of the last frame, for the inspector.
+    int drawnMeshes() const { return drawnMeshes_; }
+    int drawnParticles() const { return drawnParticles_; }
+
+private:
+    struct Mesh {
+        unsigned vao = 0, vbo = 0, ibo = 0;
+        int indexCount = 0;
+    };
+    struct Particle {
+        float x, y, z, size, r, g, b, a;
+    };
+    void drawMeshes(runtime::World& world, const ViewParams& view, const Mat4& viewProj,
+                    float fogDensity);
+    void drawParticles(runtime::World& world, const ViewParams& view, const Mat4& viewProj,
+                       float fogDensity);
+
+    void appendParticles(const platform::ParticleSystem& ps, double now);
+
+    unsigned meshProgram_ = 0, particleProgram_ = 0;
+    Mesh meshes_[5];
+    unsigned particleVao_ = 0, particleQuad_ = 0, particleInstances_ = 0;
+    std::size_t particleCapacity_ = 0;
+    std::vector<Particle> particles_;  // reused every frame
+    struct MeshUniforms {
+        int model, viewProj, normal, color, lightDir, cameraPos, fogColor, fogDensity;
+    } mu_{};
+    struct ParticleUniforms {
+        int viewProj, camRight, camUp, cameraPos, fogColor, fogDensity;
+    } pu_{};
+    int drawnMeshes_ = 0, drawnParticles_ = 0;
+};
+
+}  // namespace desktop

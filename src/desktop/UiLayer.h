@@ -1,0 +1,34 @@
+// The game's UI widgets drawn where the scene places them, with Dear ImGui: texts, images,
+// sliders, dropdowns, buttons and toggles; changes by the player go through the widgets'
+// own setters so their notifications fire. The advertisement simulator's shown ad is a
+// full-screen card on top, with its close button.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace runtime {
+class World;
+}
+
+namespace desktop {
+
+class Recorder;
+
+class UiLayer {
+public:
+    // Inside an ImGui frame. `nextFrame` stamps recorded changes: they take effect before it.
+    void draw(runtime::World& world, int nextFrame);
+    // The pointer is over an interactive widget or the ad card (the game does not get it).
+    bool wantsMouse() const { return wantsMouse_; }
+    Recorder* recorder = nullptr;
+    // With a player at the window a shown ad stays until its close button is pressed;
+    // scripted runs keep the simulator's own timed close.
+    static void waitForCloseButton(bool wait);
+
+private:
+    bool wantsMouse_ = false;
+    std::vector<const char*> optionText_;  // reused for dropdowns
+};
+
+}  // namespace desktop

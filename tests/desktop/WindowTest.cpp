@@ -1,0 +1,281 @@
+// The windowed game end to end, under a virtual X server: what the window shows, what the
+// recorder writes, and that a recording replays headless to the same state.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "support/Run.h"
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
+#if __has_include(<stb/stb_image.h>)
+#include <stb/stb_image.h>
+#else
+#include <stb_image.h>
+#endif
+
+using testing_support::runGame;
+using testing_support::testFile;
+
+namespace {
+
+bool onPath(const char* program) {
+    const char* path = std::getenv("PATH");
+    std::stringstream dirs(path ? path : "");
+    for (std::string dir; std::getline(dirs, dir, ':');)
+        if (!dir.empty() && access((dir + "/" + program).c_str(), X_OK) == 0) return true;
+    return false;
+}
+
+#define REQUIRE_VIRTUAL_DISPLAY()                                                        \
+    if (!onPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed: no virtual display to open a window on"
+
+std::string temp(const std::string& stem) {
+    char buf[] = "/tmp/sidelane-desktop-XXXXXX";
+    if (!mkdtemp(buf)) return "/tmp/sidelane-desktop-" + stem;
+    return std::string(buf) + "/" + stem;
+}
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::string quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+// Runs a shell script on a fresh virtual display with software GL and no sound card.
+int underXvfb(const std::string& script, std::string& err) {
+    const std::string errPath = temp("stderr");
+    const std::string cmd = "SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "
+                            "'-screen 0 1280x720x24' sh -c " +
+                            quote(script) + " 2>" + quote(errPath);
+    const int st = std::system(cmd.c_str());
+    err = slurp(errPath);
+    return WIFEXITED(st) ? WEXITSTATUS(st) : 128;
+}
+
+std::string game(const std::vector<std::string>& args) {
+    std::string s = quote(SIDELANE_BINARY);
+    for (const auto& a : args) s += " " + quote(a);
+    return s;
+}
+
+struct Picture {
+    int w = 0, h = 0;
+    std::vector<unsigned char> rgb;
+    bool load(const std::string& path) {
+        int n = 0;
+        unsigned char* p = stbi_load(path.c_str(), &w, &h, &n, 3);
+        if (!p) return false;
+        rgb.assign(p, p + static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3);
+        stbi_image_free(p);
+        return true;
+    }
+    const unsigned char* at(int x, int y) const {
+        return &rgb[(static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 3];
+    }
+    bool singleColour() const {
+        for (std::size_t i = 3; i < rgb.size(); i += 3)
+            if (rgb[i] != rgb[0] || rgb[i + 1] != rgb[1] || rgb[i + 2] != rgb[2]) return false;
+        return true;
+    }
+    // Centre of the pixels that pass `match`, and how many there are.
+    template <class F>
+    int centroid(F match, double& cx, double& cy) const {
+        int count = 0;
+        cx = cy = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (match(at(x, y))) ++count, cx += x, cy += y;
+        if (count) cx /= count, cy /= count;
+        return count;
+    }
+};
+
+// The player is the one strongly red object of the stage; the wall on the culled layer is
+// the only magenta.
+bool playerRed(const unsigned char* p) { return p[0] > 120 && p[1] < 70 && p[2] < 70; }
+bool culledMagenta(const unsigned char* p) { return p[0] > 120 && p[1] < 60 && p[2] > 120; }
+// The sparks over the crate are the only bright yellow.
+bool sparkYellow(const unsigned char* p) { return p[0] > 200 && p[1] > 170 && p[2] < 110; }
+
+TEST(Window, ScreenshotsShowTheSceneAndThePlayerMoving) {
+    REQUIRE_VIRTUAL_DISPLAY();
+    const std::string stage = testFile("desktop/scenes/stage.json");
+    const std::string early = temp("early.png"), late = temp("late.png");
+    std::string err;
+    const int st = underXvfb(
+        game({"--scene", stage, "--frames", "20", "--window", "800x450", "--prefs", ":memory:",
+              "--screenshot", early}) +
+            " && " +
+            game({"--scene", stage, "--frames", "80", "--window", "800x450", "--prefs", ":memory:",
+                  "--screenshot", late}),
+        err);
+    ASSERT_EQ(st, 0) << err;
+    EXPECT_EQ(err.find("running headless"), std::string::npos) << err;
+
+    Picture a, b;
+    ASSERT_TRUE(a.load(early)) << "no PNG at " << early << "\n" << err;
+    ASSERT_TRUE(b.load(late)) << "no PNG at " << late;
+    for (const Picture* p : {&a, &b}) {
+        EXPECT_EQ(p->w, 800);
+        EXPECT_EQ(p->h, 450);
+        EXPECT_FALSE(p->singleColour());
+    }
+    double ax, ay, bx, by;
+    ASSERT_GT(a.centroid(playerRed, ax, ay), 200) << "the player is not on screen early";
+    ASSERT_GT(b.centroid(playerRed, bx, by), 200) << "the player is not on screen late";
+    // It walks +x (to the right of the screen) at 3 units a second for one second more.
+    EXPECT_GT(bx - ax, 60.0);
+    EXPECT_NEAR(by, ay, 10.0);
+    // The wall on a layer the camera does not draw stands between camera and stage.
+    double mx, my;
+    EXPECT_EQ(a.centroid(culledMagenta, mx, my), 0);
+    // Particles are drawn as camera-facing discs rising from the crate's emitter.
+    double sx, sy;
+    EXPECT_GT(b.centroid(sparkYellow, sx, sy), 20);
+}
+
+// SDL's "disk" driver writes what the device plays to a file of 32-bit float samples.
+float loudestSample(const std::string& path) {
+    const std::string raw = slurp(path);
+    float loudest = 0;
+    for (std::size_t i = 0; i + sizeof(float) <= raw.size(); i += sizeof(float)) {
+        float f;
+        std::memcpy(&f, raw.data() + i, sizeof f);
+        loudest = std::max(loudest, std::abs(f));
+    }
+    return loudest;
+}
+
+TEST(Window, SoundOutPlaysTheMixerAndNothingWhenMuted) {
+    REQUIRE_VIRTUAL_DISPLAY();
+    const std::string scene = testFile("desktop/scenes/horn.json");
+    const std::string heard = temp("heard.raw"), muted = temp("muted.raw");
+    auto run = [&](const std::string& file, const std::vector<std::string>& extra) {
+        std::vector<std::string> args = {"--scene", scene, "--frames", "40", "--prefs", ":memory:"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + quote(file) + " " + game(args);
+    };
+    std::string err;
+    ASSERT_EQ(underXvfb(run(heard, {}) + " && " + run(muted, {"--set", "AudioSource.mute=true"}), err), 0)
+        << err;
+    EXPECT_EQ(err.find("no sound"), std::string::npos) << err;
+    ASSERT_FALSE(slurp(heard).empty()) << "the device played nothing\n" << err;
+    EXPECT_GT(loudestSample(heard), 0.05f);
+    ASSERT_FALSE(slurp(muted).empty());
+    EXPECT_LT(loudestSample(muted), 1e-6f);
+}
+
+// A player walking right whom space turns round and a left click stops.
+std::string writeWalkScene() {
+    const nlohmann::json scene = {
+        {"version", 1},
+        {"name", "Desktop walk"},
+        {"objects",
+         {{{"id", "camera"}, {"name", "Main Camera"}, {"tag", "MainCamera"},
+           {"transform", {{"position", {0, 2, -10}}}}, {"components", {{{"type", "Camera"}}}}},
+          {{"id", "player"}, {"name", "Player"}, {"transform", {{"position", {0, 1, 0}}}},
+           {"components",
+            {{{"type", "MeshRenderer"}, {"fields", {{"mesh", 2}, {"size", {1, 2, 1}}}}},
+             {{"type", "Mover"}, {"fields", {{"velocity", {2, 0, 0}}}}},
+             {{"type", "PlayerInput"},
+              {"fields",
+               {{"actions", testFile("desktop/input/reverse.json")},
+                {"forwards",
+                 {{{"action", "Reverse"}, {"phase", "performed"}, {"op", "reverse"}},
+                  {{"action", "Stop"}, {"phase", "performed"}, {"op", "stop"}}}}}}}}}}}}};
+    const std::string path = temp("walk.json");
+    std::ofstream(path) << scene.dump(1);
+    return path;
+}
+
+TEST(Window, RecordedRunReplaysHeadlessToTheSameState) {
+    REQUIRE_VIRTUAL_DISPLAY();
+    if (!onPath("python3")) GTEST_SKIP() << "python3 is needed to send X input events";
+    const std::string scene = writeWalkScene();
+    const std::string recording = temp("recording.json"), liveDump = temp("live.json");
+    // Real X input through the window system: space held a moment, then a left click in
+    // the middle of the 800x450 window, which sits centred on the 1280x720 screen.
+    const std::string script =
+        game({"--scene", scene, "--window", "800x450", "--prefs", ":memory:", "--record", recording,
+              "--dump", liveDump}) +
+        " & pid=$!; python3 " + quote(testFile("desktop/xinput.py")) +
+        " key:space:0.15 wait:0.3 click:640:360 wait:0.3; kill -TERM $pid; wait $pid";
+    std::string err;
+    ASSERT_EQ(underXvfb(script, err), 0) << err;
+
+    const auto rec = nlohmann::json::parse(slurp(recording), nullptr, false);
+    ASSERT_TRUE(rec.is_object()) << "no recording\n" << err;
+    EXPECT_EQ(rec["version"], 1);
+    int keysDown = 0, clicksDown = 0;
+    int lastFrame = -1;
+    for (const auto& e : rec["events"]) {
+        ASSERT_TRUE(e["frame"].is_number_integer());
+        EXPECT_GE(e["frame"].get<int>(), lastFrame) << "events out of frame order";
+        lastFrame = e["frame"].get<int>();
+        if (e["kind"] == "key" && e["key"] == "space" && e["down"] == true) ++keysDown;
+        if (e["kind"] == "mouse" && e["button"] == 0 && e["down"] == true) {
+            ++clicksDown;
+            // Window centre, in pixels from the bottom-left.
+            EXPECT_NEAR(e["pos"][0].get<double>(), 400, 2);
+            EXPECT_NEAR(e["pos"][1].get<double>(), 225, 2);
+        }
+    }
+    EXPECT_EQ(keysDown, 1) << rec.dump(1);
+    EXPECT_EQ(clicksDown, 1) << rec.dump(1);
+
+    const auto live = nlohmann::json::parse(slurp(liveDump), nullptr, false);
+    ASSERT_TRUE(live.is_object()) << err;
+    const auto& livePlayer = testing_support::dumpObject(live, "Player");
+    const auto& liveMover = testing_support::dumpComponent(livePlayer, "Mover");
+    // The input reached the game: turned round, then stopped.
+    EXPECT_EQ(liveMover["fields"]["velocity"][0], -2.0);
+    EXPECT_EQ(liveMover["fields"]["moving"], false);
+
+    auto replay = runGame({"--headless", "--scene", scene, "--input", recording, "--frames",
+                           std::to_string(live["frame"].get<int>()), "--prefs", ":memory:"});
+    ASSERT_EQ(replay.status, 0) << replay.err;
+    EXPECT_EQ(replay.dump["frame"], live["frame"]);
+    EXPECT_EQ(replay.dump["time"], live["time"]);
+    EXPECT_EQ(replay.dump["objects"], live["objects"]);
+}
+
+TEST(Window, FallsBackToHeadlessWhenNoWindowOpens) {
+    // A display that does not exist: the window cannot open, the run still happens.
+    const std::string stage = testFile("desktop/scenes/stage.json");
+    const std::string shot = temp("none.png");
+    std::string cmd = "DISPLAY=:987654 SDL_AUDIODRIVER=dummy " + game({"--scene", stage, "--frames", "5", "--prefs", ":memory:",
+                                                  "--screenshot", shot, "--dump", "-"}) +
+                      " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    char buf[4096];
+    for (std::size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    const int st = pclose(p);
+    EXPECT_EQ(WEXITSTATUS(st), 0) << out;
+    EXPECT_NE(out.find("running headless"), std::string::npos) << out;
+    EXPECT_NE(out.find("\"frame\": 5"), std::string::npos) << out;
+}
+
+}  // namespace

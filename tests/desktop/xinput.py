@@ -1,0 +1,74 @@
+#!/usr/bin/env python3
+"""Plays a few real X input events at the game's window through the XTEST extension: the
+window system delivers them to SDL exactly as a person's presses would be.
+
+usage: xinput.py STEP...   where a STEP is  key:NAME:SECONDS  (press, hold, release),
+       click:X:Y  (move the pointer there, left press and release), move:X:Y, wait:SECONDS
+Waits for the first window to be mapped before the first step."""
+import ctypes
+import sys
+import time
+
+x11 = ctypes.CDLL("libX11.so.6")
+xtst = ctypes.CDLL("libXtst.so.6")
+x11.XOpenDisplay.restype = ctypes.c_void_p
+x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x11.XDefaultRootWindow.restype = ctypes.c_ulong
+x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+x11.XStringToKeysym.restype = ctypes.c_ulong
+x11.XStringToKeysym.argtypes = [ctypes.c_char_p]
+x11.XKeysymToKeycode.restype = ctypes.c_ubyte
+x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+x11.XFlush.argtypes = [ctypes.c_void_p]
+x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+x11.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+                           ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.POINTER(ctypes.c_ulong)),
+                           ctypes.POINTER(ctypes.c_uint)]
+xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int, ctypes.c_ulong]
+
+d = x11.XOpenDisplay(None)
+if not d:
+    sys.exit("xinput.py: no X display")
+root = x11.XDefaultRootWindow(d)
+
+
+def windows():
+    r, p = ctypes.c_ulong(), ctypes.c_ulong()
+    kids = ctypes.POINTER(ctypes.c_ulong)()
+    n = ctypes.c_uint()
+    x11.XQueryTree(d, root, ctypes.byref(r), ctypes.byref(p), ctypes.byref(kids), ctypes.byref(n))
+    return n.value
+
+
+deadline = time.time() + 30
+while windows() == 0:
+    if time.time() > deadline:
+        sys.exit("xinput.py: no window appeared")
+    time.sleep(0.05)
+time.sleep(0.5)  # the game's first frames
+
+for step in sys.argv[1:]:
+    kind, *args = step.split(":")
+    if kind == "key":
+        code = x11.XKeysymToKeycode(d, x11.XStringToKeysym(args[0].encode()))
+        xtst.XTestFakeKeyEvent(d, code, 1, 0)
+        x11.XSync(d, 0)
+        time.sleep(float(args[1]))
+        xtst.XTestFakeKeyEvent(d, code, 0, 0)
+    elif kind in ("click", "move"):
+        xtst.XTestFakeMotionEvent(d, -1, int(args[0]), int(args[1]), 0)
+        if kind == "click":
+            x11.XSync(d, 0)
+            time.sleep(0.05)
+            xtst.XTestFakeButtonEvent(d, 1, 1, 0)
+            x11.XSync(d, 0)
+            time.sleep(0.1)
+            xtst.XTestFakeButtonEvent(d, 1, 0, 0)
+    elif kind == "wait":
+        time.sleep(float(args[0]))
+    else:
+        sys.exit("xinput.py: unknown step " + step)
+    x11.XSync(d, 0)
+    time.sleep(0.1)
