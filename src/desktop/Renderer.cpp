@@ -237,16 +237,13 @@ float hash01(std::uint32_t x) {
 
 constexpr Vec3 kLightDir{0.32f, 0.85f, -0.42f};  // towards the light: above, behind the viewer
 
-float fogDensityOf(runtime::World& world) {
-#ifdef SL_HAVE_FOG
-    for (platform::GameObject* go : world.objects()) {
-        if (go->isTemplate() || !go->alive() || !go->activeInHierarchy()) continue;
-        if (auto* fog = go->getComponent<platform::FogVolume>(); fog && fog->enabled())
-            return std::max(0.0f, fog->densityStrength) * kFogScale;
-    }
-#endif
-    (void)world;
-    return 0;
+// Exponential-squared fog: a density strength of 0.3 leaves about a third of a surface's
+// own colour at 30 m.
+constexpr float kFogScale = 0.1f;
+
+float fogDensityOf(runtime::World&) {
+    const platform::FogVolume* fog = platform::FogVolume::strongest();
+    return fog ? std::max(0.0f, fog->densityStrength) * kFogScale : 0.0f;
 }
 
 }  // namespace
