@@ -12,14 +12,6 @@ struct Ray {
     Vec3 direction;
 };
 
-// An axis-aligned box in world space.
-struct Bounds {
-    Vec3 center;
-    Vec3 extents;  // half sizes
-    Vec3 min() const { return center - extents; }
-    Vec3 max() const { return center + extents; }
-};
-
 class Camera : public Behaviour {
     SL_TYPE(Camera)
 public:

@@ -142,4 +142,18 @@ constexpr std::uint32_t hashName(std::string_view s) {
     return h;
 }
 
+// An axis-aligned box in world space.
+struct Bounds {
+    Vec3 center;
+    Vec3 extents;  // half the size
+    Vec3 min() const { return center - extents; }
+    Vec3 max() const { return center + extents; }
+    Vec3 size() const { return extents * 2.0f; }
+    bool contains(Vec3 p) const {
+        Vec3 lo = min(), hi = max();
+        return p.x >= lo.x && p.x <= hi.x && p.y >= lo.y && p.y <= hi.y && p.z >= lo.z &&
+               p.z <= hi.z;
+    }
+};
+
 }  // namespace platform

@@ -27,20 +27,6 @@ namespace platform {
 
 class Rigidbody;
 
-// An axis-aligned box in world space.
-struct Bounds {
-    Vec3 center;
-    Vec3 extents;  // half the size
-    Vec3 min() const { return center - extents; }
-    Vec3 max() const { return center + extents; }
-    Vec3 size() const { return extents * 2.0f; }
-    bool contains(Vec3 p) const {
-        Vec3 lo = min(), hi = max();
-        return p.x >= lo.x && p.x <= hi.x && p.y >= lo.y && p.y <= hi.y && p.z >= lo.z &&
-               p.z <= hi.z;
-    }
-};
-
 // Base of every collider. Enabled and active, it takes part in the simulation; its layer is
 // its object's. It belongs to the nearest enabled rigid body on its object or a parent, if
 // any, and is static otherwise.
