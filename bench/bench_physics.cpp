@@ -1,5 +1,5 @@
-// One physics step of a level-sized scene: 300 static boxes, 30 rigid bodies, one character
-// mover walking every step through 20 triggers. Reports microseconds per step and heap
+// One physics step of a level-sized scene: 300 static boxes, 30 rigid bodies, 10 agents
+// patrolling the floor, one character mover walking every step through 20 triggers. Reports microseconds per step and heap
 // allocations per steady step (target 0).
 #include <benchmark/benchmark.h>
 
@@ -9,6 +9,7 @@
 
 #include <LinearMath/btAlignedAllocator.h>
 
+#include "platform/Navigation.h"
 #include "platform/Physics.h"
 #include "support/TestWorld.h"
 
@@ -57,6 +58,7 @@ struct Level {
     testing_support::TestWorld tw;
     platform::CharacterMover* mover = nullptr;
     std::vector<platform::Rigidbody*> bodies;
+    std::vector<platform::NavMeshAgent*> agents;
     float dir = 1;
 
     Level() {
@@ -68,6 +70,7 @@ struct Level {
             int row = i % 3;
             go->transform().setPosition({x, row == 0 ? -0.5f : 1.5f, row == 1 ? 4.0f : (row == 2 ? -4.0f : 0.0f)});
             tw.add<platform::BoxCollider>(go)->size = row == 0 ? Vec3(2, 1, 8) : Vec3(1.5f, 3, 1);
+            if (row == 0) tw.add<platform::NavWalkable>(go)->size = {2.02f, 1, 8};
         }
         for (int i = 0; i < 30; ++i) {
             GameObject* go = tw.object("crate");
@@ -87,6 +90,14 @@ struct Level {
         mover = tw.add<platform::CharacterMover>(player);
         mover->center = {0, 1, 0};
         mover->gravity = {0, -9.81f, 0};
+        platform::Navigation::rebuild();
+        for (int i = 0; i < 10; ++i) {
+            GameObject* go = tw.object("agent");
+            go->transform().setPosition({static_cast<float>(i) * 18.0f - 90.0f, 0, -2.5f});
+            auto* a = tw.add<platform::NavMeshAgent>(go);
+            a->speed = 3.5f;
+            agents.push_back(a);
+        }
         // Settle, then walk the whole way once so every pair and scratch list has been seen.
         for (int i = 0; i < 1300; ++i) step(false);
     }
@@ -96,6 +107,10 @@ struct Level {
         if (p.x > 30) dir = -1;
         if (p.x < -30) dir = 1;
         mover->move({dir * 0.08f, 0, 0});
+        // Agents shuttle between the ends of the floor, turning back on arrival.
+        for (auto* a : agents)
+            if (!a->pathPending() && a->remainingDistance() < 0.5f)
+                a->setDestination({a->transform().position().x < 0 ? 90.0f : -90.0f, 0, -2.5f});
         if (wake)
             for (auto* b : bodies) b->wakeUp();
         tw.frame(kStep);
@@ -122,6 +137,9 @@ void run(benchmark::State& state, bool wake) {
     }
     long long allocs = g_allocations.load() - before;
     state.counters["allocs_per_step"] = steps ? static_cast<double>(allocs) / static_cast<double>(steps) : 0;
+    int moving = 0;
+    for (auto* a : level.agents) moving += a->velocity().magnitude() > 0.5f;
+    state.counters["agents_moving"] = moving;
 }
 
 // Crates at rest go to sleep, as they do in play.
