@@ -1,6 +1,8 @@
 // The animation, audio and particle services in a steady frame: 20 animators changing state
 // and firing events, 50 audio sources playing (with one-shots coming and going) and a few
-// particle systems. The counter allocs_per_frame should stay at 0.
+// particle systems, and the camera rig: a state-driven rig on one of the animators picks one
+// of three shaking, following virtual cameras and the brain blends the main camera between
+// them. The counter allocs_per_frame should stay at 0.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -10,6 +12,7 @@
 #include "AllocCounter.h"
 #include "platform/Animation.h"
 #include "platform/Audio.h"
+#include "platform/CameraRig.h"
 #include "platform/Particles.h"
 #include "platform/Registry.h"
 #include "runtime/animation/Animator.h"
@@ -95,12 +98,38 @@ void BM_SteadyServicesFrame(benchmark::State& state) {
         }
         if (i < 5) static_cast<platform::ParticleSystem*>(go->addComponent("ParticleSystem"))->play();
     }
-    // Warm up: every state, transition and one-shot slot has been through its first use.
-    for (int i = 0; i < 600; ++i) w.frame(1.0f / 60);
+    // The rig follows the first unit's animator: idle, run and hurt each show a camera.
+    platform::GameObject* rigged = &drivers.front()->gameObject();
+    auto* rig = static_cast<platform::StateDrivenCamera*>(rigged->addComponent("StateDrivenCamera"));
+    rig->defaultBlend = 0.3f;
+    const char* shots[] = {"idle", "run", "hurt"};
+    for (int i = 0; i < 3; ++i) {
+        platform::GameObject* go = w.createObject(std::string("vcam ") + shots[i], nullptr);
+        auto* v = static_cast<platform::VirtualCamera*>(go->addComponent("VirtualCamera"));
+        v->follow = &drivers[1]->transform();
+        v->followOffset = {static_cast<float>(i), 2, -10};
+        v->damping = 0.2f;
+        v->noiseProfile.octaves = {{1.5f, {0.2f, 0.2f, 0}, {0.5f, 0.5f, 0.2f}}};
+        rig->instructions.push_back({shots[i], v});
+    }
+    platform::GameObject* cam = w.createObject("Main Camera", nullptr);
+    cam->setTag("MainCamera");
+    cam->addComponent("Camera");
+    cam->addComponent("CameraBrain");
+    int cuts = 0;
+    const platform::VirtualCamera* live = nullptr;
+    auto frameOnce = [&] {
+        w.frame(1.0f / 60);
+        if (rig->liveChild() != live) live = rig->liveChild(), ++cuts;
+    };
+    // Warm up: every state, transition, one-shot slot and camera blend has been through its
+    // first use.
+    for (int i = 0; i < 600; ++i) frameOnce();
+    cuts = 0;
     long long frames = 0;
     const long long before = bench_alloc::count();
     for (auto _ : state) {
-        w.frame(1.0f / 60);
+        frameOnce();
         ++frames;
     }
     const long long allocs = bench_alloc::count() - before;
@@ -108,6 +137,7 @@ void BM_SteadyServicesFrame(benchmark::State& state) {
     int steps = 0;
     for (auto* d : drivers) steps += d->steps;
     state.counters["events_fired"] = steps;
+    state.counters["camera_switches"] = cuts;
     state.counters["audio_records"] = static_cast<double>(runtime::AudioSystem::current()->history().total());
 }
 BENCHMARK(BM_SteadyServicesFrame)->Unit(benchmark::kMicrosecond);
