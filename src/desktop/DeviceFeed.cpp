@@ -4,10 +4,7 @@
 #include <cmath>
 #include <fstream>
 
-#if __has_include("runtime/input/Devices.h")
 #include "runtime/input/Devices.h"
-#define SL_HAVE_INPUT 1
-#endif
 
 namespace desktop {
 
@@ -208,34 +205,26 @@ void DeviceFeed::releaseAll(int frame) {
 }
 
 void DeviceFeed::queueKey(int frame, const char* name, bool down) {
-#ifdef SL_HAVE_INPUT
     platform::Key k = platform::keyFromName(name);
     if (k == platform::Key::None) return;
     runtime::inputDevices().queueKey(k, down);
-#endif
     if (recorder) recorder->key(frame, name, down);
 }
 
 void DeviceFeed::queueButton(int frame, int button, bool down, float x, float y) {
-#ifdef SL_HAVE_INPUT
     runtime::inputDevices().queueMouseMove({x, y});
     runtime::inputDevices().queueMouseButton(button, down);
-#endif
     if (recorder) recorder->mouseButton(frame, button, down, x, y);
 }
 
 void DeviceFeed::queueMove(int frame, float x, float y) {
-#ifdef SL_HAVE_INPUT
     runtime::inputDevices().queueMouseMove({x, y});
-#endif
     if (recorder) recorder->mouseMove(frame, x, y);
 }
 
 void DeviceFeed::queueTouch(int frame, int finger, int phase, float x, float y) {
     static const char* const names[] = {"began", "moved", "stationary", "ended"};
-#ifdef SL_HAVE_INPUT
     runtime::inputDevices().queueTouch(finger, static_cast<platform::TouchPhase>(phase), {x, y});
-#endif
     if (recorder) recorder->touch(frame, finger, names[phase], x, y);
 }
 

@@ -11,14 +11,8 @@
 #include "platform/Particles.h"
 #include "runtime/core/World.h"
 
-#if __has_include("platform/Render.h")
 #include "platform/Render.h"
-#define SL_HAVE_MESH_RENDERER 1
-#endif
-#if __has_include("platform/Fog.h")
 #include "platform/Fog.h"
-#define SL_HAVE_FOG 1
-#endif
 
 namespace desktop {
 
@@ -353,7 +347,6 @@ void Renderer::draw(runtime::World& world, int width, int height) {
 
 void Renderer::drawMeshes(runtime::World& world, const ViewParams& view, const Mat4& viewProj,
                           float fog) {
-#ifdef SL_HAVE_MESH_RENDERER
     gl::UseProgram(meshProgram_);
     gl::UniformMatrix4fv(mu_.viewProj, 1, GL_FALSE, viewProj.data());
     const Vec3 l = kLightDir.normalized();
@@ -402,9 +395,6 @@ void Renderer::drawMeshes(runtime::World& world, const ViewParams& view, const M
         }
     }
     if (blending) gl::Disable(GL_BLEND);
-#else
-    (void)world, (void)view, (void)viewProj, (void)fog;
-#endif
 }
 
 void Renderer::drawParticles(runtime::World& world, const ViewParams& view, const Mat4& viewProj,

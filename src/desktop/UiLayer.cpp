@@ -10,20 +10,13 @@
 #include "runtime/core/World.h"
 #include "runtime/scene/FieldValue.h"
 
-#if __has_include("platform/UI.h")
 #include "platform/UI.h"
-#define SL_HAVE_UI 1
-#endif
-#if __has_include("runtime/ads/AdsSimulator.h")
 #include "runtime/ads/AdsSimulator.h"
-#define SL_HAVE_ADS 1
-#endif
 
 namespace desktop {
 
 namespace {
 
-#ifdef SL_HAVE_UI
 ImU32 colourOf(const platform::Colour& c) {
     return ImGui::GetColorU32(ImVec4(c.r, c.g, c.b, c.a));
 }
@@ -35,16 +28,11 @@ struct Layout {
     ImVec2 bottomRight(const platform::UiRect& r) const { return {r.max.x * sx, height - r.min.y * sy}; }
     ImVec2 size(const platform::UiRect& r) const { return {r.size().x * sx, r.size().y * sy}; }
 };
-#endif
 
 }  // namespace
 
 void UiLayer::waitForCloseButton(bool wait) {
-#ifdef SL_HAVE_ADS
     if (wait) runtime::AdsSimulator::setAutoClose(std::nullopt);
-#else
-    (void)wait;
-#endif
 }
 
 void UiLayer::draw(runtime::World& world, int nextFrame) {
@@ -53,7 +41,6 @@ void UiLayer::draw(runtime::World& world, int nextFrame) {
     const float w = io.DisplaySize.x, h = io.DisplaySize.y;
     if (w <= 0 || h <= 0) return;
 
-#ifdef SL_HAVE_UI
     ImGui::SetNextWindowPos(ImVec2(0, 0));
     ImGui::SetNextWindowSize(ImVec2(w, h));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
@@ -131,11 +118,7 @@ void UiLayer::draw(runtime::World& world, int nextFrame) {
     }
     wantsMouse_ = ImGui::IsAnyItemHovered() || ImGui::IsAnyItemActive();
     ImGui::End();
-#else
-    (void)world, (void)nextFrame;
-#endif
 
-#ifdef SL_HAVE_ADS
     if (auto ad = runtime::AdsSimulator::currentAd()) {
         // The full-screen card: nothing of the game under it takes input while it shows.
         ImGui::SetNextWindowPos(ImVec2(0, 0));
@@ -161,7 +144,6 @@ void UiLayer::draw(runtime::World& world, int nextFrame) {
         ImGui::PopStyleColor();
         wantsMouse_ = true;
     }
-#endif
 }
 
 }  // namespace desktop
