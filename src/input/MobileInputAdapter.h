@@ -10,7 +10,7 @@ namespace game {
 
 class MobileInputAdapter : public platform::Behaviour {
     SL_TYPE(MobileInputAdapter)
-public:
+  public:
     static platform::Ref<MobileInputAdapter> instance;
 
     bool useMobileInput = false;
@@ -20,6 +20,9 @@ public:
     static bool IsMobileInputActive();
     static platform::Vec2 GetStaticMovementInput();
     platform::Vec2 GetMovementInput() const { return movementInput; }
+
+    void onCreate() override;
+    void onFirstFrame() override;
 };
 
 }  // namespace game
