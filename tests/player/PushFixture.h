@@ -15,6 +15,7 @@
 #include "player/kinematicControl.h"
 #include "player/pushdetector.h"
 #include "runtime/animation/Animator.h"
+#include "settings/AudioManager.h"
 #include "support/TestWorld.h"
 
 namespace push_test {
@@ -35,6 +36,17 @@ inline std::unique_ptr<runtime::AnimatorController> parseController(const char* 
     return c;
 }
 
+// A second of quiet noise, standing in for the scraping clip.
+inline const platform::AudioClip* scrapeClip() {
+    static const platform::AudioClip clip = [] {
+        platform::AudioClip c;
+        c.name = "scrape";
+        c.samples.assign(platform::AudioClip::kSampleRate, 0.05f);
+        return c;
+    }();
+    return &clip;
+}
+
 struct PushRig {
     testing_support::TestWorld& tw;
     std::unique_ptr<runtime::AnimatorController> controller =
@@ -50,6 +62,7 @@ struct PushRig {
     game::pushdetector* detector = nullptr;
     game::PushPullDetector* direction = nullptr;
     game::kinematicControl* lock = nullptr;
+    game::AudioManager* sounds = nullptr;
     platform::Rigidbody* crateBody = nullptr;
 
     // The crate's centre sits this far ahead of the player (along +z), on the ground.
@@ -60,6 +73,8 @@ struct PushRig {
         tw.add<platform::BoxCollider>(ground)->size = {10, 1, 60};
 
         player = tw.object("Player");
+        // Built inactive so the sound registry is filled before it makes its sources.
+        player->setActive(false);
         player->setTag("Player");
         player->transform().setPosition({0, 1, 0});
         tw.add<platform::BoxCollider>(player)->size = {0.5f, 1.8f, 0.5f};
@@ -85,6 +100,13 @@ struct PushRig {
         direction = tw.add<game::PushPullDetector>(player);
         direction->cube = player;
         lock = tw.add<game::kinematicControl>(player);
+        sounds = tw.add<game::AudioManager>(player);
+        game::Sound push;
+        push.name = "push";
+        push.clip.ptr = scrapeClip();
+        push.loop = true;
+        sounds->sounds.push_back(push);
+        player->setActive(true);
 
         crate = tw.object("crate");
         crate->setTag("box");
@@ -117,6 +139,9 @@ struct PushRig {
         platform::Physics::raycast(o.position(), o.forward(), life->hitobj, 3.0f);
     }
     bool flag(const char* name) const { return animator->getBool(name); }
+    bool scraping() const {
+        return sounds->sounds[0].source && sounds->sounds[0].source->isPlaying();
+    }
 };
 
 }  // namespace push_test
