@@ -4,9 +4,9 @@
 
 #include "platform/Engine.h"
 #include "platform/Input.h"
-#include "platform/Log.h"
 #include "player/Life.h"
 #include "player/climbsys.h"
+#include "settings/DebugManager.h"
 #include "weapons/weaponSwap.h"
 
 using namespace platform;
@@ -39,12 +39,6 @@ namespace {
 constexpr Vec2 kZero(0, 0);
 constexpr Vec2 kRight(1, 0);
 constexpr Vec2 kLeft(-1, 0);
-
-// The logging gate is opened from the command line; its progress messages go nowhere
-// otherwise.
-void gateLog(std::string_view message) {
-    if (debugLogsRequested()) logInfo(message);
-}
 }  // namespace
 
 MobileInputManager::MobileInputManager() {
@@ -344,7 +338,7 @@ void MobileInputManager::RegisterTap(Vec2 pos, int fingerId) {
     recentTapTimes.set(fingerId, now);
     recentTapTimes.eraseIf([&](float time) { return now - time > twoFingerTapWindow; });
     if (recentTapTimes.size() > 1) {
-        gateLog("TWO-FINGER TAP CONFIRMED! Triggering weapon swap.");
+        DebugManager::Log("TWO-FINGER TAP CONFIRMED! Triggering weapon swap.");
         recentTapTimes.clear();
         OnWeaponSwapInput.invoke();
         pendingTaps.clear();
