@@ -122,7 +122,12 @@ void MobileInputManager::readFingers() {
     // No finger: the left mouse button stands in as finger 0.
     const Vec2 mouse = Input::mousePosition();
     if (Input::getMouseButtonDown(kMouseLeft)) {
-        if (!findTouch(0)) HandleTouchBegin(0, mouse);
+        if (!findTouch(0)) {
+            HandleTouchBegin(0, mouse);
+            // A click whose press and release fall in one frame is a whole tap, not lost.
+            if (Input::getMouseButtonUp(kMouseLeft) && !Input::getMouseButton(kMouseLeft))
+                HandleTouchEnd(0, mouse);
+        }
     } else if (Input::getMouseButton(kMouseLeft)) {
         if (findTouch(0)) HandleTouchUpdate(0, mouse);
     } else if (Input::getMouseButtonUp(kMouseLeft)) {

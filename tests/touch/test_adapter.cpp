@@ -114,6 +114,17 @@ TEST(Adapter, NextScenesAdapterTakesOverTheSubscription) {
     EXPECT_EQ(MobileInputAdapter::GetStaticMovementInput(), Vec2(1, 0));
 }
 
+// A scene that carries its own recognizer after the player: that one removes itself as a
+// duplicate, and the adapter must end up on the one that lives on.
+TEST(Adapter, IgnoresADuplicateRecognizerOfTheNewScene) {
+    AdapterRig r(playerScene("", kFullActions, R"(,
+      {"id": "m", "name": "MobileInputManager", "components": [{"type": "MobileInputManager"}]})"));
+    EXPECT_EQ(r.touch.w.byId("m"), nullptr);
+    EXPECT_EQ(r.adapter->mobileInputManager.get(), r.touch.rec);
+    r.touch.run("d0@100,100 | m0@160,100");
+    EXPECT_EQ(r.adapter->movementInput, Vec2(1, 0));
+}
+
 TEST(Adapter, CreatesTheRecognizerWhenNoneExists) {
     testing_support::TestWorld w;
     ASSERT_EQ(w.load(playerScene("", kFullActions)), "");
