@@ -4,9 +4,9 @@
 
 #include "platform/Engine.h"
 #include "platform/Input.h"
-#include "platform/Log.h"
 #include "player/Life.h"
 #include "player/climbsys.h"
+#include "settings/DebugManager.h"
 #include "weapons/weaponSwap.h"
 
 using namespace platform;
@@ -39,12 +39,6 @@ namespace {
 constexpr Vec2 kZero(0, 0);
 constexpr Vec2 kRight(1, 0);
 constexpr Vec2 kLeft(-1, 0);
-
-// The logging gate is opened from the command line; its progress messages go nowhere
-// otherwise.
-void gateLog(std::string_view message) {
-    if (debugLogsRequested()) logInfo(message);
-}
 }  // namespace
 
 MobileInputManager::MobileInputManager() {
@@ -128,7 +122,12 @@ void MobileInputManager::readFingers() {
     // No finger: the left mouse button stands in as finger 0.
     const Vec2 mouse = Input::mousePosition();
     if (Input::getMouseButtonDown(kMouseLeft)) {
-        if (!findTouch(0)) HandleTouchBegin(0, mouse);
+        if (!findTouch(0)) {
+            HandleTouchBegin(0, mouse);
+            // A click whose press and release fall in one frame is a whole tap, not lost.
+            if (Input::getMouseButtonUp(kMouseLeft) && !Input::getMouseButton(kMouseLeft))
+                HandleTouchEnd(0, mouse);
+        }
     } else if (Input::getMouseButton(kMouseLeft)) {
         if (findTouch(0)) HandleTouchUpdate(0, mouse);
     } else if (Input::getMouseButtonUp(kMouseLeft)) {
@@ -344,7 +343,7 @@ void MobileInputManager::RegisterTap(Vec2 pos, int fingerId) {
     recentTapTimes.set(fingerId, now);
     recentTapTimes.eraseIf([&](float time) { return now - time > twoFingerTapWindow; });
     if (recentTapTimes.size() > 1) {
-        gateLog("TWO-FINGER TAP CONFIRMED! Triggering weapon swap.");
+        DebugManager::Log("TWO-FINGER TAP CONFIRMED! Triggering weapon swap.");
         recentTapTimes.clear();
         OnWeaponSwapInput.invoke();
         pendingTaps.clear();

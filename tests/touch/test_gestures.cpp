@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "TouchRig.h"
-#include "platform/Log.h"
+#include "settings/DebugManager.h"
 
 using namespace touchtest;
 
@@ -225,6 +225,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "md@100,100 | w1 | mu@100,100 | w5",
                     {"interact@7"},
                     {}},
+        GestureCase{"mouse_click_within_one_frame_still_taps",
+                    kNone,
+                    "md@100,100 mu@100,100 | w5",
+                    {"interact@5"},
+                    {}},
         GestureCase{"mouse_two_clicks_never_swap",
                     kNone,
                     "md@100,100 | mu@100,100 | md@100,100 | mu@100,100 | w6",
@@ -264,12 +269,16 @@ TEST(Recognizer, SetAndClearMovementNotifyListeners) {
 }
 
 TEST(Recognizer, TwoFingerTapIsLoggedThroughTheGate) {
-    TouchRig rig;
-    rig.run("d0@100,100 | d1@300,100 | u0@100,100 | u1@300,100 | w5");
-    ASSERT_EQ(rig.count("swap"), 1);
-    // The gate is closed unless the run opened it.
-    EXPECT_EQ(rig.w.logged("TWO-FINGER TAP CONFIRMED! Triggering weapon swap."),
-              platform::debugLogsRequested());
+    const bool was = game::DebugManager::EnableDebugLogs();
+    for (bool open : {false, true}) {
+        SCOPED_TRACE(open ? "gate open" : "gate closed");
+        game::DebugManager::EnableDebugLogs(open);
+        TouchRig rig;
+        rig.run("d0@100,100 | d1@300,100 | u0@100,100 | u1@300,100 | w5");
+        EXPECT_EQ(rig.count("swap"), 1);
+        EXPECT_EQ(rig.w.logged("TWO-FINGER TAP CONFIRMED! Triggering weapon swap."), open);
+    }
+    game::DebugManager::EnableDebugLogs(was);
 }
 
 // Without a player controller or weapon cycle the recognizer still works: no grab can start
