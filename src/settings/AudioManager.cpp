@@ -21,7 +21,18 @@ void Sound::describeRecord(platform::TypeBuilder& t) {
 }
 
 void AudioManager::describe(platform::TypeBuilder& t) {
-    t.field("sfx_gp", &AudioManager::sfx_gp).field("sounds", &AudioManager::sounds);
+    using platform::ArgKind;
+    using platform::Component;
+    using platform::OpArg;
+    // By name from animation events, scene bindings and scripts.
+    t.field("sfx_gp", &AudioManager::sfx_gp)
+        .field("sounds", &AudioManager::sounds)
+        .op(
+            "Play", [](Component& c, const OpArg& a) { static_cast<AudioManager&>(c).Play(a.s); },
+            ArgKind::String)
+        .op(
+            "Stop", [](Component& c, const OpArg& a) { static_cast<AudioManager&>(c).Stop(a.s); },
+            ArgKind::String);
 }
 SL_REGISTER(AudioManager)
 static const bool g_audioManagerInst =

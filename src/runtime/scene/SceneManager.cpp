@@ -345,6 +345,121 @@ private:
     bool building_ = false;
 };
 
+// Imports: an entry {"import": "templates/x.json", "transform": {...}, "set": {...}} in an
+// object list stands for the object stored in that file (`{"version": 1, "object": {...}}`).
+// The entry's transform keys replace the stored ones; "set" gives fields to every component
+// of a type in the imported tree ("Life.cam": {"ref": "rig"}). The imported ids join the
+// scene's, so references may cross in both directions. Imports do not nest.
+class Importer {
+  public:
+    explicit Importer(const std::string& file) : file_(file) {}
+
+    std::string expand(json& doc) {
+        if (!doc.is_object()) return {};
+        for (const char* key : {"objects", "templates"})
+            if (doc.contains(key) && doc[key].is_array()) {
+                std::string e = expandList(doc[key], std::string("/") + key);
+                if (!e.empty()) return e;
+            }
+        return {};
+    }
+
+  private:
+    std::string fail(const std::string& ptr, const std::string& what) const {
+        return file_ + ": " + ptr + ": " + what;
+    }
+
+    std::string expandList(json& list, const std::string& ptr) {
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            std::string at = ptr + "/" + std::to_string(i);
+            json& o = list[i];
+            if (!o.is_object()) continue;  // the checker reports it
+            if (o.contains("import")) {
+                std::string e = importInto(o, at);
+                if (!e.empty()) return e;
+            } else if (o.contains("children") && o["children"].is_array()) {
+                std::string e = expandList(o["children"], at + "/children");
+                if (!e.empty()) return e;
+            }
+        }
+        return {};
+    }
+
+    static bool hasImport(const json& o) {
+        if (!o.is_object()) return false;
+        if (o.contains("import")) return true;
+        if (o.contains("children") && o["children"].is_array())
+            for (const json& c : o["children"])
+                if (hasImport(c)) return true;
+        return false;
+    }
+
+    static void setFields(json& o, const std::string& type, const std::string& field, const json& v,
+                          int& count) {
+        if (!o.is_object()) return;
+        if (o.contains("components") && o["components"].is_array())
+            for (json& c : o["components"])
+                if (c.is_object() && c.value("type", json()) == type) {
+                    c["fields"][field] = v;
+                    ++count;
+                }
+        if (o.contains("children") && o["children"].is_array())
+            for (json& c : o["children"]) setFields(c, type, field, v, count);
+    }
+
+    std::string importInto(json& entry, const std::string& at) {
+        for (auto& [k, v] : entry.items())
+            if (k != "import" && k != "transform" && k != "set")
+                return fail(at + "/" + k, "unexpected key in an import");
+        const json& p = entry["import"];
+        if (!p.is_string() || p.get<std::string>().empty())
+            return fail(at + "/import", "expected a template path relative to the assets folder");
+        std::string path = p;
+        // Scene data names the file: keep it inside the assets folder.
+        if (path.front() == '/' || path.find("..") != std::string::npos)
+            return fail(at + "/import", "template paths stay inside the assets folder");
+        std::string error;
+        std::string text = readFile(Assets::resolve(path), error);
+        if (!error.empty()) return fail(at + "/import", path + " cannot be read");
+        json stored = json::parse(text, nullptr, false);
+        if (stored.is_discarded()) return fail(at + "/import", path + " is not valid JSON");
+        if (!stored.is_object() || !stored.contains("version") || stored["version"] != 1)
+            return fail(at + "/import", path + ": /version: expected the format version (1)");
+        for (auto& [k, v] : stored.items())
+            if (k != "version" && k != "object")
+                return fail(at + "/import", path + ": /" + k + ": unexpected key");
+        if (!stored.contains("object") || !stored["object"].is_object())
+            return fail(at + "/import", path + ": /object: expected the stored object");
+        json obj = stored["object"];
+        if (hasImport(obj))
+            return fail(at + "/import", path + ": a template may not import another");
+        if (entry.contains("transform")) {
+            const json& t = entry["transform"];
+            if (!t.is_object()) return fail(at + "/transform", "expected an object");
+            if (!obj.contains("transform") || !obj["transform"].is_object())
+                obj["transform"] = json::object();
+            for (auto& [k, v] : t.items()) obj["transform"][k] = v;
+        }
+        if (entry.contains("set")) {
+            const json& s = entry["set"];
+            if (!s.is_object()) return fail(at + "/set", "expected {\"Type.field\": value, ...}");
+            for (auto& [k, v] : s.items()) {
+                auto dot = k.find('.');
+                if (dot == std::string::npos || dot == 0 || dot + 1 == k.size())
+                    return fail(at + "/set/" + k, "expected Type.field");
+                int count = 0;
+                setFields(obj, k.substr(0, dot), k.substr(dot + 1), v, count);
+                if (count == 0)
+                    return fail(at + "/set/" + k, "no " + k.substr(0, dot) + " in " + path);
+            }
+        }
+        entry = std::move(obj);
+        return {};
+    }
+
+    std::string file_;
+};
+
 }  // namespace
 
 SceneManager::SceneManager(World& world) : world_(world) {
@@ -470,8 +585,9 @@ std::string SceneManager::replaceWith(std::string_view text, const std::string& 
     } else {
         setLayerNames({});
     }
+    std::string e = Importer(file).expand(doc);
     Builder builder(world_, file, overrides_);
-    std::string e = builder.check(doc);
+    if (e.empty()) e = builder.check(doc);
     if (!e.empty()) {
         layers_ = oldLayers;
         return e;

@@ -1,0 +1,145 @@
+// Scene files that import a stored object from a template file under the assets folder.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/Physics.h"
+#include "runtime/core/Assets.h"
+#include "support/TestWorld.h"
+
+using platform::GameObject;
+using testing_support::TestWorld;
+
+namespace {
+
+// A scratch assets folder holding the templates; the previous folder comes back afterwards.
+class SceneImport : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        old_ = runtime::Assets::root();
+        char dir[] = "/tmp/sidelane-import-XXXXXX";
+        root_ = mkdtemp(dir);
+        std::filesystem::create_directories(root_ + "/templates");
+        write("templates/crate.json", R"({"version": 1, "object":
+            {"id": "crate", "name": "Crate", "tag": "box", "transform": {"position": [0, 5, 0], "scale": 2},
+             "components": [{"type": "Rigidbody", "fields": {"mass": 3}},
+                            {"type": "FixedJoint", "fields": {"connectedBody": {"ref": "anchor"}}}],
+             "children": [{"id": "lid", "name": "Lid", "transform": {"position": [0, 1, 0]},
+                           "components": [{"type": "Rigidbody"}, {"type": "BoxCollider"}]}]}})");
+        write(
+            "templates/nested.json",
+            R"({"version": 1, "object": {"name": "Outer", "children": [{"import": "templates/crate.json"}]}})");
+        write("templates/old.json", R"({"version": 2, "object": {}})");
+        write("templates/list.json", R"({"version": 1, "objects": []})");
+        runtime::Assets::setRoot(root_);
+    }
+    void TearDown() override {
+        runtime::Assets::setRoot(old_);
+        std::filesystem::remove_all(root_);
+    }
+    void write(const std::string& rel, const std::string& text) {
+        std::ofstream(root_ + "/" + rel) << text;
+    }
+
+    std::string old_, root_;
+};
+
+TEST_F(SceneImport, StoredObjectTakesTheEntrysTransformFieldsAndCrossReferences) {
+    TestWorld w;
+    ASSERT_EQ(w.load(R"({"version": 1, "objects": [
+        {"id": "anchor", "name": "Anchor", "components": [{"type": "Rigidbody", "fields": {"isKinematic": true}}]},
+        {"import": "templates/crate.json", "transform": {"position": [1, 2, 3]},
+         "set": {"Rigidbody.mass": 7, "BoxCollider.size": [2, 2, 2]}},
+        {"id": "holder", "name": "Holder", "components": [
+            {"type": "Rigidbody"}, {"type": "FixedJoint", "fields": {"connectedBody": {"ref": "lid"}}}]}]})"),
+              "");
+    GameObject* crate = w.byId("crate");
+    ASSERT_NE(crate, nullptr);
+    EXPECT_EQ(crate->name(), "Crate");
+    EXPECT_EQ(crate->tag(), "box");
+    // Position from the entry; the stored scale stays.
+    EXPECT_EQ(crate->transform().position(), platform::Vec3(1, 2, 3));
+    EXPECT_EQ(crate->transform().localScale(), platform::Vec3(2, 2, 2));
+    // "set" reaches every component of the type in the tree, the child's too.
+    EXPECT_EQ(crate->getComponent<platform::Rigidbody>()->mass, 7.0f);
+    GameObject* lid = w.byId("lid");
+    ASSERT_NE(lid, nullptr);
+    EXPECT_EQ(lid->getComponent<platform::Rigidbody>()->mass, 7.0f);
+    EXPECT_EQ(lid->getComponent<platform::BoxCollider>()->size, platform::Vec3(2, 2, 2));
+    // The stored object points into the scene, and the scene into the stored object.
+    EXPECT_EQ(crate->getComponent<platform::FixedJoint>()->connectedBody.get(),
+              w.byId("anchor")->getComponent<platform::Rigidbody>());
+    EXPECT_EQ(w.byId("holder")->getComponent<platform::FixedJoint>()->connectedBody.get(),
+              lid->getComponent<platform::Rigidbody>());
+}
+
+TEST_F(SceneImport, ImportsWorkAmongChildrenAndTemplates) {
+    TestWorld w;
+    ASSERT_EQ(
+        w.load(R"({"version": 1,
+        "objects": [{"id": "shelf", "name": "Shelf", "children": [{"import": "templates/crate.json"}]}],
+        "templates": [{"import": "templates/nested.json"}]})"),
+        "test.json: /templates/0/import: templates/nested.json: a template may not import another");
+    ASSERT_EQ(w.load(R"({"version": 1,
+        "objects": [{"id": "anchor", "components": [{"type": "Rigidbody"}]},
+                    {"id": "shelf", "name": "Shelf", "children": [{"import": "templates/crate.json"}]}]})"),
+              "");
+    GameObject* crate = w.byId("crate");
+    ASSERT_NE(crate, nullptr);
+    EXPECT_EQ(crate->transform().parent(), &w.byId("shelf")->transform());
+}
+
+struct BadImport {
+    const char* name;
+    const char* entry;
+    const char* message;
+};
+
+class BadImports : public SceneImport, public ::testing::WithParamInterface<BadImport> {};
+
+TEST_P(BadImports, AreReportedAtTheEntryAndLeaveTheSceneAlone) {
+    TestWorld w;
+    ASSERT_EQ(w.load(R"({"version":1,"objects":[{"id":"keep","name":"Keep"}]})"), "");
+    std::string scene = std::string(R"({"version": 1, "objects": [)") + GetParam().entry + "]}";
+    EXPECT_EQ(w.load(scene, "broken.json"), GetParam().message);
+    EXPECT_NE(platform::findByName("Keep"), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SceneImport, BadImports,
+    ::testing::Values(
+        BadImport{"missing", R"({"import": "templates/none.json"})",
+                  "broken.json: /objects/0/import: templates/none.json cannot be read"},
+        BadImport{"leaves_assets", R"({"import": "templates/../../etc/passwd"})",
+                  "broken.json: /objects/0/import: template paths stay inside the assets folder"},
+        BadImport{"absolute", R"({"import": "/etc/passwd"})",
+                  "broken.json: /objects/0/import: template paths stay inside the assets folder"},
+        BadImport{"not_a_path", R"({"import": 3})",
+                  "broken.json: /objects/0/import: expected a template path relative to the assets "
+                  "folder"},
+        BadImport{"extra_key", R"({"import": "templates/crate.json", "name": "x"})",
+                  "broken.json: /objects/0/name: unexpected key in an import"},
+        BadImport{"old_version", R"({"import": "templates/old.json"})",
+                  "broken.json: /objects/0/import: templates/old.json: /version: expected the "
+                  "format version (1)"},
+        BadImport{"no_object", R"({"import": "templates/list.json"})",
+                  "broken.json: /objects/0/import: templates/list.json: /objects: unexpected key"},
+        BadImport{
+            "set_nobody",
+            R"({"import": "templates/crate.json", "set": {"Camera.fieldOfView": 40}})",
+            "broken.json: /objects/0/set/Camera.fieldOfView: no Camera in templates/crate.json"},
+        BadImport{"set_no_dot", R"({"import": "templates/crate.json", "set": {"mass": 1}})",
+                  "broken.json: /objects/0/set/mass: expected Type.field"},
+        // The stored object is checked like any other: a wrong field value names its place.
+        BadImport{"bad_stored_value",
+                  R"({"import": "templates/crate.json", "set": {"Rigidbody.mass": "heavy"}})",
+                  "broken.json: /objects/0/components/0/fields/mass: expected a number"},
+        // Imported ids share the scene's: a second copy of a template with ids collides.
+        BadImport{"twice",
+                  R"({"import": "templates/crate.json"}, {"import": "templates/crate.json"})",
+                  "broken.json: /objects/1/id: duplicate id \"crate\""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
