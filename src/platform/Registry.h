@@ -49,6 +49,17 @@ struct Asset {
     const T& operator*() const { return *ptr; }
 };
 
+// Loads a shared asset by its path under the assets folder (or finds it already loaded), for
+// code that needs a fixed asset without a scene field; an empty Asset, with *error set, when
+// it cannot be loaded.
+namespace detail {
+const void* loadAsset(std::string_view assetType, std::string_view path, std::string* error);
+}
+template <class T>
+Asset<T> loadAsset(std::string_view path, std::string* error = nullptr) {
+    return Asset<T>{static_cast<const T*>(detail::loadAsset(T::kAssetType, path, error))};
+}
+
 enum class FieldKind : std::uint8_t {
     Bool,
     Int,

@@ -5,6 +5,8 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/Registry.h"
+
 namespace runtime {
 
 namespace {
@@ -74,3 +76,14 @@ std::string Assets::pathOf(const void* asset) {
 }
 
 }  // namespace runtime
+
+namespace platform::detail {
+
+const void* loadAsset(std::string_view assetType, std::string_view path, std::string* error) {
+    std::string e;
+    const void* a = runtime::Assets::load(assetType, path, e);
+    if (!a && error) *error = e;
+    return a;
+}
+
+}  // namespace platform::detail

@@ -1,0 +1,90 @@
+// A frame of the sandbox level with the player walking, jumping, and pushing and pulling a
+// crate: time per frame and heap allocations per steady frame (target 0).
+//
+//   build/release/sandbox --benchmark_counters_tabular=true
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+
+#include "AllocCounter.h"
+#include "platform/Input.h"
+#include "platform/Object.h"
+#include "runtime/input/Devices.h"
+#include "support/TestWorld.h"
+
+namespace {
+
+using platform::Key;
+
+// The sandbox text with the player's start moved along the lane.
+std::string sandboxAt(float z) {
+    std::ifstream in(std::string(SIDELANE_ASSETS_DIR) + "/scenes/sandbox.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    nlohmann::json scene = nlohmann::json::parse(text.str());
+    for (auto& o : scene["objects"])
+        if (o.contains("import")) o["transform"]["position"] = {0, -0.1, z};
+    return scene.dump();
+}
+
+enum Activity { Walk, Jump, Push };
+
+// One frame's keys for a 180-frame cycle that brings the player back where it started:
+// right for 90 frames, left for 90. Jumping taps W twice a leg; pushing holds the grab
+// (control) throughout, so the player pushes the crate on the way right and pulls it back.
+void queueKeys(runtime::InputDevices& d, Activity a, long long f) {
+    const long long c = f % 180;
+    if (c == 0) d.queueKey(Key::D, true);
+    if (c == 90) {
+        d.queueKey(Key::D, false);
+        d.queueKey(Key::A, true);
+    }
+    if (c == 179) d.queueKey(Key::A, false);
+    if (a == Jump && (c % 45 == 10)) d.queueKey(Key::W, true);
+    if (a == Jump && (c % 45 == 13)) d.queueKey(Key::W, false);
+}
+
+void BM_SandboxFrame(benchmark::State& state) {
+    const auto activity = static_cast<Activity>(state.range(0));
+    testing_support::TestWorld tw;
+    tw.world().scenes().addOverride({"MobileInputAdapter", "autoDetectMobile", "false"});
+    tw.world().scenes().addOverride({"MobileInputAdapter", "useMobileInput", "false"});
+    // Walking and jumping on open floor; pushing with the first crate just ahead.
+    const float start = activity == Push ? 5.6f : -1.0f;
+    std::string err = tw.load(sandboxAt(start), "sandbox.json");
+    if (!err.empty()) {
+        state.SkipWithError(err.c_str());
+        return;
+    }
+    runtime::InputDevices& dev = runtime::inputDevices();
+    dev.reset();
+    if (activity == Push) dev.queueKey(Key::LeftCtrl, true);
+    long long f = 0;
+    auto frame = [&] {
+        queueKeys(dev, activity, f++);
+        tw.frame();
+    };
+    // Warm up over two whole cycles, so every path has run and every pool has grown.
+    for (int i = 0; i < 360; ++i) frame();
+    const long long before = bench_alloc::count();
+    for (auto _ : state) frame();
+    const long long allocs = bench_alloc::count() - before;
+    state.counters["allocs_per_frame"] =
+        benchmark::Counter(static_cast<double>(allocs) / static_cast<double>(state.iterations()));
+    platform::GameObject* player = platform::findByName("Player");
+    state.counters["player_z"] = player ? player->transform().position().z : -1;
+    dev.reset();
+}
+BENCHMARK(BM_SandboxFrame)
+    ->Arg(Walk)
+    ->Arg(Jump)
+    ->Arg(Push)
+    ->ArgName("walk0_jump1_push2")
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
