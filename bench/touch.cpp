@@ -95,6 +95,8 @@ void run(benchmark::State& state, bool besideCrate, bool wholeFrame) {
         benchmark::Counter(static_cast<double>(s.events - eventsBefore) / n);
     state.counters["fingers_tracked"] = static_cast<double>(s.rec->activeTouches.size());
     state.counters["grabbing"] = s.rec->IsGrabbing() ? 1 : 0;
+    // Proof the counter counts: building the scene does allocate.
+    state.counters["setup_allocs"] = static_cast<double>(before);
 }
 
 void BM_RecognizerFiveFingersSwiping(benchmark::State& state) {
