@@ -17,7 +17,7 @@ constexpr Vec3 kVolumeAt{0, 1, 0};
 constexpr Vec3 kHangAt{0, 0.4f, 0.3f};
 
 class ClimbHangTest : public ClimbFixture {
-protected:
+  protected:
     // Starts the player outside, lets the world settle, then walks it into the volume.
     void enterVolume() {
         moveTo(kOutside);
@@ -60,7 +60,8 @@ TEST_F(ClimbHangTest, WhoIsTakenIntoAHang) {
         {"jumping onto a right-hand object", Volume::Right, 0, 180, true, "Player", false},
         {"the local yaw counts, not the world one", Volume::Right, 90, 100, false, "Player", false},
         {"a parent does not spoil a local turn", Volume::Right, 300, 150, false, "Player", true},
-        {"a ledge takes the player whatever its facing", Volume::Ledge, 0, 180, true, "Player", true},
+        {"a ledge takes the player whatever its facing", Volume::Ledge, 0, 180, true, "Player",
+         true},
         {"a ledge ignores others", Volume::Ledge, 0, 0, false, "Untagged", false},
     };
     for (const EntryCase& c : cases) {
@@ -76,9 +77,15 @@ TEST_F(ClimbHangTest, WhoIsTakenIntoAHang) {
         life->isJumping = c.jumping;
         platform::Behaviour* vol = nullptr;
         switch (c.volume) {
-            case Volume::Left: vol = hangVolume<game::climableeObj>(kVolumeAt, kHangAt); break;
-            case Volume::Right: vol = hangVolume<game::climableRight>(kVolumeAt, kHangAt); break;
-            case Volume::Ledge: vol = hangVolume<game::ledgeGrabbing>(kVolumeAt, kHangAt); break;
+            case Volume::Left:
+                vol = hangVolume<game::climableeObj>(kVolumeAt, kHangAt);
+                break;
+            case Volume::Right:
+                vol = hangVolume<game::climableRight>(kVolumeAt, kHangAt);
+                break;
+            case Volume::Ledge:
+                vol = hangVolume<game::ledgeGrabbing>(kVolumeAt, kHangAt);
+                break;
         }
         enterVolume();
         EXPECT_EQ(snapped(), c.hangs);
@@ -207,7 +214,8 @@ TEST_F(ClimbHangTest, VolumeWithoutMarkerIsReportedOnceAndDoesNothing) {
     }
     int reports = 0;
     for (const std::string& l : tw.logLines())
-        reports += l.find("climableeObj: hang volume 'bare' has no ledge marker") != std::string::npos;
+        reports +=
+            l.find("climableeObj: hang volume 'bare' has no ledge marker") != std::string::npos;
     EXPECT_EQ(reports, 1);
 }
 
