@@ -280,6 +280,12 @@ TEST(LifeDeath, SoundOnceInputOffHitBoxOff) {
     r.steps(1);
     EXPECT_FALSE(r.input->enabled());
 
+    // Keys held while dead move nothing: the input is off.
+    r.key(Key::D, true);
+    r.steps(3);
+    EXPECT_FALSE(r.life->isMoving);
+    r.key(Key::D, false);
+
     // Revived: the hit box is back at once; input waits for the respawn flow.
     r.life->dead = false;
     r.steps(1);
@@ -405,6 +411,41 @@ TEST(LifeProbes, GrabProbeTable) {
         EXPECT_EQ(bool(r.life->hitobj), c.tag != nullptr);
         EXPECT_EQ(r.life->ispullable, c.pullable);
     }
+}
+
+// A player object still being put together in the editor: only the controller and a mover.
+// Nothing it lacks is touched, and it still walks by touch and keeps its flags.
+TEST(LifeMissing, AHalfBuiltPlayerRunsWithoutItsParts) {
+    testing_support::TestWorld tw;
+    tw.world().clock().fixedDeltaTime = kStep;
+    GameObject* go = tw.object("Player");
+    go->setActive(false);
+    tw.add<platform::CharacterMover>(go);
+    auto* life = tw.add<game::Life>(go);
+    auto* adapter = tw.add<game::MobileInputAdapter>(tw.object("MobileInputManager"));
+    go->setActive(true);
+    tw.frames(2, kStep);
+    adapter->movementInput = {1, 0};
+    life->isCrounching = true;
+    life->dead = true;
+    life->isLongJump = true;
+    tw.frames(10, kStep);
+    EXPECT_TRUE(life->isMoving);
+    EXPECT_GT(go->transform().position().z, 0.1f);
+    EXPECT_TRUE(life->playDeadSound);  // no registry to play it on: still owed
+    life->jump();
+    life->onChrounch();
+    life->startJump();
+    life->endJump();
+    life->disable_idle_jump();
+    life->playSmoke();
+    life->stopSmoke();
+    life->bloodSpread();
+    life->sparkplay();
+    life->enablePlayerInput();
+    tw.frames(2, kStep);
+    EXPECT_FALSE(life->Ghit);
+    EXPECT_FALSE(life->hitobj);
 }
 
 }  // namespace
