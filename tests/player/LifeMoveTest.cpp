@@ -413,6 +413,27 @@ TEST(LifeProbes, GrabProbeTable) {
     }
 }
 
+TEST(LifeHang, TheStepKeepsAHangGoingAndClearsThePoseOtherwise) {
+    LifeRig r;
+    r.build();
+    r.start();
+    r.settle();
+    const Vec3 start = r.pos();
+    r.life->isHanging = true;  // a ledge volume caught the player
+    r.key(Key::A, true);
+    r.steps(10);
+    EXPECT_TRUE(r.animBool("hang"));
+    EXPECT_FALSE(r.mover->enabled());
+    EXPECT_TRUE(r.life->isMoving);
+    EXPECT_NEAR(r.pos().z, start.z, 1e-4f) << "no walking while hanging";
+    EXPECT_NEAR(r.yaw(), 0.0f, 1e-3f) << "nor turning";
+
+    r.life->OffHanging();
+    r.steps(1);
+    EXPECT_FALSE(r.animBool("hang"));
+    EXPECT_TRUE(r.mover->enabled());
+}
+
 // A player object still being put together in the editor: only the controller and a mover.
 // Nothing it lacks is touched, and it still walks by touch and keeps its flags.
 TEST(LifeMissing, AHalfBuiltPlayerRunsWithoutItsParts) {
