@@ -22,7 +22,9 @@ BoxCollider* playerHitBox() {
 }  // namespace
 
 void playerParalyze::describe(TypeBuilder& t) {
-    t.op("getUp", &playerParalyze::getUp);
+    t.op("getUp", &playerParalyze::getUp)
+        .op("paralyzePlayer", &playerParalyze::paralyzePlayer)
+        .op("DeParalyzePlayer", &playerParalyze::DeParalyzePlayer);
 }
 SL_REGISTER(playerParalyze)
 static const bool g_paralyzeInst = registerStatic("playerParalyze.inst", &playerParalyze::inst);
