@@ -771,8 +771,13 @@ void PhysicsScene::updateMassProps(PxBody* b) {
 void PhysicsScene::applyBodySettings(PxBody* b, const PxBodyDesc& d) {
     PxBodyDesc next = d;
     next.pose = b->applied.pose;
+    const bool kinematicChanged = next.kinematic != b->applied.kinematic;
     b->applied = next;
     updateMassProps(b);
+    // Bullet sorts a body into its static or moving lists when it is added to the world, and
+    // a kinematic body re-added (a collider joined it) counts as static: turning it dynamic
+    // needs a fresh add, or it never moves.
+    if (kinematicChanged) refresh(b->rb.get());
 }
 
 void PhysicsScene::setBodyPose(PxBody* b, const btTransform& pose, bool teleport) {
