@@ -140,6 +140,13 @@ TEST_F(ClimbLedgeTest, LedgeClimbEndsThePushAndTheMoverComesBackAfterItsDelay) {
     EXPECT_FALSE(mover->enabled());
     tw.seconds(0.15f, kStep);
     EXPECT_TRUE(mover->enabled());
+    // Something turns the mover off again; the controller's own delay brings it back 1.5 s
+    // after the climb started.
+    mover->setEnabled(false);
+    tw.seconds(0.5f, kStep);
+    EXPECT_FALSE(mover->enabled());
+    tw.seconds(0.15f, kStep);
+    EXPECT_TRUE(mover->enabled());
     EXPECT_TRUE(life->isLedgeClimbing) << "the climb ends with the clip's climbOffObj";
     life->climbOffObj();
     EXPECT_FALSE(life->isLedgeClimbing);
