@@ -193,6 +193,35 @@ TEST_F(ClimbHangTest, LeavingALedgeEndsTheHangAndBringsTheMoverBackAfterTwoSecon
     EXPECT_TRUE(mover->enabled());
 }
 
+TEST_F(ClimbHangTest, TheControllerHoldsTheHangUntilAClipEndsIt) {
+    makePlayer(kOutside);
+    life->setEnabled(true);  // its physics step now runs, and finds its parts itself
+    hangVolume<game::climableeObj>(kVolumeAt, kHangAt);
+    enterVolume();
+    ASSERT_TRUE(snapped());
+    // Something brings the mover back mid-hang; the controller's next step turns it off.
+    mover->setEnabled(true);
+    steps();
+    EXPECT_FALSE(mover->enabled());
+    EXPECT_TRUE(anim->getBool(platform::Animator::hash("hang")));
+
+    // The climb clip carries the body up and out of the volume; the hang holds.
+    moveTo({0, 2.5f, 0.5f});
+    steps(3);
+    EXPECT_TRUE(life->isHanging);
+    EXPECT_FALSE(mover->enabled());
+
+    // The clip lets go at its end.
+    life->isfalling = true;
+    platform::callOperation(*player, platform::Name("OffHanging"));
+    EXPECT_TRUE(mover->enabled());
+    EXPECT_FALSE(life->isHanging);
+    EXPECT_FALSE(life->isfalling);
+    steps(2);
+    EXPECT_TRUE(mover->enabled());
+    EXPECT_FALSE(anim->getBool(platform::Animator::hash("hang")));
+}
+
 TEST_F(ClimbHangTest, LedgeVolumeRegistersItselfAsTheLastCreated) {
     makePlayer(kOutside);
     auto* first = hangVolume<game::ledgeGrabbing>(kVolumeAt, kHangAt);
