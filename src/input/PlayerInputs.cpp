@@ -103,6 +103,36 @@ InputAction* PlayerInputs::FindAction(std::string_view nameOrId, bool throwIfNot
     return a;
 }
 
+// After Dispose there is no asset: nothing is masked, listed or found.
+const std::optional<platform::InputBinding>& PlayerInputs::bindingMask() const {
+    static const std::optional<platform::InputBinding> none;
+    return asset ? asset->bindingMask() : none;
+}
+void PlayerInputs::bindingMask(std::optional<platform::InputBinding> mask) {
+    if (asset) asset->setBindingMask(std::move(mask));
+}
+const std::optional<platform::InputDeviceList>& PlayerInputs::devices() const {
+    static const std::optional<platform::InputDeviceList> none;
+    return asset ? asset->devices() : none;
+}
+void PlayerInputs::devices(std::optional<platform::InputDeviceList> list) {
+    if (asset) asset->setDevices(std::move(list));
+}
+std::span<const platform::InputControlScheme> PlayerInputs::controlSchemes() const {
+    return asset ? asset->controlSchemes() : std::span<const platform::InputControlScheme>();
+}
+std::span<const platform::InputBinding> PlayerInputs::bindings() const {
+    return asset ? asset->bindings() : std::span<const platform::InputBinding>();
+}
+int PlayerInputs::FindBinding(const platform::InputBinding& bindingMask,
+                              InputAction*& action) const {
+    if (!asset) {
+        action = nullptr;
+        return -1;
+    }
+    return asset->findBinding(bindingMask, action);
+}
+
 std::array<InputAction*, PlayerInputs::kActions> PlayerInputs::actionsInOrder() const {
     return {m_Player_movement, m_Player_jump,      m_Player_climb,   m_Player_Pull,
             m_Player_pulloff,  m_Player_onCrounch, m_Player_interact};

@@ -5,6 +5,8 @@
 
 #include <array>
 #include <memory>
+#include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -92,6 +94,20 @@ class PlayerInputs {
         return allActions_.begin();
     }
     std::vector<platform::InputAction*>::const_iterator end() const { return allActions_.end(); }
+
+    // Only bindings matching the mask drive actions; nullopt lets every binding through.
+    const std::optional<platform::InputBinding>& bindingMask() const;
+    void bindingMask(std::optional<platform::InputBinding> mask);
+    // Only bindings on these devices drive actions; nullopt allows every device.
+    const std::optional<platform::InputDeviceList>& devices() const;
+    void devices(std::optional<platform::InputDeviceList> list);
+    std::span<const platform::InputControlScheme> controlSchemes() const;
+    // Every binding of every map, in the order of the definition.
+    std::span<const platform::InputBinding> bindings() const;
+    // Index into bindings() of the first binding matching the mask, and the action it
+    // drives; -1 and nullptr when none matches.
+    int FindBinding(const platform::InputBinding& bindingMask,
+                    platform::InputAction*& action) const;
 
     std::unique_ptr<platform::InputActionAsset> asset;
     platform::InputActionMap* m_Player = nullptr;

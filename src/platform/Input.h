@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -92,6 +94,65 @@ enum class ActionPhase : std::uint8_t { Disabled, Waiting, Started, Performed, C
 class InputAction;
 class InputActionMap;
 class InputActionAsset;
+
+// The devices an asset, or one of its maps, can be restricted to.
+enum class InputDeviceKind : std::uint8_t { Keyboard, Mouse, Touchscreen };
+// "Keyboard", "Mouse", "Touchscreen"; "" for an out-of-range value.
+std::string_view inputDeviceName(InputDeviceKind kind);
+// From "Keyboard" or "<Keyboard>" (any case); false when no such device.
+bool inputDeviceFromName(std::string_view name, InputDeviceKind& out);
+using InputDeviceList = std::vector<InputDeviceKind>;
+
+// A binding as the asset lists it. The same record serves as a mask: its non-empty parts
+// (path, groups, action, id) must all match, and empty parts match anything.
+struct InputBinding {
+    std::string name;  // a composite's name, or a composite part: "up", "down", "left", "right"
+    std::string id;
+    std::string path;  // "<Keyboard>/w"; "2DVector" on a composite
+    std::string interactions;
+    std::string processors;
+    std::string groups;  // binding groups, separated by ';'
+    std::string action;  // the action's name or id, as the asset gives it
+    bool isComposite = false;
+    bool isPartOfComposite = false;
+
+    // A mask selecting the bindings in any of these groups (';'-separated).
+    static InputBinding maskByGroup(std::string_view groups) {
+        InputBinding b;
+        b.groups = groups;
+        return b;
+    }
+    static InputBinding maskByPath(std::string_view path) {
+        InputBinding b;
+        b.path = path;
+        return b;
+    }
+    // Used as a mask: path equal (any case), some group shared (any case), action and id
+    // equal. The action part is compared with the name and the id of the action the binding
+    // drives; `bound` is that action (nullptr: compared with the text of `action` alone).
+    bool matches(const InputBinding& binding, const InputAction* bound = nullptr) const;
+};
+
+// A named set of devices with the binding group that goes with them.
+struct InputControlScheme {
+    struct DeviceRequirement {
+        std::string devicePath;  // "<Keyboard>", "<Mouse>", "<Touchscreen>"
+        InputDeviceKind device = InputDeviceKind::Keyboard;
+        bool isOptional = false;
+    };
+    std::string name;
+    std::string bindingGroup;  // the name when the asset gives none
+    std::vector<DeviceRequirement> devices;
+
+    // The mask selecting this scheme's bindings.
+    InputBinding mask() const { return InputBinding::maskByGroup(bindingGroup); }
+    // The scheme's devices, required and optional, in the order listed.
+    InputDeviceList deviceList() const {
+        InputDeviceList out;
+        for (const auto& d : devices) out.push_back(d.device);
+        return out;
+    }
+};
 
 // What a phase callback is told.
 struct InputActionContext {
@@ -220,6 +281,19 @@ public:
     virtual bool enabled() const = 0;
     virtual void enable() = 0;
     virtual void disable() = 0;
+
+    // The map's bindings in the order the asset lists them.
+    virtual std::span<const InputBinding> bindings() const = 0;
+    // A binding drives its action only while it matches this mask and the asset's. Setting
+    // a mask cancels actions in progress on bindings it excludes; nullopt clears it.
+    virtual const std::optional<InputBinding>& bindingMask() const = 0;
+    virtual void setBindingMask(std::optional<InputBinding> mask) = 0;
+    // The devices the map's bindings may use; nullopt (the default) takes the asset's.
+    virtual const std::optional<InputDeviceList>& devices() const = 0;
+    virtual void setDevices(std::optional<InputDeviceList> devices) = 0;
+    // Index into bindings() of the first binding matching the mask, with the action it
+    // drives; -1 and nullptr when none does.
+    virtual int findBinding(const InputBinding& mask, InputAction*& action) const = 0;
 };
 
 // A live set of maps. Scene fields hold the shared instance loaded from a file; a player-input
@@ -243,8 +317,27 @@ public:
     virtual bool enabled() const = 0;  // some action enabled
     virtual void enable() = 0;
     virtual void disable() = 0;
-    // A new, independent instance of the same definition (disabled, no subscribers).
+    // A new, independent instance of the same definition (disabled, no subscribers, no
+    // binding mask and no device restriction).
     virtual std::unique_ptr<InputActionAsset> clone() const = 0;
+
+    // Every binding of every map, map after map.
+    virtual std::span<const InputBinding> bindings() const = 0;
+    // Only bindings matching the mask (and their map's mask) drive actions; actions in
+    // progress on bindings it excludes are cancelled. nullopt clears it.
+    virtual const std::optional<InputBinding>& bindingMask() const = 0;
+    virtual void setBindingMask(std::optional<InputBinding> mask) = 0;
+    // Only bindings on these devices drive actions (a map's own list takes precedence);
+    // nullopt, the default, allows every device and an empty list none.
+    virtual const std::optional<InputDeviceList>& devices() const = 0;
+    virtual void setDevices(std::optional<InputDeviceList> devices) = 0;
+    // As the asset defines them, in order.
+    virtual std::span<const InputControlScheme> controlSchemes() const = 0;
+    // By name, any case; nullptr when absent.
+    const InputControlScheme* findControlScheme(std::string_view name) const;
+    // Index into bindings() of the first binding matching the mask, with the action it
+    // drives; -1 and nullptr when none does.
+    virtual int findBinding(const InputBinding& mask, InputAction*& action) const = 0;
 
     // Builds an asset from its JSON text; nullptr with *error set ("file: /pointer: what")
     // when the text is not a valid definition.

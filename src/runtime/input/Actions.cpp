@@ -28,28 +28,32 @@ bool sameValue(Vec2 a, Vec2 b) { return a.x == b.x && a.y == b.y; }
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
-bool Action::Group::uses(ControlId c) const {
-    if (!composite) return std::find(controls.begin(), controls.end(), c) != controls.end();
-    for (const auto& p : parts)
-        if (std::find(p.begin(), p.end(), c) != p.end()) return true;
+bool Action::Group::uses(ControlId c, const ActionMap& map) const {
+    for (const Member& m : members)
+        if (m.control == c && map.bindingActive(m.binding)) return true;
     return false;
 }
 
-void Action::Group::refresh(const InputDevices& d) {
+// Controls of bindings the masks exclude read zero.
+void Action::Group::refresh(const InputDevices& d, const ActionMap& map) {
     if (!composite) {
         value = Vec2();
         actuation = 0;
         // Either of several controls (both control keys): the larger one counts.
-        for (ControlId c : controls) {
-            Vec2 v = d.value(c);
-            float m = v.magnitude();
-            if (m > actuation) actuation = m, value = v;
+        for (const Member& m : members) {
+            if (!map.bindingActive(m.binding)) continue;
+            Vec2 v = d.value(m.control);
+            float mag = v.magnitude();
+            if (mag > actuation) actuation = mag, value = v;
         }
         return;
     }
     float part[4] = {0, 0, 0, 0};
-    for (int i = 0; i < 4; ++i)
-        for (ControlId c : parts[i]) part[i] = std::max(part[i], std::min(1.0f, d.value(c).magnitude()));
+    for (const Member& m : members) {
+        if (m.part == CompositePart::None || !map.bindingActive(m.binding)) continue;
+        float& p = part[static_cast<int>(m.part)];
+        p = std::max(p, std::min(1.0f, d.value(m.control).magnitude()));
+    }
     // Opposite parts cancel; a diagonal is kept at length 1 so it is no faster.
     value = Vec2(part[static_cast<int>(CompositePart::Right)] - part[static_cast<int>(CompositePart::Left)],
                  part[static_cast<int>(CompositePart::Up)] - part[static_cast<int>(CompositePart::Down)]);
@@ -62,18 +66,19 @@ void Action::Group::refresh(const InputDevices& d) {
 
 Action::Action(const ActionDef& def, const MapDef& mapDef, int index, ActionMap& map)
     : def_(def), map_(map) {
-    for (const BindingDef& b : mapDef.bindings) {
+    for (std::size_t bi = 0; bi < mapDef.bindings.size(); ++bi) {
+        const BindingDef& b = mapDef.bindings[bi];
         if (b.actionIndex != index) continue;
+        const int binding = static_cast<int>(bi);
         if (b.isPartOfComposite) {
             if (!groups_.empty() && groups_.back().composite && b.part != CompositePart::None)
-                groups_.back().parts[static_cast<int>(b.part)].insert(
-                    groups_.back().parts[static_cast<int>(b.part)].end(), b.controls.begin(),
-                    b.controls.end());
+                for (ControlId c : b.controls)
+                    groups_.back().members.push_back({c, binding, b.part});
             continue;
         }
         Group g;
         g.composite = b.isComposite;
-        g.controls = b.controls;
+        for (ControlId c : b.controls) g.members.push_back({c, binding, CompositePart::None});
         g.interactions = !b.interactionList.empty() ? &b.interactionList : &def.interactionList;
         g.plain = g.interactions->empty();
         groups_.push_back(std::move(g));
@@ -136,7 +141,7 @@ void Action::enable() {
     phase_ = ActionPhase::Waiting;
     driver_ = -1;
     const InputDevices& d = inputDevices();
-    for (Group& g : groups_) g.refresh(d);
+    for (Group& g : groups_) g.refresh(d, map_);
     resetSources(!def_.initialStateCheck);
     float act = 0;
     for (const Group& g : groups_) act = std::max(act, g.actuation);
@@ -403,8 +408,8 @@ void Action::onControl(ControlId c, double now, const InputDevices& devices) {
     if (!enabled_) return;
     bool plainChanged = false;
     for (Group& g : groups_) {
-        if (!g.uses(c)) continue;
-        g.refresh(devices);
+        if (!g.uses(c, map_)) continue;
+        g.refresh(devices, map_);
         if (g.plain) {
             plainChanged = true;
             continue;
@@ -421,17 +426,115 @@ void Action::onControl(ControlId c, double now, const InputDevices& devices) {
 void Action::onInitialCheck(double now, const InputDevices& devices) {
     pendingCheck_ = false;
     if (!enabled_) return;
-    for (Group& g : groups_) g.refresh(devices);
+    for (Group& g : groups_) g.refresh(devices, map_);
     for (std::size_t i = 0; i < sources_.size() && enabled_; ++i)
         processSource(static_cast<int>(i), now);
     if (enabled_) updatePress();
 }
 
+void Action::onBindingsChanged(double now, const InputDevices& devices) {
+    if (!enabled_) return;  // enabling reads the controls afresh
+    for (Group& g : groups_) g.refresh(devices, map_);
+    for (std::size_t i = 0; i < sources_.size() && enabled_; ++i) {
+        Source& src = sources_[i];
+        Vec2 v;
+        const float act = sourceActuation(src, &v);
+        const float pp = src.def ? src.def->pressPointOrDefault() : kDefaultPressPoint;
+        // What drove the source is gone: values fall to zero, buttons below their release.
+        const bool valued = !src.def && def_.type != ActionType::Button;
+        const bool lost = valued ? act <= 0 : act < pp * kReleaseRatio;
+        if (lost) {
+            const bool wasRunning = running(src.phase);
+            src.down = false;
+            src.timer = false;
+            src.lastValue = v;
+            // Cancelled, never performed: a masked tap or release press does not fire.
+            if (wasRunning)
+                emit(static_cast<int>(i), ActionPhase::Canceled, ActionPhase::Waiting, now);
+        } else if (!src.down && act >= pp) {
+            src.down = true;  // held on a binding let in: no press, as when enabling
+            if (valued) src.lastValue = v;
+        }
+    }
+    if (!enabled_) return;
+    float act = 0;
+    for (const Group& g : groups_) act = std::max(act, g.actuation);
+    if (down_ && act < kDefaultPressPoint * kReleaseRatio)
+        down_ = false;
+    else if (!down_ && act >= kDefaultPressPoint)
+        down_ = true;
+}
+
 // ---------------------------------------------------------------------------------------
-ActionMap::ActionMap(const MapDef& def, ActionAsset& asset) : def_(def), asset_(asset) {
+ActionMap::ActionMap(const MapDef& def, ActionAsset& asset)
+    : def_(def), asset_(asset), active_(def.bindings.size(), 1), touched_(def.actions.size(), 0) {
     actions_.reserve(def.actions.size());
     for (std::size_t i = 0; i < def.actions.size(); ++i)
         actions_.push_back(std::make_unique<Action>(def.actions[i], def, static_cast<int>(i), *this));
+}
+
+std::span<const platform::InputBinding> ActionMap::bindings() const {
+    return std::span<const platform::InputBinding>(asset_.definition().bindings)
+        .subspan(static_cast<std::size_t>(def_.firstBinding), def_.bindings.size());
+}
+
+void ActionMap::setBindingMask(std::optional<platform::InputBinding> mask) {
+    mask_ = std::move(mask);
+    applyMasks();
+}
+
+void ActionMap::setDevices(std::optional<platform::InputDeviceList> devices) {
+    devices_ = std::move(devices);
+    applyMasks();
+}
+
+void ActionMap::applyMasks() {
+    const std::span<const platform::InputBinding> list = bindings();
+    const std::optional<platform::InputBinding>& assetMask = asset_.bindingMask();
+    const std::optional<platform::InputDeviceList>& allowed =
+        devices_ ? devices_ : asset_.devices();
+    bool changed = false;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const BindingDef& d = def_.bindings[i];
+        const Action* a = actions_[static_cast<std::size_t>(d.actionIndex)].get();
+        bool on = true;
+        // A composite is let through as a whole; its parts are masked one by one.
+        if (!d.isComposite) {
+            if (assetMask && !assetMask->matches(list[i], a)) on = false;
+            if (mask_ && !mask_->matches(list[i], a)) on = false;
+            if (on && allowed && !d.controls.empty()) {
+                const auto kind = static_cast<platform::InputDeviceKind>(d.controls.front().device);
+                on = std::find(allowed->begin(), allowed->end(), kind) != allowed->end();
+            }
+        }
+        if ((active_[i] != 0) != on) {
+            active_[i] = on ? 1 : 0;
+            touched_[static_cast<std::size_t>(d.actionIndex)] = 1;
+            changed = true;
+        }
+    }
+    if (!changed) return;
+    const double now = ActionSystem::get().now();
+    const InputDevices& devices = inputDevices();
+    for (std::size_t i = 0; i < actions_.size(); ++i) {
+        if (!touched_[i]) continue;
+        touched_[i] = 0;
+        actions_[i]->onBindingsChanged(now, devices);
+    }
+}
+
+int ActionMap::findBinding(const platform::InputBinding& mask,
+                           platform::InputAction*& action) const {
+    const std::span<const platform::InputBinding> list = bindings();
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        Action* a = actions_[static_cast<std::size_t>(def_.bindings[i].actionIndex)].get();
+        if (mask.matches(list[i], a)) {
+            action = a;
+            return static_cast<int>(i);
+        }
+    }
+    action = nullptr;
+    return -1;
 }
 
 platform::InputActionAsset& ActionMap::asset() const { return asset_; }
@@ -501,6 +604,26 @@ void ActionAsset::disable() {
     for (const auto& m : maps_) m->disable();
 }
 
+void ActionAsset::setBindingMask(std::optional<platform::InputBinding> mask) {
+    mask_ = std::move(mask);
+    for (const auto& m : maps_) m->applyMasks();
+}
+
+void ActionAsset::setDevices(std::optional<platform::InputDeviceList> devices) {
+    devices_ = std::move(devices);
+    for (const auto& m : maps_) m->applyMasks();
+}
+
+int ActionAsset::findBinding(const platform::InputBinding& mask,
+                             platform::InputAction*& action) const {
+    for (std::size_t m = 0; m < maps_.size(); ++m) {
+        const int i = maps_[m]->findBinding(mask, action);
+        if (i >= 0) return def_->maps[m].firstBinding + i;
+    }
+    action = nullptr;
+    return -1;
+}
+
 std::unique_ptr<ActionAsset> ActionAsset::instantiate() const {
     return std::make_unique<ActionAsset>(def_);
 }
@@ -557,3 +680,94 @@ void ActionSystem::beginFrame(double now, InputDevices& devices) {
 }
 
 }  // namespace runtime
+
+// ---------------------------------------------------------------------------------------
+namespace platform {
+
+namespace {
+
+bool iequalText(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+std::string_view trimmed(std::string_view s) {
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+    return s;
+}
+
+// Calls fn on each non-empty name of a ';'-separated list until it returns true.
+template <class Fn>
+bool anyGroup(std::string_view list, Fn fn) {
+    while (!list.empty()) {
+        const std::size_t semi = list.find(';');
+        const std::string_view g = trimmed(list.substr(0, semi));
+        if (!g.empty() && fn(g)) return true;
+        if (semi == std::string_view::npos) break;
+        list.remove_prefix(semi + 1);
+    }
+    return false;
+}
+
+}  // namespace
+
+static_assert(static_cast<int>(InputDeviceKind::Keyboard) ==
+                  static_cast<int>(runtime::Device::Keyboard) &&
+              static_cast<int>(InputDeviceKind::Mouse) ==
+                  static_cast<int>(runtime::Device::Mouse) &&
+              static_cast<int>(InputDeviceKind::Touchscreen) ==
+                  static_cast<int>(runtime::Device::Touchscreen));
+
+std::string_view inputDeviceName(InputDeviceKind kind) {
+    switch (kind) {
+        case InputDeviceKind::Keyboard:
+            return "Keyboard";
+        case InputDeviceKind::Mouse:
+            return "Mouse";
+        case InputDeviceKind::Touchscreen:
+            return "Touchscreen";
+    }
+    return "";
+}
+
+bool inputDeviceFromName(std::string_view name, InputDeviceKind& out) {
+    if (name.size() >= 2 && name.front() == '<' && name.back() == '>')
+        name = name.substr(1, name.size() - 2);
+    for (InputDeviceKind k :
+         {InputDeviceKind::Keyboard, InputDeviceKind::Mouse, InputDeviceKind::Touchscreen})
+        if (iequalText(name, inputDeviceName(k))) {
+            out = k;
+            return true;
+        }
+    return false;
+}
+
+bool InputBinding::matches(const InputBinding& binding, const InputAction* bound) const {
+    if (!path.empty() && !iequalText(path, binding.path)) return false;
+    if (!id.empty() && id != binding.id) return false;
+    if (!action.empty() && !iequalText(action, binding.action) &&
+        !(bound &&
+          (iequalText(action, bound->name()) || (!bound->id().empty() && action == bound->id()))))
+        return false;
+    // A group part made of separators alone restricts nothing.
+    if (anyGroup(groups, [](std::string_view) { return true; }) &&
+        !anyGroup(groups, [&](std::string_view want) {
+            return anyGroup(binding.groups,
+                            [&](std::string_view have) { return iequalText(want, have); });
+        }))
+        return false;
+    return true;
+}
+
+const InputControlScheme* InputActionAsset::findControlScheme(std::string_view name) const {
+    for (const InputControlScheme& s : controlSchemes())
+        if (iequalText(s.name, name)) return &s;
+    return nullptr;
+}
+
+}  // namespace platform

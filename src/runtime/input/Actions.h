@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,11 +70,15 @@ struct MapDef {
     std::string name, id;
     std::vector<ActionDef> actions;
     std::vector<BindingDef> bindings;
+    int firstBinding = 0;  // where the map's bindings begin in ActionsDef::bindings
 };
 
 struct ActionsDef {
     std::string name;
     std::vector<MapDef> maps;
+    std::vector<platform::InputControlScheme> controlSchemes;
+    // Every map's bindings as the game sees them, map after map (made by the loader).
+    std::vector<platform::InputBinding> bindings;
 };
 
 // Errors read "file: /json/pointer: what was expected".
@@ -109,19 +115,28 @@ public:
     void onTimers(double now);
     void onInitialCheck(double now, const InputDevices& devices);
     bool wantsInitialCheck() const { return pendingCheck_; }
+    // The map's binding mask or devices changed which bindings are active: what is in
+    // progress on a binding now excluded is cancelled; controls held on a binding now
+    // included do not count as a press.
+    void onBindingsChanged(double now, const InputDevices& devices);
 
-private:
+  private:
+    struct Member {
+        ControlId control;
+        int binding = -1;  // index in the map's bindings
+        CompositePart part = CompositePart::None;
+    };
     struct Group {
         bool composite = false;
         bool plain = false;  // no interactions: feeds the default source
-        std::vector<ControlId> controls;          // single binding
-        std::vector<ControlId> parts[4];          // composite parts
+        // A single binding's controls, or every part's controls of a composite.
+        std::vector<Member> members;
         const std::vector<InteractionDef>* interactions = nullptr;
         float actuation = 0;
         platform::Vec2 value;
         int firstSource = 0, sourceCount = 0;
-        bool uses(ControlId c) const;
-        void refresh(const InputDevices& d);
+        bool uses(ControlId c, const ActionMap& map) const;
+        void refresh(const InputDevices& d, const ActionMap& map);
     };
     struct Source {
         const InteractionDef* def = nullptr;  // nullptr: the default behaviour of the type
@@ -173,11 +188,31 @@ public:
     bool enabled() const override;
     void enable() override;
     void disable() override;
+    std::span<const platform::InputBinding> bindings() const override;
+    const std::optional<platform::InputBinding>& bindingMask() const override { return mask_; }
+    void setBindingMask(std::optional<platform::InputBinding> mask) override;
+    const std::optional<platform::InputDeviceList>& devices() const override { return devices_; }
+    void setDevices(std::optional<platform::InputDeviceList> devices) override;
+    int findBinding(const platform::InputBinding& mask,
+                    platform::InputAction*& action) const override;
 
-private:
+    // Whether the binding (index in the map) may drive its action under the masks and
+    // device lists of the map and the asset.
+    bool bindingActive(int binding) const {
+        return binding >= 0 && static_cast<std::size_t>(binding) < active_.size() &&
+               active_[static_cast<std::size_t>(binding)] != 0;
+    }
+    // Works out the active bindings again and tells the actions when that changed.
+    void applyMasks();
+
+  private:
     const MapDef& def_;
     ActionAsset& asset_;
     std::vector<std::unique_ptr<Action>> actions_;
+    std::optional<platform::InputBinding> mask_;
+    std::optional<platform::InputDeviceList> devices_;
+    std::vector<char> active_;   // per binding
+    std::vector<char> touched_;  // per action, scratch of applyMasks
 };
 
 class ActionAsset final : public platform::InputActionAsset {
@@ -196,6 +231,16 @@ public:
     void disable() override;
     std::unique_ptr<platform::InputActionAsset> clone() const override;
     std::unique_ptr<ActionAsset> instantiate() const;
+    std::span<const platform::InputBinding> bindings() const override { return def_->bindings; }
+    const std::optional<platform::InputBinding>& bindingMask() const override { return mask_; }
+    void setBindingMask(std::optional<platform::InputBinding> mask) override;
+    const std::optional<platform::InputDeviceList>& devices() const override { return devices_; }
+    void setDevices(std::optional<platform::InputDeviceList> devices) override;
+    std::span<const platform::InputControlScheme> controlSchemes() const override {
+        return def_->controlSchemes;
+    }
+    int findBinding(const platform::InputBinding& mask,
+                    platform::InputAction*& action) const override;
 
     const ActionsDef& definition() const { return *def_; }
     // Player-input components sharing this (loaded) instance; see PlayerInput.
@@ -204,6 +249,8 @@ public:
 private:
     std::shared_ptr<const ActionsDef> def_;
     std::vector<std::unique_ptr<ActionMap>> maps_;
+    std::optional<platform::InputBinding> mask_;
+    std::optional<platform::InputDeviceList> devices_;
 };
 
 // Every enabled action, processed once a frame at the input step.

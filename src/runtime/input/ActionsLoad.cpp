@@ -325,6 +325,55 @@ bool readMap(Reader& r, const json& j, const std::string& at, MapDef& m) {
     return true;
 }
 
+bool readDevice(Reader& r, const json& j, const std::string& at,
+                platform::InputControlScheme::DeviceRequirement& d) {
+    std::string where = at;
+    if (j.is_string()) {
+        d.devicePath = j.get<std::string>();
+    } else if (j.is_object()) {
+        if (!r.str(j, "devicePath", at, d.devicePath, true) ||
+            !r.boolean(j, "isOptional", at, d.isOptional))
+            return false;
+        where = at + "/devicePath";
+    } else {
+        return r.fail(at, "a device path or a device object");
+    }
+    if (!platform::inputDeviceFromName(d.devicePath, d.device))
+        return r.fail(where, "a device <Keyboard>, <Mouse> or <Touchscreen>");
+    return true;
+}
+
+bool readControlScheme(Reader& r, const json& j, const std::string& at,
+                       platform::InputControlScheme& s) {
+    if (!j.is_object()) return r.fail(at, "a control scheme object");
+    if (!r.str(j, "name", at, s.name, true) || !r.str(j, "bindingGroup", at, s.bindingGroup))
+        return false;
+    if (s.bindingGroup.empty()) s.bindingGroup = s.name;
+    auto devs = j.find("devices");
+    if (devs == j.end()) return true;
+    if (!devs->is_array()) return r.fail(at + "/devices", "an array of devices");
+    for (std::size_t i = 0; i < devs->size(); ++i) {
+        platform::InputControlScheme::DeviceRequirement d;
+        if (!readDevice(r, (*devs)[i], at + "/devices/" + std::to_string(i), d)) return false;
+        s.devices.push_back(std::move(d));
+    }
+    return true;
+}
+
+platform::InputBinding gameView(const BindingDef& b) {
+    platform::InputBinding v;
+    v.name = b.name;
+    v.id = b.id;
+    v.path = b.path;
+    v.interactions = b.interactions;
+    v.processors = b.processors;
+    v.groups = b.groups;
+    v.action = b.action;
+    v.isComposite = b.isComposite;
+    v.isPartOfComposite = b.isPartOfComposite;
+    return v;
+}
+
 }  // namespace
 
 bool parseActionsDef(std::string_view text, std::string_view file, ActionsDef& out,
@@ -351,6 +400,22 @@ bool parseActionsDef(std::string_view text, std::string_view file, ActionsDef& o
         for (const MapDef& o : out.maps)
             if (iequal(o.name, m.name)) return r.fail(p + "/name", "a name no other map has");
         out.maps.push_back(std::move(m));
+    }
+    if (auto schemes = root.find("controlSchemes"); schemes != root.end()) {
+        if (!schemes->is_array()) return r.fail("/controlSchemes", "an array of control schemes");
+        for (std::size_t i = 0; i < schemes->size(); ++i) {
+            const std::string p = "/controlSchemes/" + std::to_string(i);
+            platform::InputControlScheme s;
+            if (!readControlScheme(r, (*schemes)[i], p, s)) return false;
+            for (const auto& o : out.controlSchemes)
+                if (iequal(o.name, s.name))
+                    return r.fail(p + "/name", "a name no other control scheme has");
+            out.controlSchemes.push_back(std::move(s));
+        }
+    }
+    for (MapDef& m : out.maps) {
+        m.firstBinding = static_cast<int>(out.bindings.size());
+        for (const BindingDef& b : m.bindings) out.bindings.push_back(gameView(b));
     }
     return true;
 }
