@@ -95,6 +95,8 @@ void run(benchmark::State& state, bool besideCrate, bool wholeFrame) {
         benchmark::Counter(static_cast<double>(s.events - eventsBefore) / n);
     state.counters["fingers_tracked"] = static_cast<double>(s.rec->activeTouches.size());
     state.counters["grabbing"] = s.rec->IsGrabbing() ? 1 : 0;
+    // Proof the counter counts: building the scene does allocate.
+    state.counters["setup_allocs"] = static_cast<double>(before);
 }
 
 void BM_RecognizerFiveFingersSwiping(benchmark::State& state) {
@@ -105,6 +107,31 @@ void BM_RecognizerFiveFingersGrabDragging(benchmark::State& state) {
 }
 void BM_WholeFrameFiveFingersSwiping(benchmark::State& state) {
     run(state, false, true);
+}
+
+// Fingers landing, tapping and lifting in turn: taps pend and resolve, roles pass on.
+void BM_RecognizerFingersLandingAndLifting(benchmark::State& state) {
+    Scene s(false);
+    if (!s.rec) {
+        state.SkipWithError("scene did not load");
+        return;
+    }
+    long long f = 0;
+    auto frame = [&] {
+        // Finger 5 + (f % 4) lands one frame and lifts two frames later.
+        const long long k = f++;
+        s.dev.queueTouch(5 + static_cast<int>(k % 4), TouchPhase::Began, Vec2(900, 500));
+        if (k >= 2)
+            s.dev.queueTouch(5 + static_cast<int>((k - 2) % 4), TouchPhase::Ended, Vec2(905, 500));
+        s.w.frame();
+    };
+    for (int i = 0; i < 120; ++i) frame();
+    const long long before = bench_alloc::count();
+    for (auto _ : state) frame();
+    const long long allocs = bench_alloc::count() - before;
+    state.counters["allocs_per_frame"] =
+        benchmark::Counter(static_cast<double>(allocs) / static_cast<double>(state.iterations()));
+    state.counters["pending_taps"] = static_cast<double>(s.rec->pendingTaps.size());
 }
 
 // The device step alone, to tell the recognizer's share of the figures above.
@@ -124,6 +151,7 @@ void BM_DeviceStepFiveFingers(benchmark::State& state) {
 BENCHMARK(BM_RecognizerFiveFingersSwiping);
 BENCHMARK(BM_RecognizerFiveFingersGrabDragging);
 BENCHMARK(BM_WholeFrameFiveFingersSwiping);
+BENCHMARK(BM_RecognizerFingersLandingAndLifting);
 BENCHMARK(BM_DeviceStepFiveFingers);
 
 }  // namespace

@@ -68,7 +68,9 @@ void Life::renableController() {
     climbOffObj();
 }
 
-void Life::untriggerClimb() { isCLimbing = true; }
+void Life::untriggerClimb() {
+    isCLimbing = true;
+}
 
 void Life::LedgeClimb() {
     isLedgeClimbing = true;

@@ -23,8 +23,12 @@ void climableRight::onTriggerEnter(Collider& other) {
     hangAtLedge(*this, player, lerpspeed, warned_);
 }
 
-void climableRight::onTriggerExit(Collider&) { pauseVolumeCollider(*this, kColliderOffTime); }
+void climableRight::onTriggerExit(Collider&) {
+    pauseVolumeCollider(*this, kColliderOffTime);
+}
 
-void climableRight::reenablecollider() { resumeVolumeCollider(*this); }
+void climableRight::reenablecollider() {
+    resumeVolumeCollider(*this);
+}
 
 }  // namespace game

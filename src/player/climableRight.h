@@ -9,7 +9,7 @@ namespace game {
 
 class climableRight : public platform::Behaviour {
     SL_TYPE(climableRight)
-public:
+  public:
     // How much of the way to the hang position the snap covers (0..1).
     float lerpspeed = 1.0f;
 
@@ -21,7 +21,7 @@ public:
     void onTriggerExit(platform::Collider& other) override;
     void reenablecollider();
 
-private:
+  private:
     bool warned_ = false;
 };
 

@@ -33,8 +33,12 @@ void climableeObj::onTriggerEnter(Collider& other) {
     hangAtLedge(*this, player, lerpspeed, warned_);
 }
 
-void climableeObj::onTriggerExit(Collider&) { pauseVolumeCollider(*this, kColliderOffTime); }
+void climableeObj::onTriggerExit(Collider&) {
+    pauseVolumeCollider(*this, kColliderOffTime);
+}
 
-void climableeObj::reenablecollider() { resumeVolumeCollider(*this); }
+void climableeObj::reenablecollider() {
+    resumeVolumeCollider(*this);
+}
 
 }  // namespace game

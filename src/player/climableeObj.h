@@ -9,7 +9,7 @@ namespace game {
 
 class climableeObj : public platform::Behaviour {
     SL_TYPE(climableeObj)
-public:
+  public:
     // How much of the way to the hang position the snap covers (0..1).
     float lerpspeed = 1.0f;
 
@@ -22,7 +22,7 @@ public:
     void onTriggerExit(platform::Collider& other) override;
     void reenablecollider();
 
-private:
+  private:
     bool warned_ = false;
 };
 

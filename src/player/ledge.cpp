@@ -31,8 +31,9 @@ bool hangAtLedge(const Behaviour& volume, Transform& player, float lerpspeed, bo
     const ledge* marker = ledge::of(volume.gameObject());
     if (!marker) {
         if (!warned) {
-            DebugManager::LogError(format("{0}: hang volume '{1}' has no ledge marker as its first child",
-                                          volume.type().name, volume.gameObject().name()));
+            DebugManager::LogError(
+                format("{0}: hang volume '{1}' has no ledge marker as its first child",
+                       volume.type().name, volume.gameObject().name()));
             warned = true;
         }
         return false;

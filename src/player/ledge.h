@@ -9,7 +9,7 @@ namespace game {
 
 class ledge : public platform::Behaviour {
     SL_TYPE(ledge)
-public:
+  public:
     // Where the player hangs; follows positionObj every frame.
     platform::Vec3 PLayerPosition;
     platform::Vec3 climbPosition;  // kept for scene data

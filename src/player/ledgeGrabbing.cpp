@@ -21,7 +21,9 @@ void ledgeGrabbing::describe(TypeBuilder& t) {
 SL_REGISTER(ledgeGrabbing)
 static const bool g_ledgeGrabbingInst = registerStatic("ledgeGrabbing.inst", &ledgeGrabbing::inst);
 
-void ledgeGrabbing::onCreate() { inst = this; }
+void ledgeGrabbing::onCreate() {
+    inst = this;
+}
 
 void ledgeGrabbing::onTriggerEnter(Collider& other) {
     if (!other.compareTag("Player")) return;

@@ -10,7 +10,7 @@ namespace game {
 
 class ledgeGrabbing : public platform::Behaviour {
     SL_TYPE(ledgeGrabbing)
-public:
+  public:
     // The last created ledge volume.
     static platform::Ref<ledgeGrabbing> inst;
 
@@ -26,7 +26,7 @@ public:
     void onTriggerExit(platform::Collider& other) override;
     void reenablecont();
 
-private:
+  private:
     bool warned_ = false;
 };
 

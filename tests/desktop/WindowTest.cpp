@@ -155,6 +155,48 @@ TEST(Window, ScreenshotsShowTheSceneAndThePlayerMoving) {
     EXPECT_GT(b.centroid(sparkYellow, sx, sy), 20);
 }
 
+// The player's body in the sandbox is the one orange object.
+bool playerOrange(const unsigned char* p) {
+    return p[0] > 160 && p[1] > 80 && p[1] < 170 && p[2] < 90 && p[0] - p[1] > 50;
+}
+
+TEST(Window, SandboxScreenshotsShowThePlayerWalking) {
+    REQUIRE_VIRTUAL_DISPLAY();
+    const std::string sandbox = std::string(SIDELANE_ASSETS_DIR) + "/scenes/sandbox.json";
+    const std::string script = temp("walk.json");
+    std::ofstream(script) << R"({"version": 1, "events": [{"frame": 5, "key": "d", "down": true}]})";
+    const std::string early = temp("early.png"), late = temp("late.png");
+    auto run = [&](const char* frames, const std::string& shot) {
+        return game({"--scene", sandbox, "--frames", frames, "--window", "800x450", "--prefs",
+                     ":memory:", "--input", script, "--set", "MobileInputAdapter.autoDetectMobile=false",
+                     "--set", "MobileInputAdapter.useMobileInput=false", "--screenshot", shot});
+    };
+    std::string err;
+    ASSERT_EQ(underXvfb(run("20", early) + " && " + run("140", late), err), 0) << err;
+    EXPECT_EQ(err.find("running headless"), std::string::npos) << err;
+
+    Picture a, b;
+    ASSERT_TRUE(a.load(early)) << "no PNG at " << early << "\n" << err;
+    ASSERT_TRUE(b.load(late)) << "no PNG at " << late;
+    for (const Picture* p : {&a, &b}) {
+        EXPECT_EQ(p->w, 800);
+        EXPECT_EQ(p->h, 450);
+        EXPECT_FALSE(p->singleColour());
+    }
+    double ax, ay, bx, by;
+    ASSERT_GT(a.centroid(playerOrange, ax, ay), 200) << "the player is not on screen early";
+    ASSERT_GT(b.centroid(playerOrange, bx, by), 200) << "the player is not on screen late";
+    // The follow camera keeps the player near the middle, lagging a little behind it...
+    EXPECT_GT(std::abs(bx - ax), 5.0) << ax << " -> " << bx;
+    // ...while the level scrolls past: two seconds of walking at 2.8 units a second change
+    // a good part of the picture.
+    std::size_t changed = 0;
+    for (std::size_t i = 0; i + 2 < a.rgb.size() && i + 2 < b.rgb.size(); i += 3)
+        changed += std::abs(a.rgb[i] - b.rgb[i]) + std::abs(a.rgb[i + 1] - b.rgb[i + 1]) +
+                       std::abs(a.rgb[i + 2] - b.rgb[i + 2]) > 60;
+    EXPECT_GT(changed, a.rgb.size() / 3 / 20) << "less than 5% of the picture changed";
+}
+
 // SDL's "disk" driver writes what the device plays to a file of 32-bit float samples.
 float loudestSample(const std::string& path) {
     const std::string raw = slurp(path);

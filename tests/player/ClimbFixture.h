@@ -1,6 +1,6 @@
 // A small player for the climbing tests: the controller (held still, so only the climbing
-// code moves it), a character mover, a kinematic body with its hit box, a fixed joint and an
-// animator that records what it is asked to do; plus walls, hang volumes and their markers.
+// code moves it), a character mover, a body with its hit box, a fixed joint and an animator
+// that records what it is asked to do; plus walls, hang volumes and their markers.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -22,7 +22,7 @@ namespace climb_test {
 // Records parameters and cross-fades; plays nothing.
 class ClimbAnimatorProbe : public platform::Animator {
     SL_TYPE(ClimbAnimatorProbe)
-public:
+  public:
     std::unordered_map<int, bool> bools;
     std::vector<std::pair<int, float>> fades;
 
@@ -56,7 +56,7 @@ constexpr int kGroundLayer = 8;
 constexpr int kOtherLayer = 9;
 
 class ClimbFixture : public ::testing::Test {
-protected:
+  protected:
     testing_support::TestWorld tw;
     platform::GameObject* player = nullptr;
     game::Life* life = nullptr;
@@ -76,9 +76,11 @@ protected:
         player = tw.object("Player", parent);
         player->setTag("Player");
         player->transform().setPosition(pos);
+        // As on the real player: a simulated body, held in place here so that only the code
+        // under test moves it.
         auto* rb = tw.add<platform::Rigidbody>(player);
-        rb->isKinematic = true;
         rb->useGravity = false;
+        rb->constraints = platform::kFreezeAll;
         auto* hitBox = tw.add<platform::BoxCollider>(player);
         hitBox->center = {0, 1, 0};
         hitBox->size = {0.5f, 2, 0.5f};

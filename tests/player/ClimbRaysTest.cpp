@@ -8,7 +8,7 @@ namespace {
 using platform::Vec3;
 
 class ClimbRaysTest : public ClimbFixture {
-protected:
+  protected:
     game::climbsys* cs = nullptr;
 
     // The rays start 0.5 and 1.5 above the player's feet and look along +z.
@@ -121,7 +121,8 @@ TEST_F(ClimbRaysTest, MissingRaysOrControllerAreReportedNotFatal) {
     EXPECT_FALSE(cs->ledgeDetected);
     EXPECT_FALSE(cs->climable);
     int reports = 0;
-    for (const auto& l : tw.logLines()) reports += l.find("climbsys: ray1 and ray2") != std::string::npos;
+    for (const auto& l : tw.logLines())
+        reports += l.find("climbsys: ray1 and ray2") != std::string::npos;
     EXPECT_EQ(reports, 1) << "a missing marker is reported once, not every step";
 
     // No player controller: the climb action has no one to act on.

@@ -164,7 +164,7 @@ struct AllowCase {
     std::string actions;  // asset path; "" for a component with no asset, "none" for no component
     bool testAsset;       // `actions` is in the tests' data folder
     bool disableInput;
-    bool interactAllowed, crouchAllowed;
+    bool interactAllowed, crouchAllowed, climbAllowed;
 };
 void PrintTo(const AllowCase& c, std::ostream* os) {
     *os << c.name;
@@ -197,14 +197,29 @@ TEST_P(AllowedActions, GateTheCrouchCall) {
     EXPECT_EQ(life.isCrounching, c.crouchAllowed);
 }
 
+TEST_P(AllowedActions, GateTheClimbCall) {
+    const AllowCase& c = GetParam();
+    AdapterRig r(playerScene("", c.actions), Flags{.climable = true}, c.testAsset);
+    ASSERT_NE(r.adapter, nullptr);
+    if (c.disableInput)
+        r.touch.w.byId("p")->getComponent<platform::PlayerInput>()->setEnabled(false);
+    // A climb lets go of any crate first: that is what shows the call arrived.
+    game::Life& life = *r.touch.life;
+    life.interactingWithObj = true;
+    r.touch.run("d0@100,100 | m0@100,160 | u0@100,160");
+    ASSERT_EQ(r.touch.count("climb"), 1);
+    EXPECT_EQ(!life.interactingWithObj, c.climbAllowed);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Adapter, AllowedActions,
-    ::testing::Values(AllowCase{"full_action_set", kFullActions, false, false, true, true},
-                      AllowCase{"keyboard_switched_off", kFullActions, false, true, true, true},
-                      AllowCase{"set_lacks_interact_and_crouch", "NoInteractNoCrouch.json", true,
-                                false, false, false},
-                      AllowCase{"input_component_without_asset", "", false, false, false, false},
-                      AllowCase{"no_input_component", "none", false, false, false, false}),
+    ::testing::Values(
+        AllowCase{"full_action_set", kFullActions, false, false, true, true, true},
+        AllowCase{"keyboard_switched_off", kFullActions, false, true, true, true, true},
+        AllowCase{"set_lacks_interact_crouch_and_climb", "NoInteractCrouchClimb.json", true, false,
+                  false, false, false},
+        AllowCase{"input_component_without_asset", "", false, false, false, false, false},
+        AllowCase{"no_input_component", "none", false, false, false, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Adapter, PlayerCallsSkipMissingTargets) {
