@@ -589,7 +589,11 @@ void PhysicsScene::destroyCollider(PxCollider* c) {
 
 void PhysicsScene::setColliderPose(PxCollider* c, const btTransform& pose) {
     if (c->body) {
-        c->local = c->body->rb->getWorldTransform().inverse() * pose;
+        // A kinematic body moved this frame is still at its old pose until the step carries
+        // it to its target: offsets are taken from the target.
+        const btTransform& bodyPose = c->body->applied.kinematic ? c->body->motion->m_graphicsWorldTrans
+                                                                 : c->body->rb->getWorldTransform();
+        c->local = bodyPose.inverse() * pose;
         if (c->child >= 0) {
             c->body->compound->updateChildTransform(c->child, c->local, true);
             if (c->body->rb->getCollisionShape() != c->body->compound.get())
