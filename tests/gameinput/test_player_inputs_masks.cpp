@@ -167,6 +167,12 @@ TEST(PlayerInputsMasks, AfterDisposeNothingIsMaskedListedOrFound) {
     platform::InputAction* action = nullptr;
     EXPECT_EQ(inputs.FindBinding(InputBinding{}, action), -1);
     EXPECT_EQ(action, nullptr);
+    // Switching a disposed wrapper or its map on and off does nothing.
+    inputs.Enable();
+    inputs.Player().Enable();
+    EXPECT_FALSE(inputs.Player().enabled());
+    inputs.Player().Disable();
+    inputs.Disable();
 }
 
 // The keys of the map in a running world, with the wrapper's restrictions set.
