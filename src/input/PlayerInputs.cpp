@@ -89,11 +89,12 @@ void PlayerInputs::Dispose() {
 bool PlayerInputs::Contains(const InputAction* action) const {
     return asset && asset->contains(action);
 }
+// After Dispose there is nothing left to switch.
 void PlayerInputs::Enable() {
-    asset->enable();
+    if (asset) asset->enable();
 }
 void PlayerInputs::Disable() {
-    asset->disable();
+    if (asset) asset->disable();
 }
 
 InputAction* PlayerInputs::FindAction(std::string_view nameOrId, bool throwIfNotFound) const {
