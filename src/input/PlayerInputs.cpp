@@ -165,6 +165,8 @@ void PlayerInputs::unsubscribe(const Subscriptions& s) {
 void PlayerInputs::PlayerActions::AddCallbacks(IPlayerActions* receiver) const {
     auto& list = m_Wrapper->m_PlayerActionsCallbackInterfaces;
     if (!receiver || std::find(list.begin(), list.end(), receiver) != list.end()) return;
+    // After Dispose there are no actions to subscribe to.
+    if (!m_Wrapper->m_Player) return;
     list.push_back(receiver);
     m_Wrapper->subscribe(receiver);
 }
