@@ -10,36 +10,13 @@
 #include "runtime/core/World.h"
 #include "runtime/localization/StringTables.h"
 
+#include "support/FakeAnimator.h"
+
 namespace {
 
 using namespace platform;
 
-class BenchAnimator : public Animator {
-    SL_TYPE(BenchAnimator)
-public:
-    int state = 0;
-    void setBool(int, bool) override {}
-    bool getBool(int) const override { return false; }
-    void setFloat(int, float) override {}
-    float getFloat(int) const override { return 0; }
-    void setInt(int, int) override {}
-    int getInt(int) const override { return 0; }
-    void setTrigger(int) override {}
-    void resetTrigger(int) override {}
-    void crossFade(int s, float, int) override { state = s; }
-    void play(int s, int, float) override { state = s; }
-    int layerCount() const override { return 1; }
-    float layerWeight(int) const override { return 1; }
-    void setLayerWeight(int, float) override {}
-    int currentStateId(int) const override { return state; }
-    bool isInState(int s, int) const override { return s == state; }
-    float currentNormalizedTime(int) const override { return 0; }
-    bool isInTransition(int) const override { return false; }
-    float speed() const override { return 1; }
-    void setSpeed(float) override {}
-};
-void BenchAnimator::describe(TypeBuilder&) {}
-SL_REGISTER(BenchAnimator)
+using testing_support::FakeAnimator;
 
 // Eight shaking, following virtual cameras under a rig whose state changes every half second,
 // so a blend is nearly always running.
@@ -47,7 +24,7 @@ void BM_CameraStepWithRigBlendsAndNoise(benchmark::State& state) {
     runtime::World w;
     GameObject* player = w.createObject("Player", nullptr);
     GameObject* rigObject = w.createObject("Rig", nullptr);
-    auto* anim = static_cast<BenchAnimator*>(rigObject->addComponent("BenchAnimator"));
+    auto* anim = static_cast<FakeAnimator*>(rigObject->addComponent("FakeAnimator"));
     auto* rig = static_cast<StateDrivenCamera*>(rigObject->addComponent("StateDrivenCamera"));
     const char* states[] = {"a", "b", "c", "d", "e", "f", "g", "h"};
     for (int i = 0; i < 8; ++i) {

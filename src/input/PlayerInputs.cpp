@@ -89,11 +89,12 @@ void PlayerInputs::Dispose() {
 bool PlayerInputs::Contains(const InputAction* action) const {
     return asset && asset->contains(action);
 }
+// After Dispose there is nothing left to switch.
 void PlayerInputs::Enable() {
-    asset->enable();
+    if (asset) asset->enable();
 }
 void PlayerInputs::Disable() {
-    asset->disable();
+    if (asset) asset->disable();
 }
 
 InputAction* PlayerInputs::FindAction(std::string_view nameOrId, bool throwIfNotFound) const {
@@ -164,6 +165,8 @@ void PlayerInputs::unsubscribe(const Subscriptions& s) {
 void PlayerInputs::PlayerActions::AddCallbacks(IPlayerActions* receiver) const {
     auto& list = m_Wrapper->m_PlayerActionsCallbackInterfaces;
     if (!receiver || std::find(list.begin(), list.end(), receiver) != list.end()) return;
+    // After Dispose there are no actions to subscribe to.
+    if (!m_Wrapper->m_Player) return;
     list.push_back(receiver);
     m_Wrapper->subscribe(receiver);
 }

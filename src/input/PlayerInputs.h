@@ -55,9 +55,13 @@ class PlayerInputs {
 
         platform::InputActionMap& Get() const { return *m_Wrapper->m_Player; }
         operator platform::InputActionMap&() const { return Get(); }
-        void Enable() const { Get().enable(); }
-        void Disable() const { Get().disable(); }
-        bool enabled() const { return Get().enabled(); }
+        void Enable() const {
+            if (m_Wrapper->m_Player) Get().enable();
+        }
+        void Disable() const {
+            if (m_Wrapper->m_Player) Get().disable();
+        }
+        bool enabled() const { return m_Wrapper->m_Player && Get().enabled(); }
 
         // Subscribes the receiver to every phase of every action, in map order; nothing for
         // an empty receiver or one already registered.

@@ -238,6 +238,7 @@ void Life::onPhysicsStep() {
 
     // Grounded debounce: each direction waits 0.2 s before it is believed.
     if (controller && controller->isGrounded()) {
+        isfalling = false;
         if (!isGroundedCoroutineRunning) startRoutine(DelayGroundedCoroutine(0.2f));
         if (smoke) smoke->play();
         if (!isStopSmokeCoroutineRunning) startRoutine(StopSmokeCoroutine(0.1f));

@@ -7,38 +7,13 @@
 #include "platform/CameraRig.h"
 #include "runtime/camera/RigMath.h"
 #include "runtime/core/World.h"
+#include "support/FakeAnimator.h"
 
 namespace {
 
 using namespace platform;
 
-// Stands in for the engine's animator: the test sets the state directly.
-class FakeAnimator : public Animator {
-    SL_TYPE(FakeAnimator)
-public:
-    int state = 0;
-    void setBool(int, bool) override {}
-    bool getBool(int) const override { return false; }
-    void setFloat(int, float) override {}
-    float getFloat(int) const override { return 0; }
-    void setInt(int, int) override {}
-    int getInt(int) const override { return 0; }
-    void setTrigger(int) override {}
-    void resetTrigger(int) override {}
-    void crossFade(int s, float, int) override { state = s; }
-    void play(int s, int, float) override { state = s; }
-    int layerCount() const override { return 1; }
-    float layerWeight(int) const override { return 1; }
-    void setLayerWeight(int, float) override {}
-    int currentStateId(int) const override { return state; }
-    bool isInState(int s, int) const override { return s == state; }
-    float currentNormalizedTime(int) const override { return 0; }
-    bool isInTransition(int) const override { return false; }
-    float speed() const override { return 1; }
-    void setSpeed(float) override {}
-};
-void FakeAnimator::describe(TypeBuilder&) {}
-SL_REGISTER(FakeAnimator)
+using testing_support::FakeAnimator;
 
 constexpr float kDt = 1.0f / 60.0f;
 

@@ -121,6 +121,13 @@ TEST(PlayerInputsWrapper, OwnsAnInstanceApartFromTheScenesAndFromOtherWrappers) 
     a.Dispose();
     EXPECT_EQ(a.asset, nullptr);
     EXPECT_EQ(a.FindAction("jump"), nullptr);
+    // A disposed wrapper has no actions left to subscribe a receiver to.
+    Lines calls;
+    Receiver late{"", &calls};
+    a.Player().AddCallbacks(&late);
+    a.Player().SetCallbacks(&late);
+    EXPECT_TRUE(a.m_PlayerActionsCallbackInterfaces.empty());
+    a.Player().RemoveCallbacks(&late);
 }
 
 TEST(PlayerInputsWrapper, ADefinitionWithoutTheMapOrAnActionFailsLoudly) {

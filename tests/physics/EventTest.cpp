@@ -273,5 +273,27 @@ TEST_F(RidingTriggerTest, TeleportedDynamicBodyCarriesOnFromItsNewPlace) {
     EXPECT_LT(rb->velocity().y, vy);  // velocity kept through the teleport
 }
 
+TEST_F(RidingTriggerTest, ChildTriggerOfAKinematicBodyMovedByItsTransformStaysWithIt) {
+    GameObject* wall = box("wall", {5, 1, 0}, {1, 2, 1});
+    PhysProbe* wallProbe = probe(wall);
+    GameObject* carrier = object("carrier", {0, 1, 0});
+    body(carrier, /*kinematic=*/true, /*gravity=*/false);
+    GameObject* sensorObject = object("sensor", {0, 1, 0});
+    sensorObject->transform().setParent(&carrier->transform(), true);
+    sensorObject->transform().setLocalPosition({1, 0, 0});
+    auto* sensor = tw.add<platform::BoxCollider>(sensorObject);
+    sensor->size = {0.5f, 0.5f, 0.5f};
+    sensor->isTrigger = true;
+    steps(5);
+    EXPECT_EQ(wallProbe->count("enter:sensor"), 0);
+    // Carried next to the wall through the transform, then left there.
+    carrier->transform().setPosition({3.5f, 1, 0});
+    steps(30);
+    EXPECT_EQ(wallProbe->count("enter:sensor"), 1) << "the sensor did not arrive with its carrier";
+    EXPECT_EQ(wallProbe->count("exit:sensor"), 0) << "the sensor drifted away from its carrier";
+    // Its world place is its carrier's plus its own offset.
+    EXPECT_NEAR(sensorObject->transform().position().x, 4.5f, 1e-4f);
+}
+
 }  // namespace
 }  // namespace physics_test

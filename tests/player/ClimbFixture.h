@@ -15,41 +15,12 @@
 #include "platform/Physics.h"
 #include "player/Life.h"
 #include "player/ledge.h"
+#include "support/FakeAnimator.h"
 #include "support/TestWorld.h"
 
 namespace climb_test {
 
-// Records parameters and cross-fades; plays nothing.
-class ClimbAnimatorProbe : public platform::Animator {
-    SL_TYPE(ClimbAnimatorProbe)
-  public:
-    std::unordered_map<int, bool> bools;
-    std::vector<std::pair<int, float>> fades;
-
-    void setBool(int id, bool v) override { bools[id] = v; }
-    bool getBool(int id) const override {
-        auto it = bools.find(id);
-        return it != bools.end() && it->second;
-    }
-    bool has(std::string_view name) const { return bools.count(hash(name)) != 0; }
-    void setFloat(int, float) override {}
-    float getFloat(int) const override { return 0; }
-    void setInt(int, int) override {}
-    int getInt(int) const override { return 0; }
-    void setTrigger(int) override {}
-    void resetTrigger(int) override {}
-    void crossFade(int state, float d, int) override { fades.emplace_back(state, d); }
-    void play(int, int, float) override {}
-    int layerCount() const override { return 1; }
-    float layerWeight(int) const override { return 1; }
-    void setLayerWeight(int, float) override {}
-    int currentStateId(int) const override { return 0; }
-    bool isInState(int, int) const override { return false; }
-    float currentNormalizedTime(int) const override { return 0; }
-    bool isInTransition(int) const override { return false; }
-    float speed() const override { return 1; }
-    void setSpeed(float) override {}
-};
+using ClimbAnimatorProbe = testing_support::FakeAnimator;
 
 // Ledge and climb layer the rays see, and a layer they do not.
 constexpr int kGroundLayer = 8;

@@ -1,6 +1,6 @@
 // The controller's climbing operations that the animation clips call, and the climb
 // detector's flag.
-#include <functional>
+#include <string>
 
 #include "ClimbFixture.h"
 #include "player/climableeObj.h"
@@ -74,19 +74,20 @@ TEST_F(ClimbOpsTest, ClimbCrossFadesOnlyFromAHangButClimbtwoAlways) {
     const int climbState = Animator::hash("climb");
     EXPECT_EQ(life->climbAnimation, climbState);
     struct Case {
-        void (game::Life::*op)();
+        const char* op;
         bool hanging;
         bool fades;
     } cases[] = {
-        {&game::Life::Climb, true, true},
-        {&game::Life::Climb, false, false},
-        {&game::Life::climbtwo, true, true},
-        {&game::Life::climbtwo, false, true},
+        {"Climb", true, true},
+        {"Climb", false, false},
+        {"climbtwo", true, true},
+        {"climbtwo", false, true},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.op) + (c.hanging ? " hanging" : " not hanging"));
         anim->fades.clear();
         life->isHanging = c.hanging;
-        (life->*c.op)();
+        ASSERT_EQ(platform::callOperation(*player, platform::Name::intern(c.op)), 1);
         ASSERT_EQ(anim->fades.size(), c.fades ? 1u : 0u);
         if (c.fades) {
             EXPECT_EQ(anim->fades[0].first, climbState);

@@ -1,6 +1,7 @@
 // Live input actions: each action turns the changes of its bound controls into phases
 // through its interactions, one source per interaction and binding.
 #include "runtime/input/Actions.h"
+#include "runtime/input/LoadText.h"
 
 #include <algorithm>
 #include <cctype>
@@ -10,17 +11,10 @@ namespace runtime {
 using platform::ActionPhase;
 using platform::ActionType;
 using platform::Vec2;
+using inputload::equalsIgnoringCase;
 
 namespace {
 
-bool iequal(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 
 bool running(ActionPhase p) { return p == ActionPhase::Started || p == ActionPhase::Performed; }
 bool sameValue(Vec2 a, Vec2 b) { return a.x == b.x && a.y == b.y; }
@@ -541,7 +535,7 @@ platform::InputActionAsset& ActionMap::asset() const { return asset_; }
 
 platform::InputAction* ActionMap::findAction(std::string_view nameOrId) const {
     for (const auto& a : actions_)
-        if (iequal(a->name(), nameOrId) || (!a->id().empty() && a->id() == nameOrId)) return a.get();
+        if (equalsIgnoringCase(a->name(), nameOrId) || (!a->id().empty() && a->id() == nameOrId)) return a.get();
     return nullptr;
 }
 
@@ -567,7 +561,7 @@ ActionAsset::ActionAsset(std::shared_ptr<const ActionsDef> def) : def_(std::move
 
 platform::InputActionMap* ActionAsset::findActionMap(std::string_view nameOrId) const {
     for (const auto& m : maps_)
-        if (iequal(m->name(), nameOrId) || (!m->id().empty() && m->id() == nameOrId)) return m.get();
+        if (equalsIgnoringCase(m->name(), nameOrId) || (!m->id().empty() && m->id() == nameOrId)) return m.get();
     return nullptr;
 }
 
@@ -684,22 +678,12 @@ void ActionSystem::beginFrame(double now, InputDevices& devices) {
 // ---------------------------------------------------------------------------------------
 namespace platform {
 
+using runtime::inputload::equalsIgnoringCase;
+using runtime::inputload::trimmed;
+
 namespace {
 
-bool iequalText(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 
-std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-    return s;
-}
 
 // Calls fn on each non-empty name of a ';'-separated list until it returns true.
 template <class Fn>
@@ -740,7 +724,7 @@ bool inputDeviceFromName(std::string_view name, InputDeviceKind& out) {
         name = name.substr(1, name.size() - 2);
     for (InputDeviceKind k :
          {InputDeviceKind::Keyboard, InputDeviceKind::Mouse, InputDeviceKind::Touchscreen})
-        if (iequalText(name, inputDeviceName(k))) {
+        if (equalsIgnoringCase(name, inputDeviceName(k))) {
             out = k;
             return true;
         }
@@ -748,17 +732,17 @@ bool inputDeviceFromName(std::string_view name, InputDeviceKind& out) {
 }
 
 bool InputBinding::matches(const InputBinding& binding, const InputAction* bound) const {
-    if (!path.empty() && !iequalText(path, binding.path)) return false;
+    if (!path.empty() && !equalsIgnoringCase(path, binding.path)) return false;
     if (!id.empty() && id != binding.id) return false;
-    if (!action.empty() && !iequalText(action, binding.action) &&
+    if (!action.empty() && !equalsIgnoringCase(action, binding.action) &&
         !(bound &&
-          (iequalText(action, bound->name()) || (!bound->id().empty() && action == bound->id()))))
+          (equalsIgnoringCase(action, bound->name()) || (!bound->id().empty() && action == bound->id()))))
         return false;
     // A group part made of separators alone restricts nothing.
     if (anyGroup(groups, [](std::string_view) { return true; }) &&
         !anyGroup(groups, [&](std::string_view want) {
             return anyGroup(binding.groups,
-                            [&](std::string_view have) { return iequalText(want, have); });
+                            [&](std::string_view have) { return equalsIgnoringCase(want, have); });
         }))
         return false;
     return true;
@@ -766,7 +750,7 @@ bool InputBinding::matches(const InputBinding& binding, const InputAction* bound
 
 const InputControlScheme* InputActionAsset::findControlScheme(std::string_view name) const {
     for (const InputControlScheme& s : controlSchemes())
-        if (iequalText(s.name, name)) return &s;
+        if (equalsIgnoringCase(s.name, name)) return &s;
     return nullptr;
 }
 

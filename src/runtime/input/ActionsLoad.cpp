@@ -8,32 +8,23 @@
 
 #include <nlohmann/json.hpp>
 
+#include "runtime/input/LoadText.h"
+
 #include "runtime/input/Actions.h"
 
 namespace runtime {
 
 using nlohmann::json;
 using platform::Key;
+using inputload::equalsIgnoringCase;
+using inputload::trimmed;
 
 namespace {
 
-bool iequal(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-    return s;
-}
 
 bool parseNumber(std::string_view s, float& out) {
-    s = trim(s);
+    s = trimmed(s);
     if (s.empty()) return false;
     const char* end = s.data() + s.size();
     auto [p, ec] = std::from_chars(s.data(), end, out);
@@ -41,50 +32,50 @@ bool parseNumber(std::string_view s, float& out) {
 }
 
 bool parseOne(std::string_view item, InteractionDef& out, std::string* what) {
-    item = trim(item);
+    item = trimmed(item);
     std::string_view head = item, params;
     if (auto open = item.find('('); open != std::string_view::npos) {
         if (item.back() != ')') {
             *what = "a closing parenthesis after the parameters of \"" + std::string(item) + "\"";
             return false;
         }
-        head = trim(item.substr(0, open));
+        head = trimmed(item.substr(0, open));
         params = item.substr(open + 1, item.size() - open - 2);
     }
-    if (iequal(head, "Tap")) {
+    if (equalsIgnoringCase(head, "Tap")) {
         out.kind = InteractionDef::Kind::Tap;
-    } else if (iequal(head, "Press")) {
+    } else if (equalsIgnoringCase(head, "Press")) {
         out.kind = InteractionDef::Kind::Press;
-    } else if (iequal(head, "Hold")) {
+    } else if (equalsIgnoringCase(head, "Hold")) {
         out.kind = InteractionDef::Kind::Hold;
     } else {
         *what = "an interaction Tap, Press or Hold, not \"" + std::string(head) + "\"";
         return false;
     }
-    while (!trim(params).empty()) {
+    while (!trimmed(params).empty()) {
         auto comma = params.find(',');
         std::string_view kv = params.substr(0, comma);
         params = comma == std::string_view::npos ? std::string_view() : params.substr(comma + 1);
         auto eq = kv.find('=');
         if (eq == std::string_view::npos) {
-            *what = "a parameter of the form name=value, not \"" + std::string(trim(kv)) + "\"";
+            *what = "a parameter of the form name=value, not \"" + std::string(trimmed(kv)) + "\"";
             return false;
         }
-        std::string_view key = trim(kv.substr(0, eq));
+        std::string_view key = trimmed(kv.substr(0, eq));
         float v = 0;
         if (!parseNumber(kv.substr(eq + 1), v) || v < 0) {
             *what = "a non-negative number for " + std::string(key);
             return false;
         }
-        if (iequal(key, "pressPoint")) {
+        if (equalsIgnoringCase(key, "pressPoint")) {
             if (v <= 0 || v > 1) {
                 *what = "a pressPoint above 0 and at most 1";
                 return false;
             }
             out.pressPoint = v;
-        } else if (iequal(key, "duration") && out.kind != InteractionDef::Kind::Press) {
+        } else if (equalsIgnoringCase(key, "duration") && out.kind != InteractionDef::Kind::Press) {
             out.duration = v;
-        } else if (iequal(key, "behavior") && out.kind == InteractionDef::Kind::Press) {
+        } else if (equalsIgnoringCase(key, "behavior") && out.kind == InteractionDef::Kind::Press) {
             if (v != 0 && v != 1 && v != 2) {
                 *what = "a behavior of 0 (press), 1 (release) or 2 (both)";
                 return false;
@@ -128,10 +119,10 @@ bool parseInteractions(std::string_view text, std::vector<InteractionDef>& out,
                 return false;
             }
         } else if ((c == ',' || c == ';') && depth == 0) {
-            std::string_view item = trim(text.substr(begin, i - begin));
+            std::string_view item = trimmed(text.substr(begin, i - begin));
             begin = i + 1;
             if (item.empty()) {
-                if (i == text.size() && out.empty() && trim(text).empty()) return true;
+                if (i == text.size() && out.empty() && trimmed(text).empty()) return true;
                 *what = "an interaction between the separators";
                 return false;
             }
@@ -154,14 +145,14 @@ bool resolveControlPath(std::string_view path, std::vector<ControlId>& out) {
     if (path.front() != '<' || close == std::string_view::npos) return false;
     std::string_view device = path.substr(1, close - 1);
     std::string_view control = path.substr(close + 2);
-    if (iequal(device, "Keyboard")) {
-        if (iequal(control, "ctrl")) {
+    if (equalsIgnoringCase(device, "Keyboard")) {
+        if (equalsIgnoringCase(control, "ctrl")) {
             out = {{Device::Keyboard, static_cast<std::uint16_t>(Key::LeftCtrl)},
                    {Device::Keyboard, static_cast<std::uint16_t>(Key::RightCtrl)}};
-        } else if (iequal(control, "shift")) {
+        } else if (equalsIgnoringCase(control, "shift")) {
             out = {{Device::Keyboard, static_cast<std::uint16_t>(Key::LeftShift)},
                    {Device::Keyboard, static_cast<std::uint16_t>(Key::RightShift)}};
-        } else if (iequal(control, "alt")) {
+        } else if (equalsIgnoringCase(control, "alt")) {
             out = {{Device::Keyboard, static_cast<std::uint16_t>(Key::LeftAlt)},
                    {Device::Keyboard, static_cast<std::uint16_t>(Key::RightAlt)}};
         } else {
@@ -171,21 +162,21 @@ bool resolveControlPath(std::string_view path, std::vector<ControlId>& out) {
         }
         return true;
     }
-    if (iequal(device, "Mouse")) {
+    if (equalsIgnoringCase(device, "Mouse")) {
         std::uint16_t code;
-        if (iequal(control, "leftButton")) code = platform::kMouseLeft;
-        else if (iequal(control, "rightButton")) code = platform::kMouseRight;
-        else if (iequal(control, "middleButton")) code = platform::kMouseMiddle;
-        else if (iequal(control, "position")) code = kMousePosition;
+        if (equalsIgnoringCase(control, "leftButton")) code = platform::kMouseLeft;
+        else if (equalsIgnoringCase(control, "rightButton")) code = platform::kMouseRight;
+        else if (equalsIgnoringCase(control, "middleButton")) code = platform::kMouseMiddle;
+        else if (equalsIgnoringCase(control, "position")) code = kMousePosition;
         else return false;
         out = {{Device::Mouse, code}};
         return true;
     }
-    if (iequal(device, "Touchscreen")) {
-        if (control.size() > 13 && iequal(control.substr(0, 13), "primaryTouch/"))
+    if (equalsIgnoringCase(device, "Touchscreen")) {
+        if (control.size() > 13 && equalsIgnoringCase(control.substr(0, 13), "primaryTouch/"))
             control = control.substr(13);
-        if (iequal(control, "press")) out = {{Device::Touchscreen, kTouchPress}};
-        else if (iequal(control, "position")) out = {{Device::Touchscreen, kTouchPosition}};
+        if (equalsIgnoringCase(control, "press")) out = {{Device::Touchscreen, kTouchPress}};
+        else if (equalsIgnoringCase(control, "position")) out = {{Device::Touchscreen, kTouchPosition}};
         else return false;
         return true;
     }
@@ -195,15 +186,9 @@ bool resolveControlPath(std::string_view path, std::vector<ControlId>& out) {
 // ---------------------------------------------------------------------------------------
 namespace {
 
-class Reader {
+class Reader : public inputload::ErrorSink {
 public:
-    Reader(std::string_view file, std::string* error) : file_(file), error_(error) {}
-
-    bool fail(const std::string& pointer, std::string_view what) {
-        if (error_) *error_ = std::string(file_) + ": " + (pointer.empty() ? "/" : pointer) + ": " +
-                              std::string(what);
-        return false;
-    }
+    using ErrorSink::ErrorSink;
     // An optional string member; absent leaves out as it is.
     bool str(const json& obj, const char* key, const std::string& at, std::string& out,
              bool required = false) {
@@ -230,10 +215,6 @@ public:
         if (!parseInteractions(text, out, &what)) return fail(at, what);
         return true;
     }
-
-private:
-    std::string_view file_;
-    std::string* error_;
 };
 
 bool readAction(Reader& r, const json& j, const std::string& at, ActionDef& a) {
@@ -255,7 +236,7 @@ bool readAction(Reader& r, const json& j, const std::string& at, ActionDef& a) {
 
 int findActionIndex(const MapDef& m, std::string_view nameOrId) {
     for (std::size_t i = 0; i < m.actions.size(); ++i)
-        if (iequal(m.actions[i].name, nameOrId) || (!m.actions[i].id.empty() && m.actions[i].id == nameOrId))
+        if (equalsIgnoringCase(m.actions[i].name, nameOrId) || (!m.actions[i].id.empty() && m.actions[i].id == nameOrId))
             return static_cast<int>(i);
     return -1;
 }
@@ -282,10 +263,10 @@ bool readBinding(Reader& r, const json& j, const std::string& at, MapDef& m, Bin
         if (!composite) return r.fail(at + "/isPartOfComposite", "a part right after its composite");
         if (b.actionIndex != composite->actionIndex)
             return r.fail(at + "/action", "the action of its composite");
-        if (iequal(b.name, "up")) b.part = CompositePart::Up;
-        else if (iequal(b.name, "down")) b.part = CompositePart::Down;
-        else if (iequal(b.name, "left")) b.part = CompositePart::Left;
-        else if (iequal(b.name, "right")) b.part = CompositePart::Right;
+        if (equalsIgnoringCase(b.name, "up")) b.part = CompositePart::Up;
+        else if (equalsIgnoringCase(b.name, "down")) b.part = CompositePart::Down;
+        else if (equalsIgnoringCase(b.name, "left")) b.part = CompositePart::Left;
+        else if (equalsIgnoringCase(b.name, "right")) b.part = CompositePart::Right;
         else return r.fail(at + "/name", "a part of a 2D vector: up, down, left or right");
         if (!b.interactionList.empty())
             return r.fail(at + "/interactions", "none on a part (put them on its composite)");
@@ -380,15 +361,7 @@ bool parseActionsDef(std::string_view text, std::string_view file, ActionsDef& o
                      std::string* error) {
     Reader r(file, error);
     json root;
-    try {
-        root = json::parse(text.begin(), text.end());
-    } catch (const json::exception& e) {  // syntax, and numbers too large to hold
-        return r.fail("", "valid JSON (" + std::string(e.what()) + ")");
-    }
-    if (!root.is_object()) return r.fail("", "an object");
-    auto v = root.find("version");
-    if (v == root.end() || !v->is_number_integer() || v->get<long long>() != 1)
-        return r.fail("/version", "1");
+    if (!inputload::parseVersionedRoot(text, r, root)) return false;
     out = ActionsDef{};
     if (!r.str(root, "name", "", out.name)) return false;
     auto maps = root.find("maps");
@@ -398,7 +371,7 @@ bool parseActionsDef(std::string_view text, std::string_view file, ActionsDef& o
         MapDef m;
         if (!readMap(r, (*maps)[i], p, m)) return false;
         for (const MapDef& o : out.maps)
-            if (iequal(o.name, m.name)) return r.fail(p + "/name", "a name no other map has");
+            if (equalsIgnoringCase(o.name, m.name)) return r.fail(p + "/name", "a name no other map has");
         out.maps.push_back(std::move(m));
     }
     if (auto schemes = root.find("controlSchemes"); schemes != root.end()) {
@@ -408,7 +381,7 @@ bool parseActionsDef(std::string_view text, std::string_view file, ActionsDef& o
             platform::InputControlScheme s;
             if (!readControlScheme(r, (*schemes)[i], p, s)) return false;
             for (const auto& o : out.controlSchemes)
-                if (iequal(o.name, s.name))
+                if (equalsIgnoringCase(o.name, s.name))
                     return r.fail(p + "/name", "a name no other control scheme has");
             out.controlSchemes.push_back(std::move(s));
         }

@@ -1,5 +1,7 @@
 #include "runtime/input/InputScript.h"
 
+#include "runtime/input/LoadText.h"
+
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -15,13 +17,9 @@ using Kind = ScriptEvent::Kind;
 
 namespace {
 
-class Reader {
+class Reader : public inputload::ErrorSink {
 public:
-    Reader(std::string_view file, std::string* error) : file_(file), error_(error) {}
-    bool fail(const std::string& at, std::string_view what) {
-        if (error_) *error_ = std::string(file_) + ": " + (at.empty() ? "/" : at) + ": " + std::string(what);
-        return false;
-    }
+    using ErrorSink::ErrorSink;
     bool vec2(const json& j, const std::string& at, Vec2& out) {
         if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number())
             return fail(at, "a position [x, y] in pixels");
@@ -29,10 +27,6 @@ public:
         if (!std::isfinite(out.x) || !std::isfinite(out.y)) return fail(at, "a position [x, y] in pixels");
         return true;
     }
-
-private:
-    std::string_view file_;
-    std::string* error_;
 };
 
 bool has(const json& e, const char* k) { return e.find(k) != e.end(); }
@@ -229,15 +223,7 @@ bool InputScript::parse(std::string_view text, std::string_view file, InputScrip
                         std::string* error) {
     Reader r(file, error);
     json root;
-    try {
-        root = json::parse(text.begin(), text.end());
-    } catch (const json::exception& e) {  // syntax, and numbers too large to hold
-        return r.fail("", "valid JSON (" + std::string(e.what()) + ")");
-    }
-    if (!root.is_object()) return r.fail("", "an object");
-    auto v = root.find("version");
-    if (v == root.end() || !v->is_number_integer() || v->get<long long>() != 1)
-        return r.fail("/version", "1");
+    if (!inputload::parseVersionedRoot(text, r, root)) return false;
     auto evs = root.find("events");
     if (evs == root.end() || !evs->is_array()) return r.fail("/events", "an array of events");
     std::vector<ScriptEvent> events;

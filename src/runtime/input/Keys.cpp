@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "platform/Input.h"
+#include "runtime/input/LoadText.h"
 
 namespace platform {
 namespace {
@@ -20,15 +21,6 @@ constexpr std::array<std::string_view, kKeyCount> kNames = {
     "backquote", "leftBracket", "rightBracket",
 };
 
-// Names compare without regard to case, so "LeftArrow" and "leftarrow" both work.
-bool sameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 
 }  // namespace
 
@@ -40,9 +32,9 @@ std::string_view keyName(Key key) {
 Key keyFromName(std::string_view name) {
     if (name.empty()) return Key::None;
     for (std::size_t i = 1; i < kNames.size(); ++i)
-        if (sameName(kNames[i], name)) return static_cast<Key>(i);
-    if (sameName(name, "return")) return Key::Enter;
-    if (name.size() == 6 && sameName(name.substr(0, 5), "digit") && name[5] >= '0' &&
+        if (runtime::inputload::equalsIgnoringCase(kNames[i], name)) return static_cast<Key>(i);
+    if (runtime::inputload::equalsIgnoringCase(name, "return")) return Key::Enter;
+    if (name.size() == 6 && runtime::inputload::equalsIgnoringCase(name.substr(0, 5), "digit") && name[5] >= '0' &&
         name[5] <= '9')
         return static_cast<Key>(static_cast<int>(Key::Digit0) + (name[5] - '0'));
     return Key::None;

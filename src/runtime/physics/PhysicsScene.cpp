@@ -46,6 +46,27 @@ bool finite(const btVector3& v) {
 
 bool inMask(std::uint32_t mask, int layer) { return (mask >> (layer & 31)) & 1u; }
 
+// What every query sees: live colliders on the mask's layers, triggers only when asked for.
+bool queryMaySee(const PxCollider* c, std::uint32_t mask, bool triggers = false) {
+    return c && c->alive && (triggers || !c->trigger) && inMask(mask, c->layer);
+}
+
+// The broad phase's first look for a query: colliders as above, compound bodies always (their
+// children are filtered one by one later).
+bool queryMayTouchProxy(const btBroadphaseProxy* proxy, std::uint32_t mask, bool triggers = false) {
+    auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (o->getUserIndex() == kTagCollider)
+        return queryMaySee(static_cast<const PxCollider*>(o->getUserPointer()), mask, triggers);
+    return o->getUserIndex() == kTagBody;
+}
+
+// The collider a ray result stands for (a compound child or a mesh), when the query sees it.
+PxCollider* rayResultCollider(const btCollisionWorld::LocalRayResult& r, std::uint32_t mask) {
+    const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+    PxCollider* c = PhysicsScene::colliderOf(r.m_collisionObject, child);
+    return queryMaySee(c, mask) ? c : nullptr;
+}
+
 btTransform poseOf(const PxCollider* c) {
     if (c->body && c->child >= 0) return c->body->rb->getWorldTransform() * c->local;
     return c->world;
@@ -59,17 +80,11 @@ struct RayClosest : btCollisionWorld::ClosestRayResultCallback {
     RayClosest(const btVector3& from, const btVector3& to, std::uint32_t m)
         : ClosestRayResultCallback(from, to), mask(m) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (o->getUserIndex() == kTagCollider) {
-            auto* c = static_cast<const PxCollider*>(o->getUserPointer());
-            return c->alive && !c->trigger && inMask(mask, c->layer);
-        }
-        return o->getUserIndex() == kTagBody;
+        return queryMayTouchProxy(proxy, mask);
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool worldNormal) override {
-        int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-        PxCollider* c = PhysicsScene::colliderOf(r.m_collisionObject, child);
-        if (!c || !c->alive || c->trigger || !inMask(mask, c->layer)) return m_closestHitFraction;
+        PxCollider* c = rayResultCollider(r, mask);
+        if (!c) return m_closestHitFraction;
         collider = c;
         return ClosestRayResultCallback::addSingleResult(r, worldNormal);
     }
@@ -81,17 +96,11 @@ struct RayAll : btCollisionWorld::RayResultCallback {
     float length;
     std::vector<PxRayHit>* out;
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (o->getUserIndex() == kTagCollider) {
-            auto* c = static_cast<const PxCollider*>(o->getUserPointer());
-            return c->alive && !c->trigger && inMask(mask, c->layer);
-        }
-        return o->getUserIndex() == kTagBody;
+        return queryMayTouchProxy(proxy, mask);
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool worldNormal) override {
-        int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-        PxCollider* c = PhysicsScene::colliderOf(r.m_collisionObject, child);
-        if (!c || !c->alive || c->trigger || !inMask(mask, c->layer)) return m_closestHitFraction;
+        PxCollider* c = rayResultCollider(r, mask);
+        if (!c) return m_closestHitFraction;
         // A mesh is hit once, at its nearest triangle.
         for (PxRayHit& h : *out) {
             if (h.collider == c) {
@@ -167,12 +176,7 @@ struct OverlapCollect : btCollisionWorld::ContactResultCallback {
     std::vector<PxCollider*>* out;
     const btCollisionObject* query;
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (o->getUserIndex() == kTagCollider) {
-            auto* c = static_cast<const PxCollider*>(o->getUserPointer());
-            return c->alive && (triggers || !c->trigger) && inMask(mask, c->layer);
-        }
-        return o->getUserIndex() == kTagBody;
+        return queryMayTouchProxy(proxy, mask, triggers);
     }
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int i0,
                              const btCollisionObjectWrapper* w1, int, int i1) override {
@@ -180,7 +184,7 @@ struct OverlapCollect : btCollisionWorld::ContactResultCallback {
         const btCollisionObject* o = first ? w0->getCollisionObject() : w1->getCollisionObject();
         int idx = first ? i0 : i1;
         PxCollider* c = PhysicsScene::colliderOf(o, idx);
-        if (!c || !c->alive || (!triggers && c->trigger) || !inMask(mask, c->layer)) return 0;
+        if (!queryMaySee(c, mask, triggers)) return 0;
         if (cp.getDistance() > 0) return 0;
         if (std::find(out->begin(), out->end(), c) == out->end()) out->push_back(c);
         return 0;
@@ -585,7 +589,11 @@ void PhysicsScene::destroyCollider(PxCollider* c) {
 
 void PhysicsScene::setColliderPose(PxCollider* c, const btTransform& pose) {
     if (c->body) {
-        c->local = c->body->rb->getWorldTransform().inverse() * pose;
+        // A kinematic body moved this frame is still at its old pose until the step carries
+        // it to its target: offsets are taken from the target.
+        const btTransform& bodyPose = c->body->applied.kinematic ? c->body->motion->m_graphicsWorldTrans
+                                                                 : c->body->rb->getWorldTransform();
+        c->local = bodyPose.inverse() * pose;
         if (c->child >= 0) {
             c->body->compound->updateChildTransform(c->child, c->local, true);
             if (c->body->rb->getCollisionShape() != c->body->compound.get())
