@@ -246,6 +246,31 @@ INSTANTIATE_TEST_SUITE_P(Sandbox, TouchCrate,
                                            CrateCase{"Mouse", "crate_mouse.json", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(TouchSandbox, RestingSecondFingerGrabsWhenTheWalkReachesACrate) {
+    // One finger walks the player towards the crate from frame 21 and stays down until frame
+    // 150; a second finger rests from frame 30 and grabs once the player stands at the crate.
+    // The walking finger then pushes the held crate; lifting it stops, lifting the resting
+    // finger lets go.
+    const Start start{4.8f, 0};
+    const RunResult pushing = playTouch(start, "walk_with_resting_finger.json", 100);
+    const RunResult stopped = playTouch(start, "walk_with_resting_finger.json", 159);
+    const RunResult released = playTouch(start, "walk_with_resting_finger.json", 170);
+    for (const RunResult* r : {&pushing, &stopped, &released}) ASSERT_EQ(r->status, 0) << r->err;
+
+    EXPECT_EQ(jointHolds(pushing), "Crate1");
+    EXPECT_TRUE(lifeFlag(pushing, "isPushing"));
+    EXPECT_EQ(movement(pushing), kRight);
+    EXPECT_GT(sandbox::z(pushing, "Crate1"), 6.4f + 0.3f);
+
+    EXPECT_EQ(movement(stopped), kStill);
+    EXPECT_EQ(jointHolds(stopped), "Crate1");
+    EXPECT_GT(sandbox::z(stopped, "Crate1"), sandbox::z(pushing, "Crate1") + 0.3f);
+
+    EXPECT_EQ(jointHolds(released), "");
+    EXPECT_FALSE(lifeFlag(released, "isPulling"));
+    EXPECT_NEAR(sandbox::z(released, "Crate1"), sandbox::z(stopped, "Crate1"), 1e-3);
+}
+
 // ---------------------------------------------------------------------------------------
 // Climbing by touch wherever the sandbox allows it: onto the waist-high block (z 14.0 to
 // 15.5, 1.0 high) by an upward swipe facing it, or by walking into its hang volume; onto the
