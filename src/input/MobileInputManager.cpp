@@ -390,7 +390,10 @@ void MobileInputManager::CleanupVanishedTouches() {
 }
 
 void MobileInputManager::ClearAllTouches() {
-    if (primaryTouch && primaryTouch->isMovementSwipe) sendMovement(kZero);
+    // A finger pushing or pulling a grabbed crate drives the movement as much as a movement
+    // swipe does: forgetting it without a stop would leave the player walking on alone.
+    if ((primaryTouch && primaryTouch->isMovementSwipe) || touchIsProvidingMovement.any(true))
+        sendMovement(kZero);
     if (isGrabbing) {
         isGrabbing = false;
         OnGrabReleaseInput.invoke();

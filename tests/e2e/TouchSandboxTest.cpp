@@ -271,6 +271,25 @@ TEST(TouchSandbox, RestingSecondFingerGrabsWhenTheWalkReachesACrate) {
     EXPECT_NEAR(sandbox::z(released, "Crate1"), sandbox::z(stopped, "Crate1"), 1e-3);
 }
 
+TEST(TouchSandbox, PushingFingerLiftedWhileTheRecognizerIsOffStopsWhenItReturns) {
+    // As under a title card: the recognizer is switched off in frame 160 while a finger pushes
+    // the held crate, the finger lifts unseen, and the recognizer is back in frame 175. It lets
+    // go of the crate and stops the push; the player must not walk on with no finger down.
+    const Start start{4.8f, 0};
+    const RunResult off = playTouch(start, "push_while_switched_off.json", 170);
+    const RunResult back = playTouch(start, "push_while_switched_off.json", 180);
+    const RunResult later = playTouch(start, "push_while_switched_off.json", 240);
+    for (const RunResult* r : {&off, &back, &later}) ASSERT_EQ(r->status, 0) << r->err;
+
+    EXPECT_EQ(jointHolds(off), "Crate1");
+    EXPECT_EQ(movement(off), kRight);
+
+    EXPECT_EQ(jointHolds(back), "");
+    EXPECT_EQ(movement(back), kStill) << adapter(back).dump();
+    EXPECT_FALSE(lifeFlag(later, "isMoving"));
+    EXPECT_NEAR(sandbox::z(later), sandbox::z(back), 0.05f);
+}
+
 // ---------------------------------------------------------------------------------------
 // Climbing by touch wherever the sandbox allows it: onto the waist-high block (z 14.0 to
 // 15.5, 1.0 high) by an upward swipe facing it, or by walking into its hang volume; onto the

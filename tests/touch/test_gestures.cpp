@@ -208,6 +208,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "d0@100,100 | w7 | off u0@100,100 | w1 | on",
                     {"grab", "release@11"},
                     {}},
+        GestureCase{"all_fingers_gone_while_disabled_stops_a_grab_drag",
+                    kBesideCrate,
+                    "d0@100,100 | w7 | m0@115,100 | w1 | off u0@115,100 | w1 | on",
+                    {"grab", "move+1", "move0@13", "release@13"},
+                    {}},
         GestureCase{"finger_landing_again_while_tracked_keeps_its_role",
                     kNone,
                     "d0@100,100 | d1@300,100 | off u0@100,100 | on d0@200,100 | m0@260,100 | "
