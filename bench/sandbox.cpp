@@ -12,6 +12,7 @@
 #include "AllocCounter.h"
 #include "platform/Input.h"
 #include "platform/Object.h"
+#include "player/Life.h"
 #include "runtime/input/Devices.h"
 #include "support/TestWorld.h"
 
@@ -34,15 +35,22 @@ enum Activity { Walk, Jump, Push };
 
 // One frame's keys for a 180-frame cycle that brings the player back where it started:
 // right for 90 frames, left for 90. Jumping taps W twice a leg; pushing holds the grab
-// (control) throughout, so the player pushes the crate on the way right and pulls it back.
+// (control) over the cycle, so the player pushes the crate right and pulls it back.
 void queueKeys(runtime::InputDevices& d, Activity a, long long f) {
     const long long c = f % 180;
-    if (c == 0) d.queueKey(Key::D, true);
-    if (c == 90) {
+    if (c == 0) {
+        d.queueKey(Key::A, false);  // (not held in the first cycle: ignored)
+        d.queueKey(Key::D, true);
+    }
+    // Pushing: the grab performs at 8, the push lasts to 92 and the pull to the release at
+    // 176.
+    const long long turn = a == Push ? 92 : 90;
+    if (c == turn) {
         d.queueKey(Key::D, false);
         d.queueKey(Key::A, true);
     }
-    if (c == 179) d.queueKey(Key::A, false);
+    if (a == Push && c == 2) d.queueKey(Key::LeftCtrl, true);
+    if (a == Push && c == 176) d.queueKey(Key::LeftCtrl, false);
     if (a == Jump && (c % 45 == 10)) d.queueKey(Key::W, true);
     if (a == Jump && (c % 45 == 13)) d.queueKey(Key::W, false);
 }
@@ -61,20 +69,42 @@ void BM_SandboxFrame(benchmark::State& state) {
     }
     runtime::InputDevices& dev = runtime::inputDevices();
     dev.reset();
-    if (activity == Push) dev.queueKey(Key::LeftCtrl, true);
+    // Half a second to settle on the floor (a grab needs the player grounded), then two
+    // whole cycles of warm-up, so every path has run and every pool has grown.
+    tw.frames(30);
+    // A push and a pull of the same length leave the crate a few centimetres off, which
+    // adds up over thousands of cycles: each cycle starts from the same places again.
+    platform::GameObject* player = platform::findByName("Player");
+    platform::GameObject* crate = platform::findByName("Crate1");
+    const platform::Vec3 playerStart{0, -0.1f, 5.62f}, crateStart{0, 0.4f, 6.4f};
     long long f = 0;
     auto frame = [&] {
+        if (activity == Push && f % 180 == 0 && player && crate) {
+            player->transform().setPosition(playerStart);
+            crate->transform().setPosition(crateStart);
+        }
         queueKeys(dev, activity, f++);
         tw.frame();
     };
-    // Warm up over two whole cycles, so every path has run and every pool has grown.
     for (int i = 0; i < 360; ++i) frame();
+    // What the player did in the timed frames, so a figure cannot come from a player stuck
+    // against a wall: the share of frames airborne, holding the crate, pushing it.
+    long long airborne = 0, holding = 0, pushing = 0;
     const long long before = bench_alloc::count();
-    for (auto _ : state) frame();
+    for (auto _ : state) {
+        frame();
+        if (game::Life* life = game::Life::inst.get()) {
+            airborne += !life->groundedPlayer;
+            holding += life->isPulling;
+            pushing += life->isPushing;
+        }
+    }
     const long long allocs = bench_alloc::count() - before;
-    state.counters["allocs_per_frame"] =
-        benchmark::Counter(static_cast<double>(allocs) / static_cast<double>(state.iterations()));
-    platform::GameObject* player = platform::findByName("Player");
+    const double n = static_cast<double>(state.iterations());
+    state.counters["airborne"] = static_cast<double>(airborne) / n;
+    state.counters["holding"] = static_cast<double>(holding) / n;
+    state.counters["pushing"] = static_cast<double>(pushing) / n;
+    state.counters["allocs_per_frame"] = static_cast<double>(allocs) / n;
     state.counters["player_z"] = player ? player->transform().position().z : -1;
     dev.reset();
 }
