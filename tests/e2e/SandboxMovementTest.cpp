@@ -36,7 +36,7 @@ TEST(SandboxWalk, UpOntoTheStepAndDownTheOtherSide) {
     ASSERT_EQ(onStep.status, 0) << onStep.err;
     EXPECT_GT(z(onStep), 3.0f);
     EXPECT_LT(z(onStep), 3.6f);
-    EXPECT_NEAR(y(onStep), kFloor + 0.15f, 0.03f);  // the step is 0.15 high
+    EXPECT_NEAR(y(onStep), kFloor + 0.25f, 0.03f);  // the step is 0.25 high
 
     auto past = play({2, 0}, "walk_over_step.json", 75);
     ASSERT_EQ(past.status, 0) << past.err;
