@@ -18,7 +18,8 @@ TEST(SandboxWalk, RightAlongTheLaneThenBackLeftFacingTheOtherWay) {
     EXPECT_NEAR(yaw(right), 0.0f, 0.5f);
     EXPECT_EQ(life(right)["isMoving"], true);
     EXPECT_EQ(animState(right), "run");
-    EXPECT_GE(audioCount(right, "play", "run"), 40);  // "run" in every moving physics step
+    // "run" is asked for in every moving physics step; the loop starts once and carries on.
+    EXPECT_EQ(audioCount(right, "play", "run"), 1);
 
     // Then A for a second: the player turns round and walks back to where it started.
     auto back = play({-1, 0}, "walk_and_turn.json", 200);
