@@ -85,30 +85,32 @@ void PushPullDetector::onPhysicsStep() {
     if (!life->isMoving) movingForward = movingBackward = false;
 
     Animator* anim = life->animator.get();
-    auto setFlags = [&](bool push2, bool pull2) {
-        if (!anim) return;
-        anim->setBool(push2Id_, push2);
-        anim->setBool(pull2Id_, pull2);
+    auto set = [&](int id, bool v) {
+        if (anim) anim->setBool(id, v);
     };
 
     if (!life->interactingWithObj) {
         isInteracting = false;
         stopSound();
-        setFlags(false, false);
+        set(push2Id_, false);
+        set(pull2Id_, false);
         stopSound();
         return;
     }
 
     if ((facingForward && movingForward) || (facingBackward && movingBackward)) {
         DebugManager::Log("Real Pushing");
-        setFlags(true, false);
+        set(pull2Id_, false);
+        set(push2Id_, true);
         isInteracting = true;
     } else if ((facingForward && movingBackward) || (facingBackward && movingForward)) {
         DebugManager::Log("Real Pulling");
-        setFlags(false, true);
+        set(push2Id_, false);
+        set(pull2Id_, true);
         isInteracting = true;
     } else {
-        setFlags(false, false);
+        set(push2Id_, false);
+        set(pull2Id_, false);
         isInteracting = false;
         stopSound();
     }

@@ -72,7 +72,12 @@ Sound* AudioManager::lookUp(std::string_view name, const char* what) {
 }
 
 void AudioManager::Play(std::string_view name) {
-    if (Sound* s = lookUp(name, "Play")) s->source->play();
+    Sound* s = lookUp(name, "Play");
+    if (!s) return;
+    // The player's controller plays "run" in every moving physics step: a loop already
+    // playing carries on instead of restarting, or only its first 20 ms would ever sound.
+    if (s->source->loop && s->source->isPlaying()) return;
+    s->source->play();
 }
 
 void AudioManager::Stop(std::string_view name) {

@@ -18,7 +18,8 @@ TEST(SandboxWalk, RightAlongTheLaneThenBackLeftFacingTheOtherWay) {
     EXPECT_NEAR(yaw(right), 0.0f, 0.5f);
     EXPECT_EQ(life(right)["isMoving"], true);
     EXPECT_EQ(animState(right), "run");
-    EXPECT_GE(audioCount(right, "play", "run"), 40);  // "run" in every moving physics step
+    // "run" is asked for in every moving physics step; the loop starts once and carries on.
+    EXPECT_EQ(audioCount(right, "play", "run"), 1);
 
     // Then A for a second: the player turns round and walks back to where it started.
     auto back = play({-1, 0}, "walk_and_turn.json", 200);
@@ -36,7 +37,7 @@ TEST(SandboxWalk, UpOntoTheStepAndDownTheOtherSide) {
     ASSERT_EQ(onStep.status, 0) << onStep.err;
     EXPECT_GT(z(onStep), 3.0f);
     EXPECT_LT(z(onStep), 3.6f);
-    EXPECT_NEAR(y(onStep), kFloor + 0.15f, 0.03f);  // the step is 0.15 high
+    EXPECT_NEAR(y(onStep), kFloor + 0.25f, 0.03f);  // the step is 0.25 high
 
     auto past = play({2, 0}, "walk_over_step.json", 75);
     ASSERT_EQ(past.status, 0) << past.err;

@@ -76,8 +76,11 @@ TEST_F(MoverTest, StepsBelowTheOffsetAreClimbedOthersBlock) {
         {"over the offset", 0.4f, false},
         {"a wall", 1.5f, false},
     };
+    // Big moves and the small ones of a walk at 50 steps a second: the edge of the step must
+    // not pass for a steep slope under the capsule's rounded foot.
+    for (float move : {0.1f, 0.056f, 0.02f})
     for (const StepCase& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(std::string(c.name) + ", moves of " + std::to_string(move));
         testing_support::TestWorld fresh;  // each case in its own world
         fresh.world().clock().fixedDeltaTime = kStep;
         GameObject* ground = fresh.object("ground");
@@ -91,8 +94,8 @@ TEST_F(MoverTest, StepsBelowTheOffsetAreClimbedOthersBlock) {
         m->center = {0, 1, 0};
         m->stepOffset = 0.3f;
         fresh.frame(kStep);
-        for (int i = 0; i < 25; ++i) {
-            m->move({0.1f, 0, 0});
+        for (int i = 0; i < static_cast<int>(2.5f / move); ++i) {
+            m->move({move, 0, 0});
             fresh.frame(kStep);
         }
         Vec3 at = p->transform().position();

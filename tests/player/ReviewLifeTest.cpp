@@ -11,10 +11,11 @@ using platform::Key;
 TEST(LifeStep, CursorLockFollowsCanHideCursorInEveryStep) {
     LifeRig r;
     r.build();
+    r.life->canHideCursor = false;  // a scene value is overridden on creation
     r.start();
     Application::setCursorLocked(false);
     r.steps(1);
-    EXPECT_TRUE(r.life->canHideCursor) << "set on creation";
+    EXPECT_TRUE(r.life->canHideCursor);
     EXPECT_TRUE(Application::cursorLocked());
 
     // The voltage puzzle wants the pointer back.

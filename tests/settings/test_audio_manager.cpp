@@ -78,15 +78,35 @@ TEST_F(Registry, PlayAndStopByNameReachOnlyTheFirstRecordOfThatName) {
     EXPECT_NEAR(am->sounds[1].source->effectiveGain(), 0.8f, 1e-5f);
 }
 
-TEST_F(Registry, PlayRestartsALoopingSoundThatIsPlaying) {
+// The player's controller plays "run" in every moving physics step: a loop that is
+// already playing carries on (restarting it each step would leave only its first 20 ms
+// ever heard); a sound that does not loop starts again from the beginning.
+TEST_F(Registry, PlayKeepsAPlayingLoopGoingAndRestartsAOneShot) {
+    struct Case {
+        const char* name;
+        int record;
+        bool restarts;
+    };
+    for (const Case c : {Case{"run", 1, false}, Case{"horn", 3, true}}) {
+        SCOPED_TRACE(c.name);
+        AudioSource& src = *am->sounds[static_cast<std::size_t>(c.record)].source;
+        am->Play(c.name);
+        w.seconds(0.1f);
+        ASSERT_TRUE(src.isPlaying());
+        const float before = src.time();
+        EXPECT_GT(before, 0.0f);  // the horn plays at a tenth of its speed
+        am->Play(c.name);
+        EXPECT_TRUE(src.isPlaying());
+        if (c.restarts)
+            EXPECT_EQ(src.time(), 0.0f);
+        else
+            EXPECT_EQ(src.time(), before);
+        am->Stop(c.name);
+    }
+    // A stopped loop starts from the beginning as before.
     am->Play("run");
-    w.seconds(0.6f);
-    AudioSource& run = *am->sounds[1].source;
-    ASSERT_TRUE(run.isPlaying()) << "looping past the clip's end";
-    EXPECT_GT(run.time(), 0.1f);
-    am->Play("run");
-    EXPECT_EQ(run.time(), 0.0f);
-    EXPECT_TRUE(run.isPlaying());
+    EXPECT_EQ(am->sounds[1].source->time(), 0.0f);
+    EXPECT_TRUE(am->sounds[1].source->isPlaying());
 }
 
 TEST_F(Registry, UnknownNamesAreIgnoredAndReportedThroughTheGate) {

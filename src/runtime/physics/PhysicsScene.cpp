@@ -1197,6 +1197,17 @@ btVector3 PhysicsScene::moveFrom(PxCollider* mover, const btVector3& start, cons
         pos -= up * drop;
         res.flags |= kMoveBelow;
         bool steep = hit.normal.y() < cosLimit;
+        if (steep && stepUp > 0 && h.length2() > 1e-12f && hit.point.y() <= stepTop) {
+            // The rounded foot meets the top edge of a step low enough to take with a slanted
+            // contact; what counts is the surface just beyond that edge.
+            const btVector3 ahead = h.normalized();
+            const btVector3 from = hit.point + ahead * 0.01f + up * (skin + 0.01f);
+            PxRayHit under;
+            if (raycast(from, -up, 2 * skin + 0.03f, 0xffffffffu, under) &&
+                under.collider == hit.collider && under.normal.y() >= cosLimit &&
+                under.point.y() <= stepTop)
+                steep = false;
+        }
         if (steep && stepUp > 0 && pos.y() > start.y() + 1e-4f) steppedOnSteep = true;
         if (steep && down - drop > 1e-5f) {
             // Falling onto something too steep to stand on: slide down along it.
