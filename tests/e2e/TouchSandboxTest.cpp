@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(Sandbox, TouchDrag,
                                            DragCase{"FingerLeft", "drag_left.json", -1},
                                            DragCase{"MouseRight", "mouse_drag_right.json", +1},
                                            DragCase{"KeyboardKeysIgnored",
-                                                    "keys_while_touch_moves.json", 0}),
+                                                    "keys_with_touch_movement.json", 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TouchSandbox, MouseDragWalksExactlyLikeTheSameFingerDrag) {
