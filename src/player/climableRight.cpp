@@ -19,7 +19,7 @@ void climableRight::onTriggerEnter(Collider& other) {
     Life* life = Life::inst.get();
     if (!life || life->isJumping) return;
     Transform& player = other.transform();
-    if (player.localEulerAngles().y <= kMinYaw) return;
+    if (entryYaw(player.localEulerAngles().y) <= kMinYaw) return;
     hangAtLedge(*this, player, lerpspeed, warned_);
 }
 

@@ -29,7 +29,7 @@ void resumeVolumeCollider(Behaviour& volume) {
 void climableeObj::onTriggerEnter(Collider& other) {
     if (!other.compareTag("Player")) return;
     Transform& player = other.transform();
-    if (player.eulerAngles().y >= kMaxYaw) return;
+    if (entryYaw(player.eulerAngles().y) >= kMaxYaw) return;
     hangAtLedge(*this, player, lerpspeed, warned_);
 }
 

@@ -45,4 +45,8 @@ bool hangAtLedge(const Behaviour& volume, Transform& player, float lerpspeed, bo
     return true;
 }
 
+float entryYaw(float yaw) {
+    return yaw >= 360.0f - kYawWrapTolerance ? 0.0f : yaw;
+}
+
 }  // namespace game

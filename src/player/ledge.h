@@ -28,4 +28,11 @@ class ledge : public platform::Behaviour {
 bool hangAtLedge(const platform::Behaviour& volume, platform::Transform& player, float lerpspeed,
                  bool& warned);
 
+// The yaw the climbable-object volumes test, in degrees on [0, 360). A body that turned back
+// to face forward settles just under 360 (359.9999...), which is the same facing as 0; such a
+// reading counts as 0 so that the player is not taken for one turned the other way.
+float entryYaw(float yaw);
+// How close to 360 a reading must be to count as 0.
+constexpr float kYawWrapTolerance = 0.01f;
+
 }  // namespace game
