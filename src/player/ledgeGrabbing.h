@@ -11,11 +11,10 @@ namespace game {
 class ledgeGrabbing : public platform::Behaviour {
     SL_TYPE(ledgeGrabbing)
   public:
-    // The last created ledge volume.
-    static platform::Ref<ledgeGrabbing> inst;
-
     // How much of the way to the hang position the snap covers (0..1).
     float lerpspeed = 1.0f;
+    // The last created ledge volume.
+    static platform::Ref<ledgeGrabbing> inst;
     platform::Vec3 moveoffset{0.0f, 0.0f, 0.08f};  // kept for scene data
 
     // The mover comes back this long after anything leaves the volume.
