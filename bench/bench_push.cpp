@@ -9,20 +9,11 @@
 
 namespace {
 
-constexpr const char* kSoundController = R"({"version":1,
-  "parameters":[{"name":"playSound","type":"bool"}],
-  "layers":[{"name":"Base","states":[
-    {"name":"quiet","clip":{"length":0.5,"loop":true,"events":[{"time":0,"op":"stopSound"}]},
-     "transitions":[{"to":"scrape","duration":0,
-                     "conditions":[{"param":"playSound","mode":"true"}]}]},
-    {"name":"scrape","clip":{"length":0.5,"loop":true,"events":[{"time":0,"op":"playSound"}]},
-     "transitions":[{"to":"quiet","duration":0,
-                     "conditions":[{"param":"playSound","mode":"false"}]}]}]}]})";
 
 void BM_HeldCrateWalkedBackAndForth(benchmark::State& state) {
     testing_support::TestWorld tw;
     push_test::PushRig rig(tw);
-    auto soundController = push_test::parseController("pushSound.json", kSoundController);
+    auto soundController = push_test::parseController("pushSound.json", push_test::kSoundController);
     platform::GameObject* holder = tw.object("pushSound", rig.player);
     auto* anim = tw.add<runtime::AnimatorComponent>(holder);
     anim->controller.ptr = soundController.get();

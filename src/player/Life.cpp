@@ -276,7 +276,10 @@ void Life::onPhysicsStep() {
 
     Vec2 m;
     if (MobileInputAdapter::IsMobileInputActive()) {
-        m = MobileInputAdapter::GetStaticMovementInput();
+        // Taking the keyboard away from the player (knock-down, death, the respawn delay,
+        // title cards) switches the player-input component off; touch movement obeys the
+        // same switch, so a finger held on the screen does not walk a player who cannot move.
+        if (!playerInput || playerInput->enabled()) m = MobileInputAdapter::GetStaticMovementInput();
     } else if (playerInput) {
         if (const InputAction* a = playerInput->findAction("movement")) m = a->readValue<Vec2>();
     }

@@ -237,6 +237,30 @@ TEST(LifeInput, TouchMovementReplacesTheKeysWhileActive) {
     EXPECT_LT(r.pos().z, mid.z - 0.5f);
 }
 
+// Whatever takes the keyboard away from the player (a knock-down, a death, the delay after
+// a respawn, a title card) switches its player-input component off; a finger held on the
+// screen must not walk on through it.
+TEST(LifeInput, TouchMovementStopsWhileThePlayersInputIsOff) {
+    LifeRig r;
+    r.build();
+    auto* adapter = r.tw.add<game::MobileInputAdapter>(r.tw.object("MobileInputManager"));
+    adapter->useMobileInput = true;
+    r.start();
+    r.settle();
+    adapter->movementInput = {1, 0};
+    r.secondsOf(0.2f);
+    ASSERT_TRUE(r.life->isMoving);
+    r.input->setEnabled(false);
+    r.steps(1);
+    const Vec3 held = r.pos();
+    r.secondsOf(0.5f);
+    EXPECT_NEAR(r.pos().z, held.z, 1e-4f);
+    EXPECT_FALSE(r.life->isMoving);
+    r.input->setEnabled(true);
+    r.secondsOf(0.3f);
+    EXPECT_GT(r.pos().z, held.z + 0.3f) << "the finger walks again once input is back";
+}
+
 TEST(LifeInput, AnyInputThatIsNotNearlyZeroCountsAsMoving) {
     struct Case {
         platform::Vec2 m;

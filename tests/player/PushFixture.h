@@ -144,4 +144,16 @@ struct PushRig {
     }
 };
 
+// A sound animator for the scraping sound: "quiet" stops the sound on entry, the looping
+// "scrape" starts it.
+inline constexpr const char* kSoundController = R"({"version":1,
+  "parameters":[{"name":"playSound","type":"bool"}],
+  "layers":[{"name":"Base","states":[
+    {"name":"quiet","clip":{"length":0.5,"loop":true,"events":[{"time":0,"op":"stopSound"}]},
+     "transitions":[{"to":"scrape","duration":0,
+                     "conditions":[{"param":"playSound","mode":"true"}]}]},
+    {"name":"scrape","clip":{"length":0.5,"loop":true,"events":[{"time":0,"op":"playSound"}]},
+     "transitions":[{"to":"quiet","duration":0,
+                     "conditions":[{"param":"playSound","mode":"false"}]}]}]}]})";
+
 }  // namespace push_test

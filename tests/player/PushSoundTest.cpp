@@ -8,16 +8,6 @@ namespace {
 
 using platform::GameObject;
 
-// "quiet" stops the sound on entry, the looping "scrape" starts it.
-constexpr const char* kSoundController = R"({"version":1,
-  "parameters":[{"name":"playSound","type":"bool"}],
-  "layers":[{"name":"Base","states":[
-    {"name":"quiet","clip":{"length":0.5,"loop":true,"events":[{"time":0,"op":"stopSound"}]},
-     "transitions":[{"to":"scrape","duration":0,
-                     "conditions":[{"param":"playSound","mode":"true"}]}]},
-    {"name":"scrape","clip":{"length":0.5,"loop":true,"events":[{"time":0,"op":"playSound"}]},
-     "transitions":[{"to":"quiet","duration":0,
-                     "conditions":[{"param":"playSound","mode":"false"}]}]}]}]})";
 
 struct SoundRig : PushRig {
     std::unique_ptr<runtime::AnimatorController> soundController =

@@ -225,7 +225,7 @@ PhysicsScene::PhysicsScene() {
 
 PhysicsScene::~PhysicsScene() {
     for (auto& j : joints_)
-        if (j->constraint && j->a) world_->removeConstraint(j->constraint.get());
+        if (j->constraint && j->a) world_->removeConstraint(j->constraint);
     joints_.clear();
     for (auto& b : bodies_) world_->removeRigidBody(b->rb.get());
     for (auto& c : colliders_)
@@ -805,8 +805,8 @@ void PhysicsScene::setBodyPose(PxBody* b, const btTransform& pose, bool teleport
 void PhysicsScene::destroyBody(PxBody* b) {
     for (auto& j : joints_) {
         if (j->a != b && j->b != b) continue;
-        if (j->constraint) world_->removeConstraint(j->constraint.get());
-        j->constraint.reset();
+        if (j->constraint) world_->removeConstraint(j->constraint);
+        j->release();
         if (j->b) j->b->heldBy = nullptr;
         j->a = j->b = nullptr;
     }
@@ -837,14 +837,20 @@ void PhysicsScene::destroyBody(PxBody* b) {
 // Joints
 
 PxJoint* PhysicsScene::createFixedJoint(PxBody* owner, PxBody* connected) {
-    auto j = std::make_unique<PxJoint>();
+    std::unique_ptr<PxJoint> j;
+    if (spareJoints_.empty()) {
+        j = std::make_unique<PxJoint>();
+    } else {
+        j = std::move(spareJoints_.back());
+        spareJoints_.pop_back();
+    }
     j->a = owner;
     j->b = connected;
     btTransform frameA = btTransform::getIdentity();
     btTransform frameB = connected->rb->getWorldTransform().inverse() * owner->rb->getWorldTransform();
-    j->constraint = std::make_unique<btFixedConstraint>(*owner->rb, *connected->rb, frameA, frameB);
+    j->build(*owner->rb, *connected->rb, frameA, frameB);
     for (int axis = 0; axis < 6; ++axis) j->constraint->setParam(BT_CONSTRAINT_STOP_ERP, 0.8f, axis);
-    world_->addConstraint(j->constraint.get(), true);
+    world_->addConstraint(j->constraint, true);
     connected->heldBy = owner->object;
     connected->rb->activate(true);
     refresh(connected->rb.get());
@@ -854,14 +860,18 @@ PxJoint* PhysicsScene::createFixedJoint(PxBody* owner, PxBody* connected) {
 
 void PhysicsScene::destroyJoint(PxJoint* j) {
     if (!j) return;
-    if (j->constraint) world_->removeConstraint(j->constraint.get());
+    if (j->constraint) world_->removeConstraint(j->constraint);
     if (j->b) {
         j->b->heldBy = nullptr;
         j->b->rb->activate(true);
         refresh(j->b->rb.get());
     }
     auto it = std::find_if(joints_.begin(), joints_.end(), [j](const auto& p) { return p.get() == j; });
-    if (it != joints_.end()) joints_.erase(it);
+    if (it == joints_.end()) return;
+    (*it)->release();
+    (*it)->a = (*it)->b = nullptr;
+    spareJoints_.push_back(std::move(*it));
+    joints_.erase(it);
 }
 
 // ---------------------------------------------------------------------------------------

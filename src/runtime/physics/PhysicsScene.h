@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace runtime {
@@ -93,7 +94,26 @@ struct PxBody {
 struct PxJoint {
     PxBody* a = nullptr;
     PxBody* b = nullptr;
-    std::unique_ptr<btFixedConstraint> constraint;
+    // Built in place in the record, and records are reused, so grabbing and letting go
+    // again and again allocates nothing.
+    btFixedConstraint* constraint = nullptr;
+
+    void build(btRigidBody& owner, btRigidBody& connected, const btTransform& frameA,
+               const btTransform& frameB) {
+        release();
+        constraint = new (storage_) btFixedConstraint(owner, connected, frameA, frameB);
+    }
+    void release() {
+        if (constraint) constraint->~btFixedConstraint();
+        constraint = nullptr;
+    }
+    PxJoint() = default;
+    PxJoint(const PxJoint&) = delete;
+    PxJoint& operator=(const PxJoint&) = delete;
+    ~PxJoint() { release(); }
+
+private:
+    alignas(btFixedConstraint) unsigned char storage_[sizeof(btFixedConstraint)];
 };
 
 struct PxContact {
@@ -269,6 +289,7 @@ private:
     std::vector<std::unique_ptr<PxCollider>> colliders_;
     std::vector<std::unique_ptr<PxBody>> bodies_;
     std::vector<std::unique_ptr<PxJoint>> joints_;
+    std::vector<std::unique_ptr<PxJoint>> spareJoints_;  // let go of, kept for the next grab
     std::vector<std::unique_ptr<PxCollider>> dead_;
     std::vector<std::unique_ptr<PxCollider>> spare_;  // released records, reused
     std::vector<std::unique_ptr<PxBody>> spareBodies_;

@@ -1,7 +1,7 @@
 // A frame of the sandbox level with the player walking, jumping, and pushing and pulling a
 // crate: time per frame and heap allocations per steady frame (target 0).
 //
-//   build/release/sandbox --benchmark_counters_tabular=true
+//   build/release/bench_sandbox --benchmark_counters_tabular=true
 #include <benchmark/benchmark.h>
 
 #include <fstream>
