@@ -47,8 +47,8 @@ class ClimbFixture : public ::testing::Test {
         player = tw.object("Player", parent);
         player->setTag("Player");
         player->transform().setPosition(pos);
-        // As on the real player: a simulated body, held in place here so that only the code
-        // under test moves it.
+        // A simulated body (the player template's is kinematic), held in place here so that
+        // only the code under test moves it.
         auto* rb = tw.add<platform::Rigidbody>(player);
         rb->useGravity = false;
         rb->constraints = platform::kFreezeAll;
