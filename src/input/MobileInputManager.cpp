@@ -48,6 +48,11 @@ MobileInputManager::MobileInputManager() {
     pendingTaps.reserve(10);
     pool_.reserve(10);
     free_.reserve(10);
+    // Records for ten fingers made up front, so not even the first landings allocate.
+    for (int i = 0; i < 10; ++i) {
+        pool_.push_back(std::make_unique<TouchData>());
+        free_.push_back(pool_.back().get());
+    }
 }
 
 void MobileInputManager::onCreate() {

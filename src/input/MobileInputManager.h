@@ -151,7 +151,7 @@ class MobileInputManager : public platform::Behaviour {
     void sendMovement(platform::Vec2 v);
     void stopTracking(TouchData* t);
 
-    // Records of fingers no longer tracked, kept for the next landing.
+    // Finger records, made up front; the ones not tracked wait in free_ for the next landing.
     std::vector<std::unique_ptr<TouchData>> pool_;
     std::vector<TouchData*> free_;
 };
