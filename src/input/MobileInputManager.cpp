@@ -160,6 +160,9 @@ void MobileInputManager::HandleTouchBegin(int fingerId, Vec2 pos) {
     if (TouchData* old = findTouch(fingerId)) {
         // A finger landing again while still tracked (its end was never seen): the new record
         // takes the old one's place and role, so no role is left on a record nobody tracks.
+        // The old record's drag ends as its lift would have ended it: the new record is no
+        // movement swipe, so nothing else would ever stop that movement.
+        if (old == primaryTouch && old->isMovementSwipe) sendMovement(kZero);
         for (TouchData*& t : activeTouches)
             if (t == old) t = record;
         if (primaryTouch == old) primaryTouch = record;
