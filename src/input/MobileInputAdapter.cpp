@@ -41,6 +41,11 @@ static const bool g_adapterStatics =
 void MobileInputAdapter::onCreate() {
     if (autoDetectMobile) useMobileInput = true;
     if (!playerInput) playerInput = gameObject().getComponent<PlayerInput>();
+    // A recognizer the scene gives while another is registered is a duplicate that removes
+    // itself as it is created: listening to it would leave touch dead for the whole scene.
+    if (mobileInputManager && MobileInputManager::inst &&
+        mobileInputManager.get() != MobileInputManager::inst.get())
+        mobileInputManager = MobileInputManager::inst.get();
     if (!mobileInputManager) {
         // The registered recognizer first: a duplicate placed in a new scene removes itself.
         mobileInputManager = MobileInputManager::inst ? MobileInputManager::inst.get()
