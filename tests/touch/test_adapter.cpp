@@ -165,6 +165,7 @@ struct AllowCase {
     bool testAsset;       // `actions` is in the tests' data folder
     bool disableInput;
     bool interactAllowed, crouchAllowed, climbAllowed;
+    bool jumpAllowed, grabAllowed, releaseAllowed;
 };
 void PrintTo(const AllowCase& c, std::ostream* os) {
     *os << c.name;
@@ -211,15 +212,44 @@ TEST_P(AllowedActions, GateTheClimbCall) {
     EXPECT_EQ(!life.interactingWithObj, c.climbAllowed);
 }
 
+TEST_P(AllowedActions, GateTheJumpGrabAndReleaseCalls) {
+    const AllowCase& c = GetParam();
+    AdapterRig r(playerScene("", c.actions), Flags{.pullable = true, .grounded = true},
+                 c.testAsset);
+    ASSERT_NE(r.adapter, nullptr);
+    if (c.disableInput)
+        r.touch.w.byId("p")->getComponent<platform::PlayerInput>()->setEnabled(false);
+    game::Life& life = *r.touch.life;
+    // With no crate in reach a grab lets go at once: both calls clear the crate mark.
+    life.interactingWithObj = true;
+    r.touch.run("d0@100,100 | w7");
+    ASSERT_EQ(r.touch.count("grab"), 1);
+    EXPECT_EQ(!life.interactingWithObj, c.grabAllowed) << "grab";
+    life.interactingWithObj = true;
+    r.touch.run("u0@100,100");
+    ASSERT_EQ(r.touch.count("release"), 1);
+    EXPECT_EQ(!life.interactingWithObj, c.releaseAllowed) << "release";
+    // An accepted jump starts the controller's jump cool-down.
+    life.ispullable = false;
+    r.touch.run("w8 | d0@100,100 | m0@100,160 | u0@100,160");
+    ASSERT_EQ(r.touch.count("jump"), 1);
+    EXPECT_EQ(life.coolDownTimer > 0, c.jumpAllowed) << "jump";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Adapter, AllowedActions,
-    ::testing::Values(
-        AllowCase{"full_action_set", kFullActions, false, false, true, true, true},
-        AllowCase{"keyboard_switched_off", kFullActions, false, true, true, true, true},
-        AllowCase{"set_lacks_interact_crouch_and_climb", "NoInteractCrouchClimb.json", true, false,
-                  false, false, false},
-        AllowCase{"input_component_without_asset", "", false, false, false, false, false},
-        AllowCase{"no_input_component", "none", false, false, false, false, false}),
+    ::testing::Values(AllowCase{"full_action_set", kFullActions, false, false, true, true, true,
+                                true, true, true},
+                      AllowCase{"keyboard_switched_off", kFullActions, false, true, true, true,
+                                true, true, true, true},
+                      AllowCase{"set_lacks_interact_crouch_and_climb", "NoInteractCrouchClimb.json",
+                                true, false, false, false, false, true, true, true},
+                      AllowCase{"set_lacks_jump_pull_and_pulloff", "NoJumpPullPulloff.json", true,
+                                false, true, true, true, false, false, false},
+                      AllowCase{"input_component_without_asset", "", false, false, false, false,
+                                false, false, false, false},
+                      AllowCase{"no_input_component", "none", false, false, false, false, false,
+                                false, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Adapter, PlayerCallsSkipMissingTargets) {
