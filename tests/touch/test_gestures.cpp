@@ -281,7 +281,7 @@ TEST(Recognizer, TwoFingerTapIsLoggedThroughTheGate) {
         TouchRig rig;
         rig.run("d0@100,100 | d1@300,100 | u0@100,100 | u1@300,100 | w5");
         EXPECT_EQ(rig.count("swap"), 1);
-        EXPECT_EQ(rig.w.logged("TWO-FINGER TAP CONFIRMED! Triggering weapon swap."), open);
+        EXPECT_EQ(rig.w.logged("INFO TWO-FINGER TAP CONFIRMED! Triggering weapon swap."), open);
     }
     game::DebugManager::EnableDebugLogs(was);
 }
