@@ -1,5 +1,10 @@
 // Scene files: loading, replacing, surviving objects, overrides and loader errors.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "core/Probes.h"
 #include "runtime/scene/SceneManager.h"
@@ -112,6 +117,42 @@ TEST(Scenes, RequestsTakeEffectAtFrameEndAndTheFirstWins) {
     EXPECT_NE(platform::findByName("Old"), nullptr);
     EXPECT_TRUE(w.logged("no scene with build index 5"));
     EXPECT_EQ(platform::Scenes::activeName(), "first");
+}
+
+TEST(Scenes, BrokenOrMissingFileRequestedWhileRunningIsLoggedAndTheSceneKeepsRunning) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("sl_scene_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string broken = (dir / "broken.json").string();
+    std::ofstream(broken) << R"({"version":1,"objects":[{"name":"New","active":"yes"}]})";
+    // Not a file next to the program, so it is looked for among the assets' scenes.
+    const std::string missing = "no_such_scene.json";
+    struct Case {
+        std::string file;
+        std::string error;  // how the log line ends
+    };
+    const Case cases[] = {
+        {broken, broken + ": /objects/0/active: expected true or false"},
+        {missing, "scenes/no_such_scene.json: cannot be read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        TestWorld w;
+        ASSERT_EQ(w.load(R"({"version":1,"name":"running","objects":[{"name":"Old"}]})"), "");
+        platform::Scenes::loadFile(c.file);
+        w.frame();
+        w.frame();
+        EXPECT_NE(platform::findByName("Old"), nullptr);
+        EXPECT_EQ(platform::findByName("New"), nullptr);
+        EXPECT_EQ(platform::Scenes::activeName(), "running");
+        // One error line says the scene stays and ends with what was wrong with the file.
+        const std::string opening = "ERROR Scene load failed, the current scene keeps running: ";
+        int reported = 0;
+        for (const std::string& l : w.logLines())
+            if (l.find(opening) != std::string::npos && l.ends_with(c.error)) ++reported;
+        EXPECT_EQ(reported, 1);
+    }
+    fs::remove_all(dir);
 }
 
 TEST(Scenes, OverridesApplyBeforeHooks) {
