@@ -23,6 +23,8 @@ struct SwitchCase {
     bool autoDetect, useMobile;
     bool activeAfterFirstFrame;
 };
+// Failures name the case instead of dumping its bytes.
+void PrintTo(const SwitchCase& c, std::ostream* os) { *os << c.name; }
 
 class MovementSource : public ::testing::TestWithParam<SwitchCase> {};
 
