@@ -125,15 +125,18 @@ TEST(Scenes, BrokenOrMissingFileRequestedWhileRunningIsLoggedAndTheSceneKeepsRun
     fs::create_directories(dir);
     const std::string broken = (dir / "broken.json").string();
     std::ofstream(broken) << R"({"version":1,"objects":[{"name":"New","active":"yes"}]})";
-    // Not a file next to the program, so it is looked for among the assets' scenes.
+    // A relative name that is not a file here is looked for among the assets' scenes; an
+    // absolute one is reported as given.
     const std::string missing = "no_such_scene.json";
+    const std::string missingAbsolute = (dir / "gone.json").string();
     struct Case {
         std::string file;
         std::string error;  // how the log line ends
     };
     const Case cases[] = {
         {broken, broken + ": /objects/0/active: expected true or false"},
-        {missing, "scenes/no_such_scene.json: cannot be read"},
+        {missing, "/scenes/no_such_scene.json: cannot be read"},
+        {missingAbsolute, ": " + missingAbsolute + ": cannot be read"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

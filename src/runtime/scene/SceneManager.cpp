@@ -543,7 +543,8 @@ std::string SceneManager::loadFileNow(const std::string& path) {
     std::string full = path;
     {
         std::ifstream probe(full);
-        if (!probe) full = Assets::resolve("scenes/" + path);
+        // A relative name that is not a file here is one of the assets' scenes.
+        if (!probe && !path.starts_with('/')) full = Assets::resolve("scenes/" + path);
     }
     std::string text = readFile(full, error);
     if (!error.empty()) return error;
