@@ -31,8 +31,8 @@ public:
     FormatArg(Vec3 v) : kind_(Kind::Vec3), v_{v.x, v.y, v.z, 0} {}
     FormatArg(Quat q) : kind_(Kind::Quat), v_{q.x, q.y, q.z, q.w} {}
 
-    // Appends this value, formatted with an optional spec ("F1", "0", "D2"...).
-    void appendTo(std::string& out, std::string_view spec) const;
+    // Appends this value, formatted with an optional format code ("F1", "0", "D2"...).
+    void appendTo(std::string& out, std::string_view format) const;
 
 private:
     Kind kind_;

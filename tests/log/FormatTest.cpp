@@ -138,7 +138,7 @@ TEST(Format, WholeNumbersAndPatterns) {
         {"{0:D2}", {123}, "123"},
         {"{0:D}", {7}, "7"},
         {"{0:d3}", {0}, "000"},
-        // D is for integers; a real keeps its plain form. Unknown specs do the same.
+        // D is for integers; a real keeps its plain form. Unknown format codes do the same.
         {"{0:D2}", {2.5f}, "2.5"},
         {"{0:Q7} {1:0x} {2:X}", {1.5f, 3, true}, "1.5 3 True"},
         {"{0:F2}", {"text"}, "text"},

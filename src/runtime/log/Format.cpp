@@ -1,7 +1,7 @@
-// Message formatting: "{index[,alignment][:spec]}" placeholders over FormatArg values.
+// Message formatting: "{index[,alignment][:format]}" placeholders over FormatArg values.
 //
 // Number rules, in short:
-//   no spec      ints in decimal; floats and doubles in their shortest round-trip form,
+//   no code      ints in decimal; floats and doubles in their shortest round-trip form,
 //                whole values without a decimal point ("35"), very large or small ones
 //                in exponent form ("1E+20", "1E-05")
 //   F<n>         n fixed decimals (2 when n is left out), from the exact binary value
@@ -9,7 +9,7 @@
 //   0, 0.0, #.## custom digit patterns; the value is first taken to 7 (float) or 15
 //                (double) significant digits, as the platform's own formatter does
 // Rounding is half away from zero. A result that rounds to zero prints without a minus
-// sign. Unknown specs fall back to the plain form.
+// sign. Unknown format codes fall back to the plain form.
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -183,7 +183,7 @@ void appendIntFixed(std::string& out, long long i, int minInt, int minFrac, int 
     emitFixed(out, d, minInt, minFrac, maxFrac);
 }
 
-struct Spec {
+struct FormatCode {
     enum class Kind { Plain, Fixed, Digits, Custom } kind = Kind::Plain;
     int precision = 0;                        // Fixed decimals, Digits width
     int minInt = 1, minFrac = 0, maxFrac = 0;  // Custom
@@ -198,23 +198,23 @@ bool parseCount(std::string_view s, int limit, int& value) {
     return true;
 }
 
-Spec parseSpec(std::string_view s) {
-    Spec spec;
-    if (s.empty()) return spec;
+FormatCode parseFormatCode(std::string_view s) {
+    FormatCode code;
+    if (s.empty()) return code;
     const char c = s[0];
     if (c == 'F' || c == 'f') {
         int n = 2;
-        if (s.size() > 1 && !parseCount(s.substr(1), kMaxDecimals, n)) return spec;
-        spec.kind = Spec::Kind::Fixed;
-        spec.precision = n;
-        return spec;
+        if (s.size() > 1 && !parseCount(s.substr(1), kMaxDecimals, n)) return code;
+        code.kind = FormatCode::Kind::Fixed;
+        code.precision = n;
+        return code;
     }
     if (c == 'D' || c == 'd') {
         int n = 0;
-        if (s.size() > 1 && !parseCount(s.substr(1), kMaxWidth, n)) return spec;
-        spec.kind = Spec::Kind::Digits;
-        spec.precision = n;
-        return spec;
+        if (s.size() > 1 && !parseCount(s.substr(1), kMaxWidth, n)) return code;
+        code.kind = FormatCode::Kind::Digits;
+        code.precision = n;
+        return code;
     }
     // Custom digit pattern of '0', '#' and at most one '.'.
     int minInt = 0, maxFrac = 0, minFrac = 0;
@@ -230,29 +230,29 @@ Spec parseSpec(std::string_view s) {
                 if (p == '0') minFrac = maxFrac;
             }
         } else {
-            return spec;
+            return code;
         }
     }
-    spec.kind = Spec::Kind::Custom;
-    spec.minInt = std::min(minInt, kMaxWidth);
-    spec.maxFrac = std::min(maxFrac, kMaxDecimals);
-    spec.minFrac = std::min(minFrac, spec.maxFrac);
-    return spec;
+    code.kind = FormatCode::Kind::Custom;
+    code.minInt = std::min(minInt, kMaxWidth);
+    code.maxFrac = std::min(maxFrac, kMaxDecimals);
+    code.minFrac = std::min(minFrac, code.maxFrac);
+    return code;
 }
 
-void appendInt(std::string& out, long long i, const Spec& spec) {
-    switch (spec.kind) {
-        case Spec::Kind::Fixed:
-            appendIntFixed(out, i, 1, spec.precision, spec.precision);
+void appendInt(std::string& out, long long i, const FormatCode& code) {
+    switch (code.kind) {
+        case FormatCode::Kind::Fixed:
+            appendIntFixed(out, i, 1, code.precision, code.precision);
             return;
-        case Spec::Kind::Digits:
-            appendIntFixed(out, i, std::max(spec.precision, 1), 0, 0);
+        case FormatCode::Kind::Digits:
+            appendIntFixed(out, i, std::max(code.precision, 1), 0, 0);
             return;
-        case Spec::Kind::Custom:
+        case FormatCode::Kind::Custom:
             // Negative zero cannot happen for ints; "#" on 0 prints nothing, as patterns do.
-            appendIntFixed(out, i, spec.minInt, spec.minFrac, spec.minFrac);
+            appendIntFixed(out, i, code.minInt, code.minFrac, code.minFrac);
             return;
-        case Spec::Kind::Plain:
+        case FormatCode::Kind::Plain:
             break;
     }
     char buf[32];
@@ -260,12 +260,12 @@ void appendInt(std::string& out, long long i, const Spec& spec) {
     out.append(buf, r.ptr);
 }
 
-void appendReal(std::string& out, double v, bool isFloat, const Spec& spec) {
-    switch (spec.kind) {
-        case Spec::Kind::Fixed:
-            appendFixed(out, v, spec.precision);
+void appendReal(std::string& out, double v, bool isFloat, const FormatCode& code) {
+    switch (code.kind) {
+        case FormatCode::Kind::Fixed:
+            appendFixed(out, v, code.precision);
             return;
-        case Spec::Kind::Custom: {
+        case FormatCode::Kind::Custom: {
             if (appendNonFinite(out, v)) return;
             Decimal d;
             if (v == 0.0) {
@@ -277,12 +277,12 @@ void appendReal(std::string& out, double v, bool isFloat, const Spec& spec) {
                                        isFloat ? 6 : 14);
                 parseScientific(buf, r.ptr, d);
             }
-            roundHalfUp(d, spec.maxFrac);
-            emitFixed(out, d, spec.minInt, spec.minFrac, spec.maxFrac);
+            roundHalfUp(d, code.maxFrac);
+            emitFixed(out, d, code.minInt, code.minFrac, code.maxFrac);
             return;
         }
-        case Spec::Kind::Digits:  // integer-only spec: plain form for reals
-        case Spec::Kind::Plain:
+        case FormatCode::Kind::Digits:  // integer-only code: plain form for reals
+        case FormatCode::Kind::Plain:
             break;
     }
     appendShortest(out, v, isFloat);
@@ -290,14 +290,14 @@ void appendReal(std::string& out, double v, bool isFloat, const Spec& spec) {
 
 }  // namespace
 
-void FormatArg::appendTo(std::string& out, std::string_view specText) const {
-    const Spec spec = parseSpec(specText);
+void FormatArg::appendTo(std::string& out, std::string_view format) const {
+    const FormatCode code = parseFormatCode(format);
     switch (kind_) {
         case Kind::Int:
-            appendInt(out, i_, spec);
+            appendInt(out, i_, code);
             return;
         case Kind::Float:
-            appendReal(out, d_, isFloat_, spec);
+            appendReal(out, d_, isFloat_, code);
             return;
         case Kind::Bool:
             out += b_ ? "True" : "False";
@@ -310,9 +310,9 @@ void FormatArg::appendTo(std::string& out, std::string_view specText) const {
         case Kind::Quat: {
             const int n = kind_ == Kind::Vec2 ? 2 : kind_ == Kind::Vec3 ? 3 : 4;
             // Vectors default to two decimals, rotations to five.
-            Spec each = spec;
-            if (spec.kind == Spec::Kind::Plain || spec.kind == Spec::Kind::Digits) {
-                each.kind = Spec::Kind::Fixed;
+            FormatCode each = code;
+            if (code.kind == FormatCode::Kind::Plain || code.kind == FormatCode::Kind::Digits) {
+                each.kind = FormatCode::Kind::Fixed;
                 each.precision = kind_ == Kind::Quat ? 5 : 2;
             }
             out.push_back('(');
@@ -334,10 +334,10 @@ std::string toText(const FormatArg& a) {
 
 namespace {
 
-// Parses "{index[,alignment][:spec]}" starting at pattern[open] == '{'. Returns the index
+// Parses "{index[,alignment][:format]}" starting at pattern[open] == '{'. Returns the index
 // one past the closing brace, or 0 when the text there is not a placeholder.
 std::size_t parsePlaceholder(std::string_view p, std::size_t open, std::size_t& index,
-                             int& alignment, std::string_view& spec) {
+                             int& alignment, std::string_view& code) {
     std::size_t i = open + 1;
     const std::size_t n = p.size();
     auto skipSpaces = [&] {
@@ -372,12 +372,12 @@ std::size_t parsePlaceholder(std::string_view p, std::size_t open, std::size_t& 
         alignment = left ? -width : width;
         skipSpaces();
     }
-    spec = {};
+    code = {};
     if (i < n && p[i] == ':') {
         const std::size_t start = ++i;
         while (i < n && p[i] != '}' && p[i] != '{') ++i;
         if (i >= n || p[i] != '}') return 0;
-        spec = p.substr(start, i - start);
+        code = p.substr(start, i - start);
     }
     if (i >= n || p[i] != '}') return 0;
     return i + 1;
@@ -400,8 +400,8 @@ std::string formatArgs(std::string_view pattern, const FormatArg* args, std::siz
             }
             std::size_t index = 0;
             int alignment = 0;
-            std::string_view spec;
-            const std::size_t end = parsePlaceholder(pattern, i, index, alignment, spec);
+            std::string_view code;
+            const std::size_t end = parsePlaceholder(pattern, i, index, alignment, code);
             if (end == 0) {
                 out.push_back('{');
                 ++i;
@@ -411,7 +411,7 @@ std::string formatArgs(std::string_view pattern, const FormatArg* args, std::siz
                 out.append(pattern.substr(i, end - i));  // no such argument: kept as written
             } else {
                 const std::size_t start = out.size();
-                args[index].appendTo(out, spec);
+                args[index].appendTo(out, code);
                 const std::size_t len = out.size() - start;
                 const std::size_t width =
                     static_cast<std::size_t>(alignment < 0 ? -alignment : alignment);
