@@ -291,14 +291,24 @@ bool approximately(float a, float b) {
            std::max(1e-6f * std::max(std::fabs(a), std::fabs(b)), kEpsilon * 8.0f);
 }
 
+namespace {
+// The critically damped spring's rate and its decay over one step (a close fit of e^-x).
+struct DampRates {
+    float omega;
+    float exp;
+};
+DampRates dampRates(float smoothTime, float deltaTime) {
+    const float omega = 2.0f / std::max(0.0001f, smoothTime);
+    const float x = omega * deltaTime;
+    return {omega, 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x)};
+}
+}  // namespace
+
 float smoothDamp(float current, float target, float& currentVelocity, float smoothTime,
                  float deltaTime) {
     // No time passed: nothing moves (the overshoot guard below would divide 0 by 0).
     if (!(deltaTime > 0.0f)) return current;
-    smoothTime = std::max(0.0001f, smoothTime);
-    const float omega = 2.0f / smoothTime;
-    const float x = omega * deltaTime;
-    const float exp = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
+    const auto [omega, exp] = dampRates(smoothTime, deltaTime);
     const float change = current - target;
     const float temp = (currentVelocity + omega * change) * deltaTime;
     currentVelocity = (currentVelocity - omega * temp) * exp;
@@ -320,10 +330,7 @@ float smoothDampAngle(float current, float target, float& currentVelocity, float
 Vec3 smoothDamp(Vec3 current, Vec3 target, Vec3& currentVelocity, float smoothTime,
                 float deltaTime) {
     if (!(deltaTime > 0.0f)) return current;
-    smoothTime = std::max(0.0001f, smoothTime);
-    const float omega = 2.0f / smoothTime;
-    const float x = omega * deltaTime;
-    const float exp = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
+    const auto [omega, exp] = dampRates(smoothTime, deltaTime);
     const Vec3 change = current - target;
     const Vec3 temp = (currentVelocity + change * omega) * deltaTime;
     currentVelocity = (currentVelocity - temp * omega) * exp;

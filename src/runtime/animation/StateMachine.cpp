@@ -8,6 +8,14 @@ namespace runtime {
 namespace {
 // A long frame on a very short looping clip would otherwise spin through thousands of loops.
 constexpr long kMaxLoopsPerUpdate = 16;
+
+// Sets one field of a parameter's value; a change moves the version transitions watch.
+template <class V, class T>
+bool assign(V* p, T V::*field, T v, std::uint32_t& version) {
+    if (!p) return false;
+    if (p->*field != v) p->*field = v, ++version;
+    return true;
+}
 }  // namespace
 
 void StateMachine::bind(const AnimatorController* controller) {
@@ -52,40 +60,28 @@ StateMachine::Value* StateMachine::value(int id, ParamType type) {
 }
 
 bool StateMachine::setBool(int id, bool v) {
-    Value* p = value(id, ParamType::Bool);
-    if (!p) return false;
-    if (p->b != v) p->b = v, ++paramVersion_;
-    return true;
+    return assign(value(id, ParamType::Bool), &Value::b, v, paramVersion_);
 }
 bool StateMachine::getBool(int id) const {
     const Value* p = value(id, ParamType::Bool);
     return p && p->b;
 }
 bool StateMachine::setFloat(int id, float v) {
-    Value* p = value(id, ParamType::Float);
-    if (!p) return false;
-    if (p->f != v) p->f = v, ++paramVersion_;
-    return true;
+    return assign(value(id, ParamType::Float), &Value::f, v, paramVersion_);
 }
 float StateMachine::getFloat(int id) const {
     const Value* p = value(id, ParamType::Float);
     return p ? p->f : 0.0f;
 }
 bool StateMachine::setInt(int id, int v) {
-    Value* p = value(id, ParamType::Int);
-    if (!p) return false;
-    if (p->i != v) p->i = v, ++paramVersion_;
-    return true;
+    return assign(value(id, ParamType::Int), &Value::i, v, paramVersion_);
 }
 int StateMachine::getInt(int id) const {
     const Value* p = value(id, ParamType::Int);
     return p ? p->i : 0;
 }
 bool StateMachine::setTrigger(int id, bool set) {
-    Value* p = value(id, ParamType::Trigger);
-    if (!p) return false;
-    if (p->b != set) p->b = set, ++paramVersion_;
-    return true;
+    return assign(value(id, ParamType::Trigger), &Value::b, set, paramVersion_);
 }
 
 bool StateMachine::getTrigger(int id) const {
