@@ -111,6 +111,23 @@ struct Picture {
     }
 };
 
+// Two windowed runs, one after the other on one virtual display, each saving a screenshot:
+// both must be PNGs of the 800x450 window that are not a single colour.
+void twoScreenshots(const std::string& firstRun, const std::string& firstShot,
+                    const std::string& secondRun, const std::string& secondShot, Picture& a,
+                    Picture& b) {
+    std::string err;
+    ASSERT_EQ(underXvfb(firstRun + " && " + secondRun, err), 0) << err;
+    EXPECT_EQ(err.find("running headless"), std::string::npos) << err;
+    ASSERT_TRUE(a.load(firstShot)) << "no PNG at " << firstShot << "\n" << err;
+    ASSERT_TRUE(b.load(secondShot)) << "no PNG at " << secondShot;
+    for (const Picture* p : {&a, &b}) {
+        EXPECT_EQ(p->w, 800);
+        EXPECT_EQ(p->h, 450);
+        EXPECT_FALSE(p->singleColour());
+    }
+}
+
 // The player is the one strongly red object of the stage; the wall on the culled layer is
 // the only magenta.
 bool playerRed(const unsigned char* p) { return p[0] > 120 && p[1] < 70 && p[2] < 70; }
@@ -122,25 +139,14 @@ TEST(Window, ScreenshotsShowTheSceneAndThePlayerMoving) {
     REQUIRE_VIRTUAL_DISPLAY();
     const std::string stage = testFile("desktop/scenes/stage.json");
     const std::string early = temp("early.png"), late = temp("late.png");
-    std::string err;
-    const int st = underXvfb(
-        game({"--scene", stage, "--frames", "20", "--window", "800x450", "--prefs", ":memory:",
-              "--screenshot", early}) +
-            " && " +
-            game({"--scene", stage, "--frames", "80", "--window", "800x450", "--prefs", ":memory:",
-                  "--screenshot", late}),
-        err);
-    ASSERT_EQ(st, 0) << err;
-    EXPECT_EQ(err.find("running headless"), std::string::npos) << err;
-
     Picture a, b;
-    ASSERT_TRUE(a.load(early)) << "no PNG at " << early << "\n" << err;
-    ASSERT_TRUE(b.load(late)) << "no PNG at " << late;
-    for (const Picture* p : {&a, &b}) {
-        EXPECT_EQ(p->w, 800);
-        EXPECT_EQ(p->h, 450);
-        EXPECT_FALSE(p->singleColour());
-    }
+    ASSERT_NO_FATAL_FAILURE(twoScreenshots(
+        game({"--scene", stage, "--frames", "20", "--window", "800x450", "--prefs", ":memory:",
+              "--screenshot", early}),
+        early,
+        game({"--scene", stage, "--frames", "80", "--window", "800x450", "--prefs", ":memory:",
+              "--screenshot", late}),
+        late, a, b));
     double ax, ay, bx, by;
     ASSERT_GT(a.centroid(playerRed, ax, ay), 200) << "the player is not on screen early";
     ASSERT_GT(b.centroid(playerRed, bx, by), 200) << "the player is not on screen late";
@@ -171,18 +177,8 @@ TEST(Window, SandboxScreenshotsShowThePlayerWalking) {
                      ":memory:", "--input", script, "--set", "MobileInputAdapter.autoDetectMobile=false",
                      "--set", "MobileInputAdapter.useMobileInput=false", "--screenshot", shot});
     };
-    std::string err;
-    ASSERT_EQ(underXvfb(run("20", early) + " && " + run("140", late), err), 0) << err;
-    EXPECT_EQ(err.find("running headless"), std::string::npos) << err;
-
     Picture a, b;
-    ASSERT_TRUE(a.load(early)) << "no PNG at " << early << "\n" << err;
-    ASSERT_TRUE(b.load(late)) << "no PNG at " << late;
-    for (const Picture* p : {&a, &b}) {
-        EXPECT_EQ(p->w, 800);
-        EXPECT_EQ(p->h, 450);
-        EXPECT_FALSE(p->singleColour());
-    }
+    ASSERT_NO_FATAL_FAILURE(twoScreenshots(run("20", early), early, run("140", late), late, a, b));
     double ax, ay, bx, by;
     ASSERT_GT(a.centroid(playerOrange, ax, ay), 200) << "the player is not on screen early";
     ASSERT_GT(b.centroid(playerOrange, bx, by), 200) << "the player is not on screen late";
