@@ -102,9 +102,7 @@ TEST(PushDirection, FacingBoundariesCountAsBackward) {
 TEST(PushDirection, StandingStepWithInputKeepsTheLastDirection) {
     testing_support::TestWorld tw;
     PushRig rig(tw);
-    rig.life->interactingWithObj = true;
-    rig.step();
-    rig.walk(0.01f, 2);
+    rig.startPushing();
     ASSERT_TRUE(rig.flag("push2"));
     // Input held but the body did not move this step (blocked, say): still pushing.
     rig.life->isMoving = true;
@@ -141,9 +139,7 @@ TEST(PushDirection, PushPoseNeedsAHeldCrateWithinReachAhead) {
         testing_support::TestWorld tw;
         PushRig rig(tw, c.crateZ);
         rig.crate->setTag(c.tag);
-        rig.life->interactingWithObj = true;
-        rig.step();
-        rig.walk(0.01f, 3);
+        rig.startPushing(3);
         ASSERT_TRUE(rig.flag("push2"));  // the direction alone says push
         EXPECT_EQ(rig.life->isPushing, c.isPushing);
         EXPECT_EQ(rig.detector->lastHitObject.get(), c.seen ? rig.crate : nullptr);
@@ -155,9 +151,7 @@ TEST(PushDirection, PushPoseNeedsAHeldCrateWithinReachAhead) {
 TEST(PushDirection, CrateWhoseBodyGoesAwayStopsThePush) {
     testing_support::TestWorld tw;
     PushRig rig(tw);
-    rig.life->interactingWithObj = true;
-    rig.step();
-    rig.walk(0.01f, 2);
+    rig.startPushing();
     ASSERT_TRUE(rig.life->isPushing);
     // The body remembered for the crate goes away with it: no push, no stale reference.
     platform::destroy(rig.crateBody);

@@ -47,6 +47,19 @@ inline const platform::AudioClip* scrapeClip() {
     return &clip;
 }
 
+// A crate tagged "box" on the lane at z, resting kinematic as the crate lock leaves it.
+inline platform::GameObject* makeCrate(testing_support::TestWorld& tw, float z) {
+    platform::GameObject* crate = tw.object("crate");
+    crate->setTag("box");
+    crate->transform().setPosition({0, 0.5f, z});
+    tw.add<platform::BoxCollider>(crate);
+    auto* body = tw.add<platform::Rigidbody>(crate);
+    body->mass = 5;
+    body->isKinematic = true;
+    body->constraints = platform::kFreezeRotation | platform::kFreezePositionX;
+    return crate;
+}
+
 struct PushRig {
     testing_support::TestWorld& tw;
     std::unique_ptr<runtime::AnimatorController> controller =
@@ -108,14 +121,8 @@ struct PushRig {
         sounds->sounds.push_back(push);
         player->setActive(true);
 
-        crate = tw.object("crate");
-        crate->setTag("box");
-        crate->transform().setPosition({0, 0.5f, crateZ});
-        tw.add<platform::BoxCollider>(crate);
-        crateBody = tw.add<platform::Rigidbody>(crate);
-        crateBody->mass = 5;
-        crateBody->isKinematic = true;
-        crateBody->constraints = platform::kFreezeRotation | platform::kFreezePositionX;
+        crate = makeCrate(tw, crateZ);
+        crateBody = crate->getComponent<platform::Rigidbody>();
     }
 
     float playerZ() const { return player->transform().position().z; }
@@ -132,6 +139,12 @@ struct PushRig {
             player->transform().translate({0, 0, dz});
             step();
         }
+    }
+    // Holds the crate and walks into it for `steps` steps (the push is on from the second).
+    void startPushing(int steps = 2) {
+        life->interactingWithObj = true;
+        step();
+        walk(0.01f, steps);
     }
     // Fills the grab probe's record the way the controller's probe does.
     void probe() {

@@ -62,14 +62,8 @@ struct WalkingRig {
         tw.add<game::kinematicControl>(player);
         player->setActive(true);
 
-        crate = tw.object("crate");
-        crate->setTag("box");
-        crate->transform().setPosition({0, 0.5f, 2.0f});
-        tw.add<platform::BoxCollider>(crate);
-        crateBody = tw.add<platform::Rigidbody>(crate);
-        crateBody->mass = 5;
-        crateBody->isKinematic = true;
-        crateBody->constraints = platform::kFreezeRotation | platform::kFreezePositionX;
+        crate = makeCrate(tw, 2.0f);
+        crateBody = crate->getComponent<platform::Rigidbody>();
     }
 
     float playerZ() const { return player->transform().position().z; }

@@ -58,9 +58,7 @@ TEST(PushMissing, CrateRayWithoutAnOriginReportsOnce) {
 TEST(PushMissing, DirectionDetectorGoneMeansNoPush) {
     testing_support::TestWorld tw;
     PushRig rig(tw);
-    rig.life->interactingWithObj = true;
-    rig.step();
-    rig.walk(0.01f, 2);
+    rig.startPushing();
     ASSERT_TRUE(rig.life->isPushing);
     platform::destroy(rig.direction);
     rig.walk(0.01f, 2);
