@@ -205,6 +205,17 @@ void Life::onDisable() {
     }
 }
 
+const InputAction* Life::movementAction() {
+    if (!playerInput) return nullptr;
+    if (movementSource_.get() != playerInput.get() || !movementAction_) {
+        // Remembered only once found: a component whose actions are not there yet is asked
+        // again next step.
+        movementAction_ = playerInput->findAction("movement");
+        movementSource_ = movementAction_ ? playerInput : nullptr;
+    }
+    return movementAction_;
+}
+
 void Life::onPhysicsStep() {
     const float dt = Time::deltaTime();
     Transform& body = transform();
@@ -281,7 +292,7 @@ void Life::onPhysicsStep() {
         // same switch, so a finger held on the screen does not walk a player who cannot move.
         if (!playerInput || playerInput->enabled()) m = MobileInputAdapter::GetStaticMovementInput();
     } else if (playerInput) {
-        if (const InputAction* a = playerInput->findAction("movement")) m = a->readValue<Vec2>();
+        if (const InputAction* a = movementAction()) m = a->readValue<Vec2>();
     }
     // The lane runs along z: input x walks along z.
     const Vec3 direction = Vec3(m.y, 0.0f, m.x).normalized();

@@ -178,6 +178,13 @@ class Life : public platform::Behaviour {
     platform::Routine DelayGroundedNotCoroutine(float delay);
     platform::Routine StopSmokeCoroutine(float delay);
     platform::Routine enableController(float delay);
+
+private:
+    // The "movement" action, looked up once per player-input component rather than by name
+    // in every physics step.
+    const platform::InputAction* movementAction();
+    platform::Ref<platform::PlayerInput> movementSource_;
+    const platform::InputAction* movementAction_ = nullptr;
 };
 
 }  // namespace game
