@@ -7,14 +7,14 @@
 
 #include "AllocCounter.h"
 #include "platform/Physics.h"
-#include "player/JLedgeDect.h"
-#include "player/Life.h"
-#include "player/PushPullDetector.h"
-#include "player/climableeObj.h"
-#include "player/climbDetection.h"
-#include "player/climbsys.h"
-#include "player/ledge.h"
-#include "player/ledgeGrabbing.h"
+#include "game/player/JLedgeDect.h"
+#include "game/player/Life.h"
+#include "game/player/PushPullDetector.h"
+#include "game/player/climableeObj.h"
+#include "game/player/climbDetection.h"
+#include "game/player/climbsys.h"
+#include "game/player/ledge.h"
+#include "game/player/ledgeGrabbing.h"
 #include "support/TestWorld.h"
 
 namespace {

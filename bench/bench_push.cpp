@@ -4,8 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include "AllocCounter.h"
-#include "player/PushFixture.h"
-#include "player/pushPullSoundManager.h"
+#include "game/player/PushFixture.h"
+#include "game/player/pushPullSoundManager.h"
 
 namespace {
 

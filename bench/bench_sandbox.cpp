@@ -12,7 +12,7 @@
 #include "AllocCounter.h"
 #include "platform/Input.h"
 #include "platform/Object.h"
-#include "player/Life.h"
+#include "game/player/Life.h"
 #include "runtime/input/Devices.h"
 #include "support/TestWorld.h"
 

@@ -8,8 +8,8 @@
 
 #include "AllocCounter.h"
 #include "runtime/log/Logger.h"
-#include "settings/AudioManager.h"
-#include "settings/DebugManager.h"
+#include "game/audio/AudioManager.h"
+#include "game/debug/DebugManager.h"
 #include "support/TestWorld.h"
 
 namespace {

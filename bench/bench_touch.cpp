@@ -7,9 +7,9 @@
 #include <string>
 
 #include "AllocCounter.h"
-#include "input/MobileInputAdapter.h"
-#include "input/MobileInputManager.h"
-#include "player/Life.h"
+#include "game/input/MobileInputAdapter.h"
+#include "game/input/MobileInputManager.h"
+#include "game/player/Life.h"
 #include "runtime/input/Devices.h"
 #include "support/TestWorld.h"
 

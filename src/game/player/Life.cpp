@@ -1,0 +1,562 @@
+#include "game/player/Life.h"
+
+#include <cmath>
+
+#include "game/input/MobileInputAdapter.h"
+#include "platform/Engine.h"
+#include "game/player/climbsys.h"
+#include "game/audio/AudioManager.h"
+
+using namespace platform;
+
+namespace game {
+
+Ref<Life> Life::inst;
+
+void Life::describe(TypeBuilder& t) {
+    t.field("fallingThresshold", &Life::fallingThresshold)
+        .field("DeadlyfallingThresshold", &Life::DeadlyfallingThresshold)
+        .field("SemifallingThresshold", &Life::SemifallingThresshold)
+        .field("SemifallingThresshold2", &Life::SemifallingThresshold2)
+        .field("force", &Life::force)
+        .field("ChrounchThres", &Life::ChrounchThres)
+        .field("climbOffset", &Life::climbOffset)
+        .field("moveoffset", &Life::moveoffset)
+        .field("ledge_position_offset", &Life::ledge_position_offset)
+        .field("jdepthThreshole", &Life::jdepthThreshole)
+        .field("jumpLerpVal", &Life::jumpLerpVal)
+        .field("groundRemember", &Life::groundRemember)
+        .field("groundRememberTime", &Life::groundRememberTime)
+        .field("sparkle", &Life::sparkle)
+        .field("interactingWithObj", &Life::interactingWithObj)
+        .field("rb", &Life::rb)
+        .field("arwKeyPressed", &Life::arwKeyPressed)
+        .field("animator", &Life::animator)
+        .field("audioManager", &Life::audioManager)
+        .field("boxCollider", &Life::boxCollider)
+        .field("playerVelocity", &Life::playerVelocity)
+        .field("moveDir", &Life::moveDir)
+        .field("canJump", &Life::canJump)
+        .field("velocity", &Life::velocity)
+        .field("Crounchvelocity", &Life::Crounchvelocity)
+        .field("velocityHash2", &Life::velocityHash2)
+        .field("velocityHash", &Life::velocityHash)
+        .field("accelaration", &Life::accelaration)
+        .field("decelaration", &Life::decelaration)
+        .field("distFromPLayertoRof", &Life::distFromPLayertoRof)
+        .field("playerSpeed", &Life::playerSpeed)
+        .field("playDeadSound", &Life::playDeadSound)
+        .field("playerXposition", &Life::playerXposition)
+        .field("ass", &Life::ass)
+        .field("groundCalculator", &Life::groundCalculator)
+        .field("groundcalculator2", &Life::groundcalculator2)
+        .field("directionCaster", &Life::directionCaster)
+        .field("raycaster1", &Life::raycaster1)
+        .field("CrouchCaster", &Life::CrouchCaster)
+        .field("Ghit", &Life::Ghit)
+        .field("DHit", &Life::DHit)
+        .field("Ghit2", &Life::Ghit2)
+        .field("CrHit", &Life::CrHit)
+        .field("hitobj", &Life::hitobj)
+        .field("Ground", &Life::Ground)
+        .field("DirectionLayer", &Life::DirectionLayer)
+        .field("Jdepth", &Life::Jdepth)
+        .field("Jdepth2", &Life::Jdepth2)
+        .field("blood", &Life::blood)
+        .field("playerInput", &Life::playerInput)
+        .field("jumpAnimation", &Life::jumpAnimation)
+        .field("idleJump", &Life::idleJump)
+        .field("fallAnimation", &Life::fallAnimation)
+        .field("softLandAnimation", &Life::softLandAnimation)
+        .field("climbAnimation", &Life::climbAnimation)
+        .field("climb2anim", &Life::climb2anim)
+        .field("joint", &Life::joint)
+        .field("turnSmoothVelocity", &Life::turnSmoothVelocity)
+        .field("chrounchHeight", &Life::chrounchHeight)
+        .field("standHeight", &Life::standHeight)
+        .field("turnSmoothTime", &Life::turnSmoothTime)
+        .field("targetAngle", &Life::targetAngle)
+        .field("angle", &Life::angle)
+        .field("controller", &Life::controller)
+        .field("cam", &Life::cam)
+        .field("jumpSmoothTime", &Life::jumpSmoothTime)
+        .field("jumpSmoothTime2", &Life::jumpSmoothTime2)
+        .field("groundedPlayer", &Life::groundedPlayer)
+        .field("isleft", &Life::isleft)
+        .field("isRight", &Life::isRight)
+        .field("isIdle", &Life::isIdle)
+        .field("isLongJump", &Life::isLongJump)
+        .field("isHanging", &Life::isHanging)
+        .field("isfalling", &Life::isfalling)
+        .field("deadlyFall", &Life::deadlyFall)
+        .field("softFall", &Life::softFall)
+        .field("dead", &Life::dead)
+        .field("isCLimbing", &Life::isCLimbing)
+        .field("isIdleJumping", &Life::isIdleJumping)
+        .field("jumpCoolDown", &Life::jumpCoolDown)
+        .field("coolDownTimer", &Life::coolDownTimer)
+        .field("groundedBufferTime", &Life::groundedBufferTime)
+        .field("groundedBufferCounter", &Life::groundedBufferCounter)
+        .field("LedgeDetected", &Life::LedgeDetected)
+        .field("isCrounching", &Life::isCrounching)
+        .field("isPushing", &Life::isPushing)
+        .field("isMoving", &Life::isMoving)
+        .field("PreGrounded", &Life::PreGrounded)
+        .field("isJumping", &Life::isJumping)
+        .field("climbfunc", &Life::climbfunc)
+        .field("climbDetected", &Life::climbDetected)
+        .field("isStairClimb", &Life::isStairClimb)
+        .field("ismovingForward", &Life::ismovingForward)
+        .field("ismovingBackward", &Life::ismovingBackward)
+        .field("isPulling", &Life::isPulling)
+        .field("ispullable", &Life::ispullable)
+        .field("stillCrounching", &Life::stillCrounching)
+        .field("isLedgeClimbing", &Life::isLedgeClimbing)
+        .field("chaos_Jump", &Life::chaos_Jump)
+        .field("rightDirection", &Life::rightDirection)
+        .field("smoke", &Life::smoke)
+        .field("canHideCursor", &Life::canHideCursor)
+        .field("isGroundedCoroutineRunning", &Life::isGroundedCoroutineRunning)
+        .field("isNotGroundedCoroutineRunning", &Life::isNotGroundedCoroutineRunning)
+        .field("isStopSmokeCoroutineRunning", &Life::isStopSmokeCoroutineRunning)
+        .op("jump", &Life::jump)
+        .op("onChrounch", &Life::onChrounch)
+        .op("offChrounch", &Life::offChrounch)
+        .op("checkifstillCrounch", &Life::checkifstillCrounch)
+        .op("startJump", &Life::startJump)
+        .op("endJump", &Life::endJump)
+        .op("disable_idle_jump", &Life::disable_idle_jump)
+        .op("disable_idle_jump_bool", &Life::disable_idle_jump_bool)
+        .op("slowDownPlayer", &Life::slowDownPlayer)
+        .op("enablePlayerInput", &Life::enablePlayerInput)
+        .op("delayGrounded", &Life::delayGrounded)
+        .op("delayGroundedNot", &Life::delayGroundedNot)
+        .op("playSmoke", &Life::playSmoke)
+        .op("stopSmoke", &Life::stopSmoke)
+        .op("bloodSpread", &Life::bloodSpread)
+        .op("StopbloodSpread", &Life::StopbloodSpread)
+        .op("sparkplay", &Life::sparkplay)
+        .op("sparkStop", &Life::sparkStop)
+        .op("hang", &Life::hang)
+        .op("Climb", &Life::Climb)
+        .op("climbtwo", &Life::climbtwo)
+        .op("OffHanging", &Life::OffHanging)
+        .op("climbOffObj", &Life::climbOffObj)
+        .op("renableController", &Life::renableController)
+        .op("untriggerClimb", &Life::untriggerClimb)
+        .op("LedgeClimb", &Life::LedgeClimb)
+        .op("objClimb", &Life::objClimb)
+        .op("pull", &Life::pull)
+        .op("pulloff", &Life::pulloff)
+        .op("unparentPushObj", &Life::unparentPushObj)
+        .op("adjustHeight", &Life::adjustHeight);
+}
+SL_REGISTER(Life)
+static const bool g_lifeInst = registerStatic("Life.inst", &Life::inst);
+
+void Life::onCreate() {
+    canHideCursor = true;
+    inst = this;
+    jumpAnimation = Animator::hash("jump");
+    idleJump = Animator::hash("jump in place");
+    fallAnimation = Animator::hash("fall");
+    softLandAnimation = Animator::hash("soft landing");
+    climbAnimation = Animator::hash("climb");
+    climb2anim = Animator::hash("climb 1");
+    isCrounching = false;
+}
+
+void Life::onFirstFrame() {
+    playerXposition.x = transform().position().x;
+    animator = gameObject().getComponent<Animator>();
+    rb = gameObject().getComponent<Rigidbody>();
+    controller = gameObject().getComponent<CharacterMover>();
+    joint = gameObject().getComponent<FixedJoint>();
+    boxCollider = gameObject().getComponent<BoxCollider>();
+    audioManager = gameObject().getComponent<AudioManager>();
+    playerInput = gameObject().getComponent<PlayerInput>();
+    velocityHash = Animator::hash("Blend");
+    velocityHash2 = Animator::hash("blend-");
+}
+
+// Animator ids of the parameters set by name below; hashed at compile time.
+namespace {
+constexpr int kLjump = Animator::hash("ljump");
+constexpr int kMjump = Animator::hash("mjump");
+constexpr int kIjump = Animator::hash("ijump");
+constexpr int kHang = Animator::hash("hang");
+constexpr int kPush = Animator::hash("push");
+constexpr int kSoftLand = Animator::hash("softLand");
+constexpr int kSoftFall2 = Animator::hash("softFall2");
+
+// Yaw about +y in degrees, 0..360.
+float yawOf(const Transform& t) {
+    return t.eulerAngles().y;
+}
+}  // namespace
+
+void Life::onDisable() {
+    // Deactivating the player stops its routines; without this their pending flags would
+    // stay up and the grounded state and dust would never update again.
+    if (!gameObject().activeInHierarchy()) {
+        isGroundedCoroutineRunning = false;
+        isNotGroundedCoroutineRunning = false;
+        isStopSmokeCoroutineRunning = false;
+    }
+}
+
+const InputAction* Life::movementAction() {
+    if (!playerInput) return nullptr;
+    if (movementSource_.get() != playerInput.get() || !movementAction_) {
+        // Remembered only once found: a component whose actions are not there yet is asked
+        // again next step.
+        movementAction_ = playerInput->findAction("movement");
+        movementSource_ = movementAction_ ? playerInput : nullptr;
+    }
+    return movementAction_;
+}
+
+void Life::onPhysicsStep() {
+    const float dt = Time::deltaTime();
+    Transform& body = transform();
+
+    if (isIdleJumping && groundedPlayer) isIdleJumping = false;
+    if (coolDownTimer > 0) coolDownTimer -= dt;
+
+    if (groundedPlayer) {
+        groundedBufferCounter = groundedBufferTime;
+        groundRememberTime = 0.25f;
+        isIdleJumping = false;
+        // Hold the body on its lane.
+        const Vec3 p = body.position();
+        if (p.x != playerXposition.x) body.setPosition({playerXposition.x, p.y, p.z});
+        softFall = false;
+        if ((isJumping || isLongJump) && !isHanging && !isCLimbing && !isLedgeClimbing) {
+            isJumping = false;
+            isLongJump = false;
+            if (animator) {
+                animator->setBool(kLjump, false);
+                animator->setBool(kMjump, false);
+            }
+        }
+    } else {
+        groundedBufferCounter -= dt;
+        groundRememberTime -= dt;
+    }
+
+    if (animator) animator->setFloat(velocityHash2, Crounchvelocity);
+    Application::setCursorLocked(canHideCursor);
+
+    // Grounded debounce: each direction waits 0.2 s before it is believed.
+    if (controller && controller->isGrounded()) {
+        isfalling = false;
+        if (!isGroundedCoroutineRunning) startRoutine(DelayGroundedCoroutine(0.2f));
+        if (smoke) smoke->play();
+        if (!isStopSmokeCoroutineRunning) startRoutine(StopSmokeCoroutine(0.1f));
+    } else if (!isNotGroundedCoroutineRunning) {
+        startRoutine(DelayGroundedNotCoroutine(0.2f));
+    }
+
+    // Ceiling probe, only needed to know whether a crouching player may stand.
+    if (isCrounching && CrouchCaster) {
+        const Transform& c = CrouchCaster->transform();
+        const Vec3 origin = c.position();
+        if (Physics::raycast(origin, c.forward(), CrHit, 5.0f, Ground))
+            distFromPLayertoRof = Vec3::distance(origin, CrHit.point);
+    }
+
+    arwKeyPressed = Input::getKeyDown(Key::UpArrow) && Input::getKeyDown(Key::W);
+
+    if (isHanging)
+        hang();
+    else if (animator)
+        animator->setBool(kHang, false);
+
+    if (dead) {
+        if (playerInput) playerInput->setEnabled(false);
+        if (playDeadSound && audioManager) {
+            audioManager->Play("dead");
+            playDeadSound = false;
+        }
+        if (boxCollider) boxCollider->setEnabled(false);
+    } else if (boxCollider) {
+        boxCollider->setEnabled(true);
+    }
+
+    if (animator) animator->setFloat(velocityHash, velocity);
+
+    Vec2 m;
+    if (MobileInputAdapter::IsMobileInputActive()) {
+        // Taking the keyboard away from the player (knock-down, death, the respawn delay,
+        // title cards) switches the player-input component off; touch movement obeys the
+        // same switch, so a finger held on the screen does not walk a player who cannot move.
+        if (!playerInput || playerInput->enabled()) m = MobileInputAdapter::GetStaticMovementInput();
+    } else if (playerInput) {
+        if (const InputAction* a = movementAction()) m = a->readValue<Vec2>();
+    }
+    // The lane runs along z: input x walks along z.
+    const Vec3 direction = Vec3(m.y, 0.0f, m.x).normalized();
+
+    if (direction.magnitude() >= 0.1f) {
+        if (audioManager) audioManager->Play("run");
+        isMoving = true;
+        if (!isHanging) {
+            const float camYaw = cam ? yawOf(*cam) : 0.0f;
+            targetAngle = std::atan2(direction.x, direction.z) * 57.29578f + camYaw;
+            const float c = yawOf(body);
+            const float d = targetAngle - c;
+            float r = math::clamp(d - std::floor(d / 360.0f) * 360.0f, 0.0f, 360.0f);
+            if (r > 180.0f) r -= 360.0f;
+            angle = math::smoothDamp(c, c + r, turnSmoothVelocity, turnSmoothTime, dt);
+            // A player holding a crate keeps facing it.
+            if (!isPulling) body.setRotation(Quat::euler(0.0f, angle, 0.0f));
+            moveDir = Quat::euler(0.0f, targetAngle, 0.0f) * Vec3::forward();
+            if (controller) controller->move(moveDir.normalized() * playerSpeed * dt);
+        }
+        isIdle = false;
+
+        if (velocity < 0.4f) velocity += accelaration * dt;
+        if (velocity < 1.0f && isCrounching) velocity += accelaration * dt;
+        if (isCrounching) {
+            if (Crounchvelocity < 0.5f) Crounchvelocity += 0.6f * dt;
+            playerSpeed = 1.0f;
+        } else {
+            if (velocity > 0.5f) velocity -= 0.8f * dt;
+            if (Crounchvelocity <= 0.0f) Crounchvelocity = 0.0f;
+        }
+    } else {
+        if (audioManager) audioManager->Stop("run");
+        isPushing = false;
+        isMoving = false;
+        isIdle = true;
+        if (!isCrounching) {
+            velocity -= decelaration * dt;
+            if (velocity <= 0.0f) velocity = 0.0f;
+        } else {
+            Crounchvelocity -= decelaration * dt;
+            if (Crounchvelocity <= 0.0f) Crounchvelocity = 0.0f;
+        }
+    }
+
+    const float wantedHeight = isCrounching ? chrounchHeight : standHeight;
+    if (controller && controller->height != wantedHeight) adjustHeight(wantedHeight);
+
+    if (isCrounching && velocity < 1.0f) velocity += (accelaration - 0.3f) * dt;
+
+    if (isPulling && isMoving) {
+        playerSpeed = 0.5f;
+        isCrounching = false;
+    }
+
+    if (!isPushing && animator) animator->setBool(kPush, false);
+    if (isPushing && !isJumping) {
+        if (animator) animator->setBool(kPush, true);
+        playerSpeed = 0.5f;
+        isCrounching = false;
+    }
+
+    // Whatever slowed the player down wears off.
+    if (playerSpeed < 2.8f) playerSpeed += 2.5f * dt;
+
+    if (softFall && PreGrounded && !isLedgeClimbing) {
+        if (animator) {
+            animator->setBool(kSoftFall2, false);
+            animator->setBool(kSoftLand, true);
+        }
+    } else {
+        if (animator) animator->setBool(kSoftLand, false);
+        softFall = true;
+    }
+
+    // Grab probe: a crate right in front can be held.
+    if (raycaster1) {
+        const Transform& g = raycaster1->transform();
+        const Vec3 origin = g.position();
+        if (!Physics::raycast(origin, g.forward(), hitobj, 3.0f)) {
+            isPushing = false;
+        } else {
+            ispullable = Vec3::distance(origin, hitobj.point) < 0.3f &&
+                         hitobj.gameObject()->compareTag("box") && !isCLimbing;
+        }
+    }
+
+    stillCrounching = CrHit.gameObject() != nullptr && distFromPLayertoRof <= 1.0f && isCrounching;
+
+    // Ground probes; a miss keeps the last distance.
+    if (groundCalculator) {
+        const Transform& g = groundCalculator->transform();
+        const Vec3 origin = g.position();
+        if (Physics::raycast(origin, g.forward(), Ghit, Physics::kInfinity, Ground))
+            Jdepth = Vec3::distance(origin, Ghit.point);
+    }
+    if (groundcalculator2) {
+        const Transform& g = groundcalculator2->transform();
+        const Vec3 origin = g.position();
+        if (Physics::raycast(origin, g.forward(), Ghit2, Physics::kInfinity, Ground))
+            Jdepth2 = Vec3::distance(origin, Ghit2.point);
+    }
+
+    if (isLongJump) {
+        const float t = math::clamp01(jumpLerpVal);
+        const Vec3 p = body.position();
+        body.setPosition({p.x + 0.5f * t, p.y + 0.5f * t, p.z});
+    }
+
+    // About to land: both probes see the same object, close below.
+    const GameObject* g1 = Ghit.gameObject();
+    const GameObject* g2 = Ghit2.gameObject();
+    if (g1 && g2 && g1->name() == g2->name()) PreGrounded = Jdepth < jdepthThreshole && softFall;
+
+    const float yaw = yawOf(body);
+    if (yaw > 173.0f) {
+        isleft = true;
+        isRight = false;
+    }
+    if (yaw < 3.0f) {
+        isleft = false;
+        isRight = true;
+    }
+}
+
+void Life::jump() {
+    if (arwKeyPressed) {
+        if (isCrounching) {
+            isCrounching = stillCrounching;
+            return;
+        }
+    } else {
+        if (chaos_Jump) return;
+        // A jump press stands a crouching player up instead.
+        if (isCrounching) {
+            isCrounching = stillCrounching;
+            return;
+        }
+        if (!groundedPlayer && !(Jdepth < 0.1f) && !(groundedBufferCounter > 0.0f)) return;
+        if (climbsys::inst && climbsys::inst->ledgeDetected) return;
+    }
+    if (coolDownTimer > 0.0f) return;
+    groundedBufferCounter = 0.0f;
+    coolDownTimer = jumpCoolDown;
+    // Busy: the press is used up all the same.
+    if (isHanging || isPushing || isCLimbing || isPulling) return;
+    if (!isIdle) {
+        if (animator) {
+            animator->crossFade(jumpAnimation, jumpSmoothTime2);
+            animator->setBool(kLjump, true);
+        }
+    } else {
+        if (animator) animator->setBool(kIjump, true);
+        isIdleJumping = true;
+    }
+}
+
+void Life::onChrounch() {
+    isCrounching = isCrounching ? stillCrounching : true;
+}
+
+void Life::offChrounch() {
+    isCrounching = stillCrounching;
+}
+
+void Life::checkifstillCrounch() {
+    if (!CrHit.gameObject()) isCrounching = false;
+}
+
+void Life::adjustHeight(float height) {
+    if (!controller) return;
+    controller->height = height;
+    controller->center = Vec3(0.0f, height * 0.5f + 0.3f, 0.0f);
+}
+
+void Life::startJump() {
+    isLongJump = true;
+    playerSpeed = 4.0f;
+    isJumping = true;
+    if (animator) animator->setBool(kMjump, true);
+}
+
+void Life::endJump() {
+    isLongJump = false;
+    playerSpeed = 2.8f;
+    isJumping = false;
+    if (animator) {
+        animator->setBool(kMjump, false);
+        animator->setBool(kLjump, false);
+    }
+}
+
+void Life::disable_idle_jump() {
+    if (animator) animator->setBool(kIjump, false);
+}
+
+void Life::disable_idle_jump_bool() {
+    isIdleJumping = false;
+}
+
+void Life::slowDownPlayer() {
+    playerSpeed = 0.7f;
+}
+
+void Life::enablePlayerInput() {
+    if (playerInput) playerInput->setEnabled(true);
+}
+
+void Life::delayGrounded() {
+    groundedPlayer = true;
+}
+
+void Life::delayGroundedNot() {
+    groundedPlayer = false;
+}
+
+void Life::playSmoke() {
+    if (smoke) smoke->play();
+}
+
+void Life::stopSmoke() {
+    if (smoke) smoke->stop();
+}
+
+void Life::bloodSpread() {
+    if (blood) blood->play();
+}
+
+void Life::StopbloodSpread() {
+    if (blood) blood->stop();
+}
+
+void Life::sparkplay() {
+    if (sparkle) sparkle->play();
+}
+
+void Life::sparkStop() {
+    if (sparkle) sparkle->stop();
+}
+
+Routine Life::DelayGroundedCoroutine(float delay) {
+    isGroundedCoroutineRunning = true;
+    co_await seconds(delay);
+    groundedPlayer = true;
+    isGroundedCoroutineRunning = false;
+}
+
+Routine Life::DelayGroundedNotCoroutine(float delay) {
+    isNotGroundedCoroutineRunning = true;
+    co_await seconds(delay);
+    groundedPlayer = false;
+    isNotGroundedCoroutineRunning = false;
+}
+
+Routine Life::StopSmokeCoroutine(float delay) {
+    isStopSmokeCoroutineRunning = true;
+    co_await seconds(delay);
+    stopSmoke();
+    isStopSmokeCoroutineRunning = false;
+}
+
+Routine Life::enableController(float delay) {
+    co_await seconds(delay);
+    if (controller) controller->setEnabled(true);
+}
+
+}  // namespace game

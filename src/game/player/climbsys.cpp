@@ -1,0 +1,64 @@
+#include "game/player/climbsys.h"
+
+#include "game/player/Life.h"
+#include "game/debug/DebugManager.h"
+
+using namespace platform;
+
+namespace game {
+
+Ref<climbsys> climbsys::inst;
+
+void climbsys::describe(TypeBuilder& t) {
+    t.field("ray1", &climbsys::ray1)
+        .field("ray2", &climbsys::ray2)
+        .field("posRay", &climbsys::posRay)
+        .field("groundLayer", &climbsys::groundLayer)
+        .field("ledgeDetected", &climbsys::ledgeDetected)
+        .field("climable", &climbsys::climable)
+        .field("posHit", &climbsys::posHit)
+        .op("climb", &climbsys::climb);
+}
+SL_REGISTER(climbsys)
+static const bool g_climbsysInst = registerStatic("climbsys.inst", &climbsys::inst);
+
+void climbsys::onCreate() {
+    inst = this;
+}
+
+void climbsys::onPhysicsStep() {
+    if (!ray1 || !ray2) {
+        // A player set-up without its ray markers cannot see ledges; say so once.
+        if (!warnedNoRays_) {
+            DebugManager::LogError("climbsys: ray1 and ray2 must be set; no ledge is detected");
+            warnedNoRays_ = true;
+        }
+        ledgeDetected = false;
+        climable = false;
+        return;
+    }
+    const Transform& upper = ray1->transform();
+    const Transform& lower = ray2->transform();
+    RaycastHit a;
+    RaycastHit b;
+    Physics::raycast(upper.position(), upper.forward(), a, kRayLength, groundLayer);
+    Physics::raycast(lower.position(), lower.forward(), b, kRayLength, groundLayer);
+
+    if (!a && !b)
+        ledgeDetected = false;
+    else if (!a && b)
+        ledgeDetected = true;
+    else if (a && b)
+        ledgeDetected = false;
+    // Only the upper ray hitting: the previous answer stands.
+
+    climable = ledgeDetected && b && Vec3::distance(lower.position(), b.point) < kClimbReach;
+}
+
+void climbsys::climb() {
+    Life* life = Life::inst.get();
+    if (!life) return;
+    if (climable && !life->isPushing && !life->isPulling) life->objClimb();
+}
+
+}  // namespace game

@@ -1,0 +1,34 @@
+#include "game/player/pushPullSoundManager.h"
+
+#include "game/player/PushPullDetector.h"
+
+using namespace platform;
+
+namespace game {
+
+void pushPullSoundManager::describe(TypeBuilder& t) {
+    t.field("pushPullSoundAnim", &pushPullSoundManager::pushPullSoundAnim)
+        .op("playSound", &pushPullSoundManager::playSound)
+        .op("stopSound", &pushPullSoundManager::stopSound);
+}
+SL_REGISTER(pushPullSoundManager)
+
+void pushPullSoundManager::onCreate() {
+    playSoundId_ = Animator::hash("playSound");
+}
+
+void pushPullSoundManager::onFrame() {
+    const PushPullDetector* detector = PushPullDetector::inst.get();
+    if (!pushPullSoundAnim || !detector) return;
+    pushPullSoundAnim->setBool(playSoundId_, detector->isInteracting);
+}
+
+void pushPullSoundManager::playSound() {
+    if (PushPullDetector* detector = PushPullDetector::inst.get()) detector->playSound();
+}
+
+void pushPullSoundManager::stopSound() {
+    if (PushPullDetector* detector = PushPullDetector::inst.get()) detector->stopSound();
+}
+
+}  // namespace game

@@ -1,0 +1,70 @@
+#include "game/player/ragdollController.h"
+
+#include "platform/Animation.h"
+#include "game/player/Life.h"
+
+using namespace platform;
+
+namespace game {
+
+Ref<ragdollController> ragdollController::inst;
+
+void ragdollController::describe(TypeBuilder& t) {
+    t.field("playerRb", &ragdollController::playerRb)
+        .field("rigidbodies", &ragdollController::rigidbodies)
+        .field("colliders", &ragdollController::colliders)
+        .op("ActivateRagdoll", &ragdollController::ActivateRagdoll)
+        .op("DeactivateRagdoll", &ragdollController::DeactivateRagdoll)
+        .op("SetCollidersEnabled", &ragdollController::SetCollidersEnabled)
+        .op("SetRigidbodiesKinematic", &ragdollController::SetRigidbodiesKinematic);
+}
+SL_REGISTER(ragdollController)
+static const bool g_ragdollInst =
+    registerStatic("ragdollController.inst", &ragdollController::inst);
+
+void ragdollController::onCreate() {
+    inst = this;
+    // The bones: every body and collider from here down, inactive ones included.
+    std::vector<Rigidbody*> bodies;
+    gameObject().getComponentsInChildren(bodies, true);
+    rigidbodies.assign(bodies.begin(), bodies.end());
+    std::vector<Collider*> cols;
+    gameObject().getComponentsInChildren(cols, true);
+    colliders.assign(cols.begin(), cols.end());
+    SetCollidersEnabled(false);
+    SetRigidbodiesKinematic(true);
+}
+
+void ragdollController::onFrame() {
+    if (Life::inst && Life::inst->dead) ActivateRagdoll();
+}
+
+void ragdollController::SetCollidersEnabled(bool enabled) {
+    for (const Ref<Collider>& c : colliders)
+        if (c) c->setEnabled(enabled);
+}
+
+void ragdollController::SetRigidbodiesKinematic(bool kinematic) {
+    for (const Ref<Rigidbody>& rb : rigidbodies)
+        if (rb) rb->isKinematic = kinematic;
+}
+
+void ragdollController::ActivateRagdoll() {
+    Life* life = Life::inst;
+    if (life && life->controller) life->controller->setEnabled(false);
+    if (playerRb) playerRb->isKinematic = true;
+    if (life && life->animator) life->animator->setEnabled(false);
+    SetCollidersEnabled(true);
+    SetRigidbodiesKinematic(false);
+}
+
+void ragdollController::DeactivateRagdoll() {
+    Life* life = Life::inst;
+    if (life && life->controller) life->controller->setEnabled(true);
+    if (playerRb) playerRb->isKinematic = false;
+    if (life && life->animator) life->animator->setEnabled(true);
+    SetCollidersEnabled(false);
+    SetRigidbodiesKinematic(true);
+}
+
+}  // namespace game

@@ -1,0 +1,9 @@
+// The weapon cycle's single instance. The touch recognizer reads which weapon is out through
+// it; the cycle itself (swapping, the wrench and the gun) is built with the weapons.
+#include "game/weapons/weaponSwap.h"
+
+namespace game {
+
+platform::Ref<weaponSwap> weaponSwap::inst;
+
+}  // namespace game

@@ -1,8 +1,0 @@
-#include "input/androidTouch.h"
-
-namespace game {
-
-void androidTouch::describe(platform::TypeBuilder&) {}
-SL_REGISTER(androidTouch)
-
-}  // namespace game

@@ -1,0 +1,3 @@
+#include "runtime/core/World.h"
+#include <nlohmann/json.hpp>
+#include "../debug/Upward.h"
