@@ -9,7 +9,6 @@
 #include "platform/UI.h"
 #include "runtime/core/World.h"
 #include "runtime/localization/StringTables.h"
-
 #include "support/FakeAnimator.h"
 
 namespace {
@@ -33,7 +32,8 @@ void BM_CameraStepWithRigBlendsAndNoise(benchmark::State& state) {
         v->follow = &player->transform();
         v->followOffset = {static_cast<float>(i), 2, -10};
         v->damping = 0.3f;
-        v->noiseProfile.octaves = {{1.5f, {0.2f, 0.2f, 0}, {0.5f, 0.5f, 0.2f}}, {6, {0.05f, 0.05f, 0}, {}}};
+        v->noiseProfile.octaves = {{1.5f, {0.2f, 0.2f, 0}, {0.5f, 0.5f, 0.2f}},
+                                   {6, {0.05f, 0.05f, 0}, {}}};
         rig->instructions.push_back({states[i], v});
     }
     rig->defaultBlend = 0.4f;
@@ -59,10 +59,13 @@ BENCHMARK(BM_CameraStepWithRigBlendsAndNoise)->Unit(benchmark::kMicrosecond);
 
 void BM_StringLookUpWithFallback(benchmark::State& state) {
     runtime::localization::StringTables t;
-    t.loadLocales(R"({"version":1,"locales":[{"code":"en","name":"English"},{"code":"my-MM","name":"Myanmar"}]})", "l");
+    t.loadLocales(
+        R"({"version":1,"locales":[{"code":"en","name":"English"},{"code":"my-MM","name":"Myanmar"}]})",
+        "l");
     std::string table = R"({"version":1,"table":"Game_Text","entries":{)";
     for (int i = 0; i < 200; ++i)
-        table += (i ? "," : "") + std::string("\"tuto_") + std::to_string(i) + "\":{\"en\":\"Text " + std::to_string(i) + "\"}";
+        table += (i ? "," : "") + std::string("\"tuto_") + std::to_string(i) +
+                 "\":{\"en\":\"Text " + std::to_string(i) + "\"}";
     table += "}}";
     t.loadTable(table, "t");
     runtime::localization::install(std::move(t));
@@ -73,7 +76,8 @@ void BM_StringLookUpWithFallback(benchmark::State& state) {
         benchmark::DoNotOptimize(Localization::getString("Game_Text", "tuto_117").size());
         ++n;
     }
-    state.counters["allocs_per_lookup"] = static_cast<double>(bench_alloc::count() - before) / static_cast<double>(n);
+    state.counters["allocs_per_lookup"] =
+        static_cast<double>(bench_alloc::count() - before) / static_cast<double>(n);
 }
 BENCHMARK(BM_StringLookUpWithFallback);
 
@@ -90,7 +94,8 @@ void BM_SliderDragNotifies(benchmark::State& state) {
         ++n;
     }
     benchmark::DoNotOptimize(sum);
-    state.counters["allocs_per_set"] = static_cast<double>(bench_alloc::count() - before) / static_cast<double>(n);
+    state.counters["allocs_per_set"] =
+        static_cast<double>(bench_alloc::count() - before) / static_cast<double>(n);
 }
 BENCHMARK(BM_SliderDragNotifies);
 

@@ -6,7 +6,6 @@
 #include <benchmark/benchmark.h>
 
 #include "AllocCounter.h"
-#include "platform/Physics.h"
 #include "game/player/JLedgeDect.h"
 #include "game/player/Life.h"
 #include "game/player/PushPullDetector.h"
@@ -15,6 +14,7 @@
 #include "game/player/climbsys.h"
 #include "game/player/ledge.h"
 #include "game/player/ledgeGrabbing.h"
+#include "platform/Physics.h"
 #include "support/TestWorld.h"
 
 namespace {

@@ -16,12 +16,14 @@ namespace {
 
 class Ticker : public platform::Behaviour {
     SL_TYPE(Ticker)
-public:
+  public:
     int n = 0;
     void onPhysicsStep() override { ++n; }
     void onFrame() override { ++n; }
 };
-void Ticker::describe(platform::TypeBuilder& t) { t.field("n", &Ticker::n); }
+void Ticker::describe(platform::TypeBuilder& t) {
+    t.field("n", &Ticker::n);
+}
 SL_REGISTER(Ticker)
 
 constexpr int kBehaviours = 10000;
@@ -43,7 +45,8 @@ void BM_PlainVirtualLoop(benchmark::State& state) {
     runtime::World w;
     std::vector<platform::Behaviour*> objs;
     for (int i = 0; i < kBehaviours; ++i)
-        objs.push_back(static_cast<platform::Behaviour*>(w.createObject("t", nullptr)->addComponent("Ticker")));
+        objs.push_back(static_cast<platform::Behaviour*>(
+            w.createObject("t", nullptr)->addComponent("Ticker")));
     for (auto _ : state) {
         for (auto* o : objs) o->onPhysicsStep();
         for (auto* o : objs) o->onFrame();
@@ -55,7 +58,7 @@ BENCHMARK(BM_PlainVirtualLoop)->Unit(benchmark::kMicrosecond);
 
 class Busy : public platform::Behaviour {
     SL_TYPE(Busy)
-public:
+  public:
     int calls = 0;
     int steps = 0;
     void onFrame() override {
@@ -74,7 +77,9 @@ public:
         ++steps;
     }
 };
-void Busy::describe(platform::TypeBuilder& t) { t.op("tick", &Busy::tick); }
+void Busy::describe(platform::TypeBuilder& t) {
+    t.op("tick", &Busy::tick);
+}
 SL_REGISTER(Busy)
 
 void BM_SteadyFrameWithCallsAndRoutines(benchmark::State& state) {

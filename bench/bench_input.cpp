@@ -1,11 +1,11 @@
 // A steady frame of the input step: the "Player" map enabled, keys held and changing,
 // "movement" and "interact" read every frame. Counts heap allocations per frame (target 0).
+#include <benchmark/benchmark.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <new>
 #include <string>
-
-#include <benchmark/benchmark.h>
 
 #include "platform/Input.h"
 #include "runtime/input/Actions.h"
@@ -22,29 +22,58 @@ void* operator new(std::size_t n) {
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void* operator new[](std::size_t n) {
+    return operator new(n);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
 using platform::Key;
 
-std::string assetPath() { return std::string(SIDELANE_ASSETS_DIR) + "/input/PlayerInputs.json"; }
+std::string assetPath() {
+    return std::string(SIDELANE_ASSETS_DIR) + "/input/PlayerInputs.json";
+}
 
 // One frame's worth of input: A held throughout, D tapped on and off, W, E and the mouse
 // button pressed and released on a cycle, so taps, holds and presses all run.
 void queueFrame(runtime::InputDevices& d, long long f) {
     switch (f % 24) {
-        case 0: d.queueKey(Key::D, true); d.queueKey(Key::W, true); break;
-        case 4: d.queueKey(Key::W, false); d.queueKey(Key::E, true); break;
-        case 6: d.queueKey(Key::E, false); d.queueMouseButton(platform::kMouseLeft, true); break;
-        case 12: d.queueKey(Key::D, false); break;
-        case 16: d.queueMouseButton(platform::kMouseLeft, false); d.queueKey(Key::LeftCtrl, true); break;
-        case 18: d.queueKey(Key::LeftCtrl, false); break;
-        default: break;
+        case 0:
+            d.queueKey(Key::D, true);
+            d.queueKey(Key::W, true);
+            break;
+        case 4:
+            d.queueKey(Key::W, false);
+            d.queueKey(Key::E, true);
+            break;
+        case 6:
+            d.queueKey(Key::E, false);
+            d.queueMouseButton(platform::kMouseLeft, true);
+            break;
+        case 12:
+            d.queueKey(Key::D, false);
+            break;
+        case 16:
+            d.queueMouseButton(platform::kMouseLeft, false);
+            d.queueKey(Key::LeftCtrl, true);
+            break;
+        case 18:
+            d.queueKey(Key::LeftCtrl, false);
+            break;
+        default:
+            break;
     }
 }
 
@@ -63,7 +92,8 @@ void BM_ActionFrame(benchmark::State& state) {
     platform::InputAction* interact = asset->findAction("interact");
     int calls = 0;
     for (const char* name : {"jump", "climb", "Pull", "pulloff"})
-        asset->findAction(name)->performed().subscribe([&](const platform::InputActionContext&) { ++calls; });
+        asset->findAction(name)->performed().subscribe(
+            [&](const platform::InputActionContext&) { ++calls; });
     dev.queueKey(Key::A, true);
     double now = 0;
     long long f = 0;
@@ -91,19 +121,22 @@ BENCHMARK(BM_ActionFrame);
 // The same through a world: the player-input component forwarding to operations.
 class BenchPlayer : public platform::Behaviour {
     SL_TYPE(BenchPlayer)
-public:
+  public:
     int calls = 0;
     void hit() { ++calls; }
 };
 void BenchPlayer::describe(platform::TypeBuilder& t) {
-    t.op("jump", &BenchPlayer::hit).op("climb", &BenchPlayer::hit).op("pull", &BenchPlayer::hit)
+    t.op("jump", &BenchPlayer::hit)
+        .op("climb", &BenchPlayer::hit)
+        .op("pull", &BenchPlayer::hit)
         .op("pulloff", &BenchPlayer::hit);
 }
 SL_REGISTER(BenchPlayer)
 
 void BM_WorldInputFrame(benchmark::State& state) {
     testing_support::TestWorld tw;
-    std::string err = tw.load(R"({"version": 1, "name": "Bench", "objects": [{"id": "p", "components": [
+    std::string err =
+        tw.load(R"({"version": 1, "name": "Bench", "objects": [{"id": "p", "components": [
         {"type": "PlayerInput", "fields": {"actions": "input/PlayerInputs.json", "forwards": [
             {"action": "jump", "phase": "performed", "op": "jump"},
             {"action": "climb", "phase": "performed", "op": "climb"},

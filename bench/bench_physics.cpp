@@ -1,13 +1,12 @@
 // One physics step of a level-sized scene: 300 static boxes, 30 rigid bodies, 10 agents
-// patrolling the floor, one character mover walking every step through 20 triggers. Reports microseconds per step and heap
-// allocations per steady step (target 0).
+// patrolling the floor, one character mover walking every step through 20 triggers. Reports
+// microseconds per step and heap allocations per steady step (target 0).
+#include <LinearMath/btAlignedAllocator.h>
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <new>
-
-#include <LinearMath/btAlignedAllocator.h>
 
 #include "platform/Navigation.h"
 #include "platform/Physics.h"
@@ -21,7 +20,9 @@ void* countedBulletAlloc(std::size_t n) {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
     return std::malloc(n);
 }
-void bulletFree(void* p) { std::free(p); }
+void bulletFree(void* p) {
+    std::free(p);
+}
 const bool g_bulletCounted = (btAlignedAllocSetCustom(countedBulletAlloc, bulletFree), true);
 }  // namespace
 
@@ -30,22 +31,42 @@ void* operator new(std::size_t n) {
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
-void* operator new[](std::size_t n) { return operator new(n); }
+void* operator new[](std::size_t n) {
+    return operator new(n);
+}
 void* operator new(std::size_t n, std::align_val_t a) {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
     std::size_t al = static_cast<std::size_t>(a);
     if (void* p = std::aligned_alloc(al, (n + al - 1) / al * al)) return p;
     throw std::bad_alloc();
 }
-void* operator new[](std::size_t n, std::align_val_t a) { return operator new(n, a); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void* operator new[](std::size_t n, std::align_val_t a) {
+    return operator new(n, a);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -68,13 +89,15 @@ struct Level {
             GameObject* go = tw.object("static");
             float x = static_cast<float>(i / 3) * 2.0f - 100.0f;
             int row = i % 3;
-            go->transform().setPosition({x, row == 0 ? -0.5f : 1.5f, row == 1 ? 4.0f : (row == 2 ? -4.0f : 0.0f)});
+            go->transform().setPosition(
+                {x, row == 0 ? -0.5f : 1.5f, row == 1 ? 4.0f : (row == 2 ? -4.0f : 0.0f)});
             tw.add<platform::BoxCollider>(go)->size = row == 0 ? Vec3(2, 1, 8) : Vec3(1.5f, 3, 1);
             if (row == 0) tw.add<platform::NavWalkable>(go)->size = {2.02f, 1, 8};
         }
         for (int i = 0; i < 30; ++i) {
             GameObject* go = tw.object("crate");
-            go->transform().setPosition({static_cast<float>(i) * 6.0f - 90.0f, 0.5f + (i % 3), 2.0f});
+            go->transform().setPosition(
+                {static_cast<float>(i) * 6.0f - 90.0f, 0.5f + (i % 3), 2.0f});
             tw.add<platform::BoxCollider>(go)->size = {0.8f, 0.8f, 0.8f};
             bodies.push_back(tw.add<platform::Rigidbody>(go));
         }
@@ -128,7 +151,8 @@ void run(benchmark::State& state, bool wake) {
     long long start = g_allocations.load();
     Level level;
     state.counters["setup_allocs"] = static_cast<double>(g_allocations.load() - start);
-    for (int i = 0; i < 600; ++i) level.step(wake);  // the same warm-up in this variant's own regime
+    for (int i = 0; i < 600; ++i)
+        level.step(wake);  // the same warm-up in this variant's own regime
     long long before = g_allocations.load();
     long long steps = 0;
     for (auto _ : state) {
@@ -136,16 +160,21 @@ void run(benchmark::State& state, bool wake) {
         ++steps;
     }
     long long allocs = g_allocations.load() - before;
-    state.counters["allocs_per_step"] = steps ? static_cast<double>(allocs) / static_cast<double>(steps) : 0;
+    state.counters["allocs_per_step"] =
+        steps ? static_cast<double>(allocs) / static_cast<double>(steps) : 0;
     int moving = 0;
     for (auto* a : level.agents) moving += a->velocity().magnitude() > 0.5f;
     state.counters["agents_moving"] = moving;
 }
 
 // Crates at rest go to sleep, as they do in play.
-void BM_PhysicsStepLevel(benchmark::State& state) { run(state, false); }
+void BM_PhysicsStepLevel(benchmark::State& state) {
+    run(state, false);
+}
 // Every crate kept awake: the cost of a level where everything moves.
-void BM_PhysicsStepAllAwake(benchmark::State& state) { run(state, true); }
+void BM_PhysicsStepAllAwake(benchmark::State& state) {
+    run(state, true);
+}
 
 // A pooled projectile handed out again: deactivated, moved to the muzzle, reactivated and
 // fired, then one step. Reports what that costs beyond a steady step.
@@ -167,11 +196,13 @@ void BM_PooledBulletReuse(benchmark::State& state) {
         b->setActive(false);
         b->transform().setPosition({level.mover->transform().position().x, 1.0f, -2});
         b->setActive(true);
-        b->getComponent<platform::Rigidbody>()->addForce({0, 0, 0.5f}, platform::ForceMode::Impulse);
+        b->getComponent<platform::Rigidbody>()->addForce({0, 0, 0.5f},
+                                                         platform::ForceMode::Impulse);
         level.step(false);
         ++n;
     }
-    state.counters["allocs_per_reuse"] = n ? static_cast<double>(g_allocations.load() - before) / static_cast<double>(n) : 0;
+    state.counters["allocs_per_reuse"] =
+        n ? static_cast<double>(g_allocations.load() - before) / static_cast<double>(n) : 0;
 }
 
 BENCHMARK(BM_PhysicsStepLevel)->Unit(benchmark::kMicrosecond);

@@ -9,11 +9,11 @@
 
 namespace {
 
-
 void BM_HeldCrateWalkedBackAndForth(benchmark::State& state) {
     testing_support::TestWorld tw;
     push_test::PushRig rig(tw);
-    auto soundController = push_test::parseController("pushSound.json", push_test::kSoundController);
+    auto soundController =
+        push_test::parseController("pushSound.json", push_test::kSoundController);
     platform::GameObject* holder = tw.object("pushSound", rig.player);
     auto* anim = tw.add<runtime::AnimatorComponent>(holder);
     anim->controller.ptr = soundController.get();

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "AllocCounter.h"
+#include "game/player/Life.h"
 #include "platform/Input.h"
 #include "platform/Object.h"
-#include "game/player/Life.h"
 #include "runtime/input/Devices.h"
 #include "support/TestWorld.h"
 

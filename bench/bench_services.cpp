@@ -38,7 +38,7 @@ const char* kController = R"({"version":1,
 // Drives one animator and one source the way game code would, without allocating.
 class ServiceDriver : public platform::Behaviour {
     SL_TYPE(ServiceDriver)
-public:
+  public:
     int steps = 0;
     int hurts = 0;
     int frame = 0;
@@ -61,7 +61,9 @@ public:
     static constexpr int speedId = platform::Animator::hash("speed");
 };
 void ServiceDriver::describe(platform::TypeBuilder& t) {
-    t.field("steps", &ServiceDriver::steps).op("Step", &ServiceDriver::Step).op("Hurt", &ServiceDriver::Hurt);
+    t.field("steps", &ServiceDriver::steps)
+        .op("Step", &ServiceDriver::Step)
+        .op("Hurt", &ServiceDriver::Hurt);
 }
 SL_REGISTER(ServiceDriver)
 
@@ -96,11 +98,13 @@ void BM_SteadyServicesFrame(benchmark::State& state) {
             d->phase = i * 7;
             drivers.push_back(d);
         }
-        if (i < 5) static_cast<platform::ParticleSystem*>(go->addComponent("ParticleSystem"))->play();
+        if (i < 5)
+            static_cast<platform::ParticleSystem*>(go->addComponent("ParticleSystem"))->play();
     }
     // The rig follows the first unit's animator: idle, run and hurt each show a camera.
     platform::GameObject* rigged = &drivers.front()->gameObject();
-    auto* rig = static_cast<platform::StateDrivenCamera*>(rigged->addComponent("StateDrivenCamera"));
+    auto* rig =
+        static_cast<platform::StateDrivenCamera*>(rigged->addComponent("StateDrivenCamera"));
     rig->defaultBlend = 0.3f;
     const char* shots[] = {"idle", "run", "hurt"};
     for (int i = 0; i < 3; ++i) {
@@ -133,12 +137,14 @@ void BM_SteadyServicesFrame(benchmark::State& state) {
         ++frames;
     }
     const long long allocs = bench_alloc::count() - before;
-    state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocs) / static_cast<double>(frames) : 0.0;
+    state.counters["allocs_per_frame"] =
+        frames ? static_cast<double>(allocs) / static_cast<double>(frames) : 0.0;
     int steps = 0;
     for (auto* d : drivers) steps += d->steps;
     state.counters["events_fired"] = steps;
     state.counters["camera_switches"] = cuts;
-    state.counters["audio_records"] = static_cast<double>(runtime::AudioSystem::current()->history().total());
+    state.counters["audio_records"] =
+        static_cast<double>(runtime::AudioSystem::current()->history().total());
 }
 BENCHMARK(BM_SteadyServicesFrame)->Unit(benchmark::kMicrosecond);
 

@@ -2,14 +2,14 @@
 // of 30 sounds asked to play or stop "run" every step (the name near the end of the list),
 // and progress messages written through a closed and an open gate. Counts heap allocations
 // per call (target 0 once warm).
-#include <string>
-
 #include <benchmark/benchmark.h>
 
+#include <string>
+
 #include "AllocCounter.h"
-#include "runtime/log/Logger.h"
 #include "game/audio/AudioManager.h"
 #include "game/debug/DebugManager.h"
+#include "runtime/log/Logger.h"
 #include "support/TestWorld.h"
 
 namespace {
@@ -36,8 +36,9 @@ void BM_RegistryPlayStopRun(benchmark::State& state) {
     for (int k = 0; k < 8; ++k) (k % 2 ? am->Stop("run") : am->Play("run"));
     const long long before = bench_alloc::count();
     for (auto _ : state) (++i % 2 ? am->Stop("run") : am->Play("run"));
-    state.counters["allocs_per_call"] = benchmark::Counter(
-        static_cast<double>(bench_alloc::count() - before) / static_cast<double>(state.iterations()));
+    state.counters["allocs_per_call"] =
+        benchmark::Counter(static_cast<double>(bench_alloc::count() - before) /
+                           static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_RegistryPlayStopRun);
 
@@ -48,8 +49,9 @@ void BM_GatedLog(benchmark::State& state) {
     for (int k = 0; k < 2048; ++k) game::DebugManager::Log("Real Pushing");  // warm the log ring
     const long long before = bench_alloc::count();
     for (auto _ : state) game::DebugManager::Log("Real Pushing");
-    state.counters["allocs_per_call"] = benchmark::Counter(
-        static_cast<double>(bench_alloc::count() - before) / static_cast<double>(state.iterations()));
+    state.counters["allocs_per_call"] =
+        benchmark::Counter(static_cast<double>(bench_alloc::count() - before) /
+                           static_cast<double>(state.iterations()));
     game::DebugManager::EnableDebugLogs(false);
     runtime::Logger::clear();
 }

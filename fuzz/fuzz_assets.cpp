@@ -12,10 +12,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
     std::string error;
     switch (data[0] % 4) {
-        case 0: runtime::AnimatorController::parse("fuzz.json", text, error); break;
-        case 1: runtime::audio::synthesizeClip("fuzz.json", text, error); break;
-        case 2: runtime::audio::decodeWav("fuzz.wav", data + 1, size - 1, error); break;
-        default: runtime::audio::parseMixer("fuzz.json", text, error); break;
+        case 0:
+            runtime::AnimatorController::parse("fuzz.json", text, error);
+            break;
+        case 1:
+            runtime::audio::synthesizeClip("fuzz.json", text, error);
+            break;
+        case 2:
+            runtime::audio::decodeWav("fuzz.wav", data + 1, size - 1, error);
+            break;
+        default:
+            runtime::audio::parseMixer("fuzz.json", text, error);
+            break;
     }
     return 0;
 }

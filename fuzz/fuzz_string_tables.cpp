@@ -13,8 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (data[0] & 1) {
         (void)t.loadLocales(text, "locales.json");
     } else {
-        (void)t.loadLocales(R"({"version":1,"locales":[{"code":"en","name":"English"},{"code":"my-MM","name":"Myanmar"}]})",
-                            "locales.json");
+        (void)t.loadLocales(
+            R"({"version":1,"locales":[{"code":"en","name":"English"},{"code":"my-MM","name":"Myanmar"}]})",
+            "locales.json");
         if (t.loadTable(text, "table.json").empty()) (void)t.get("Game_Text", "tuto_jump", 1);
     }
     return 0;

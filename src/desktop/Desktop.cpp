@@ -1,7 +1,6 @@
 // The desktop front end: a window with an OpenGL context, the game's frames driven at the
 // real pace, devices fed in, the world drawn, the UI and the inspector on top, sound out.
 #include <SDL.h>
-
 #include <imgui.h>
 
 #include <algorithm>
@@ -53,9 +52,9 @@ struct Window {
         // Phones and desktops alike send real touch events; the mouse stays the mouse.
         SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
         SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-        window = SDL_CreateWindow("sidelane", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  o.windowWidth, o.windowHeight,
-                                  SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        window = SDL_CreateWindow(
+            "sidelane", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.windowWidth,
+            o.windowHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!window) return SDL_GetError();
         context = SDL_GL_CreateContext(window);
         if (!context) return std::string("no OpenGL 3.3 core context: ") + SDL_GetError();
@@ -126,8 +125,8 @@ int run(const runtime::RunOptions& options) {
     // so it reaches the same state frame for frame (and a recording replays exactly); a
     // free run follows the real clock. A recording is also paced to real time, since a
     // player is at the window.
-    const bool fixedStep = !options.record.empty() || !options.input.empty() || options.frames ||
-                           options.seconds;
+    const bool fixedStep =
+        !options.record.empty() || !options.input.empty() || options.frames || options.seconds;
     const bool paced = !options.record.empty();
     Uint64 last = SDL_GetPerformanceCounter();
     const double ticks = static_cast<double>(SDL_GetPerformanceFrequency());
@@ -149,7 +148,8 @@ int run(const runtime::RunOptions& options) {
                 closed = true;
             } else if (ev.type == SDL_KEYDOWN && ev.key.keysym.scancode == SDL_SCANCODE_F1) {
                 if (!ev.key.repeat) inspector.open = !inspector.open;
-            } else if (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+            } else if (ev.type == SDL_WINDOWEVENT &&
+                       ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 feed.releaseAll(frame);
             } else {
                 feed.handle(ev, frame, inspector.wantsKeyboard(),
@@ -166,7 +166,8 @@ int run(const runtime::RunOptions& options) {
             dt = 1.0f / static_cast<float>(fps);
             // Without vsync a paced run waits out the rest of its step.
             if (paced && static_cast<double>(now - last) / ticks < dt) {
-                SDL_Delay(static_cast<Uint32>((dt - static_cast<double>(now - last) / ticks) * 1000.0));
+                SDL_Delay(
+                    static_cast<Uint32>((dt - static_cast<double>(now - last) / ticks) * 1000.0));
                 now = SDL_GetPerformanceCounter();
             }
         } else {

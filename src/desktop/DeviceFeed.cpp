@@ -20,40 +20,75 @@ const char* keyNameOf(SDL_Scancode c) {
     if (c >= SDL_SCANCODE_1 && c <= SDL_SCANCODE_0) return digits[c - SDL_SCANCODE_1];
     if (c >= SDL_SCANCODE_F1 && c <= SDL_SCANCODE_F12) return fkeys[c - SDL_SCANCODE_F1];
     switch (c) {
-        case SDL_SCANCODE_SPACE: return "space";
-        case SDL_SCANCODE_RETURN: case SDL_SCANCODE_KP_ENTER: return "enter";
-        case SDL_SCANCODE_ESCAPE: return "escape";
-        case SDL_SCANCODE_TAB: return "tab";
-        case SDL_SCANCODE_BACKSPACE: return "backspace";
-        case SDL_SCANCODE_DELETE: return "delete";
-        case SDL_SCANCODE_INSERT: return "insert";
-        case SDL_SCANCODE_HOME: return "home";
-        case SDL_SCANCODE_END: return "end";
-        case SDL_SCANCODE_PAGEUP: return "pageUp";
-        case SDL_SCANCODE_PAGEDOWN: return "pageDown";
-        case SDL_SCANCODE_CAPSLOCK: return "capsLock";
-        case SDL_SCANCODE_LSHIFT: return "leftShift";
-        case SDL_SCANCODE_RSHIFT: return "rightShift";
-        case SDL_SCANCODE_LCTRL: return "leftCtrl";
-        case SDL_SCANCODE_RCTRL: return "rightCtrl";
-        case SDL_SCANCODE_LALT: return "leftAlt";
-        case SDL_SCANCODE_RALT: return "rightAlt";
-        case SDL_SCANCODE_UP: return "upArrow";
-        case SDL_SCANCODE_DOWN: return "downArrow";
-        case SDL_SCANCODE_LEFT: return "leftArrow";
-        case SDL_SCANCODE_RIGHT: return "rightArrow";
-        case SDL_SCANCODE_MINUS: return "minus";
-        case SDL_SCANCODE_EQUALS: return "equals";
-        case SDL_SCANCODE_COMMA: return "comma";
-        case SDL_SCANCODE_PERIOD: return "period";
-        case SDL_SCANCODE_SLASH: return "slash";
-        case SDL_SCANCODE_BACKSLASH: return "backslash";
-        case SDL_SCANCODE_SEMICOLON: return "semicolon";
-        case SDL_SCANCODE_APOSTROPHE: return "quote";
-        case SDL_SCANCODE_GRAVE: return "backquote";
-        case SDL_SCANCODE_LEFTBRACKET: return "leftBracket";
-        case SDL_SCANCODE_RIGHTBRACKET: return "rightBracket";
-        default: return nullptr;
+        case SDL_SCANCODE_SPACE:
+            return "space";
+        case SDL_SCANCODE_RETURN:
+        case SDL_SCANCODE_KP_ENTER:
+            return "enter";
+        case SDL_SCANCODE_ESCAPE:
+            return "escape";
+        case SDL_SCANCODE_TAB:
+            return "tab";
+        case SDL_SCANCODE_BACKSPACE:
+            return "backspace";
+        case SDL_SCANCODE_DELETE:
+            return "delete";
+        case SDL_SCANCODE_INSERT:
+            return "insert";
+        case SDL_SCANCODE_HOME:
+            return "home";
+        case SDL_SCANCODE_END:
+            return "end";
+        case SDL_SCANCODE_PAGEUP:
+            return "pageUp";
+        case SDL_SCANCODE_PAGEDOWN:
+            return "pageDown";
+        case SDL_SCANCODE_CAPSLOCK:
+            return "capsLock";
+        case SDL_SCANCODE_LSHIFT:
+            return "leftShift";
+        case SDL_SCANCODE_RSHIFT:
+            return "rightShift";
+        case SDL_SCANCODE_LCTRL:
+            return "leftCtrl";
+        case SDL_SCANCODE_RCTRL:
+            return "rightCtrl";
+        case SDL_SCANCODE_LALT:
+            return "leftAlt";
+        case SDL_SCANCODE_RALT:
+            return "rightAlt";
+        case SDL_SCANCODE_UP:
+            return "upArrow";
+        case SDL_SCANCODE_DOWN:
+            return "downArrow";
+        case SDL_SCANCODE_LEFT:
+            return "leftArrow";
+        case SDL_SCANCODE_RIGHT:
+            return "rightArrow";
+        case SDL_SCANCODE_MINUS:
+            return "minus";
+        case SDL_SCANCODE_EQUALS:
+            return "equals";
+        case SDL_SCANCODE_COMMA:
+            return "comma";
+        case SDL_SCANCODE_PERIOD:
+            return "period";
+        case SDL_SCANCODE_SLASH:
+            return "slash";
+        case SDL_SCANCODE_BACKSLASH:
+            return "backslash";
+        case SDL_SCANCODE_SEMICOLON:
+            return "semicolon";
+        case SDL_SCANCODE_APOSTROPHE:
+            return "quote";
+        case SDL_SCANCODE_GRAVE:
+            return "backquote";
+        case SDL_SCANCODE_LEFTBRACKET:
+            return "leftBracket";
+        case SDL_SCANCODE_RIGHTBRACKET:
+            return "rightBracket";
+        default:
+            return nullptr;
     }
 }
 
@@ -61,21 +96,29 @@ const char* keyNameOf(SDL_Scancode c) {
 
 namespace {
 // Pixel positions keep two decimals: enough for any screen, short in the file.
-double pixel(float v) { return std::round(static_cast<double>(v) * 100.0) / 100.0; }
+double pixel(float v) {
+    return std::round(static_cast<double>(v) * 100.0) / 100.0;
+}
 }  // namespace
 
 void Recorder::key(int frame, const char* name, bool down) {
     events_.push_back({{"frame", frame}, {"kind", "key"}, {"key", name}, {"down", down}});
 }
 void Recorder::mouseButton(int frame, int button, bool down, float x, float y) {
-    events_.push_back({{"frame", frame}, {"kind", "mouse"}, {"button", button}, {"down", down},
+    events_.push_back({{"frame", frame},
+                       {"kind", "mouse"},
+                       {"button", button},
+                       {"down", down},
                        {"pos", {pixel(x), pixel(y)}}});
 }
 void Recorder::mouseMove(int frame, float x, float y) {
     events_.push_back({{"frame", frame}, {"kind", "mouseMove"}, {"pos", {pixel(x), pixel(y)}}});
 }
 void Recorder::touch(int frame, int finger, const char* phase, float x, float y) {
-    events_.push_back({{"frame", frame}, {"kind", "touch"}, {"id", finger}, {"phase", phase},
+    events_.push_back({{"frame", frame},
+                       {"kind", "touch"},
+                       {"id", finger},
+                       {"phase", phase},
                        {"pos", {pixel(x), pixel(y)}}});
 }
 void Recorder::uiValue(int frame, const std::string& path, const nlohmann::json& value) {
@@ -107,8 +150,8 @@ float DeviceFeed::px(float wx) const {
     return static_cast<float>(pixel(wx * static_cast<float>(drawW_) / static_cast<float>(winW_)));
 }
 float DeviceFeed::pyUp(float wy) const {
-    return static_cast<float>(
-        pixel(static_cast<float>(drawH_) - wy * static_cast<float>(drawH_) / static_cast<float>(winH_)));
+    return static_cast<float>(pixel(static_cast<float>(drawH_) -
+                                    wy * static_cast<float>(drawH_) / static_cast<float>(winH_)));
 }
 
 int DeviceFeed::fingerSlot(std::int64_t sdl, bool allocate) {
@@ -151,10 +194,10 @@ void DeviceFeed::handle(const SDL_Event& e, int frame, bool blockKeys, bool bloc
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
             if (e.button.which == SDL_TOUCH_MOUSEID) return;
-            int b = e.button.button == SDL_BUTTON_LEFT    ? 0
-                    : e.button.button == SDL_BUTTON_RIGHT ? 1
+            int b = e.button.button == SDL_BUTTON_LEFT     ? 0
+                    : e.button.button == SDL_BUTTON_RIGHT  ? 1
                     : e.button.button == SDL_BUTTON_MIDDLE ? 2
-                                                          : -1;
+                                                           : -1;
             if (b < 0) return;
             const bool down = e.type == SDL_MOUSEBUTTONDOWN;
             if (down && blockMouse) return;
@@ -170,7 +213,8 @@ void DeviceFeed::handle(const SDL_Event& e, int frame, bool blockKeys, bool bloc
         case SDL_FINGERUP: {
             // Normalized 0..1 from the top-left; the game wants pixels from the bottom-left.
             const float x = static_cast<float>(pixel(e.tfinger.x * static_cast<float>(drawW_)));
-            const float y = static_cast<float>(pixel((1.0f - e.tfinger.y) * static_cast<float>(drawH_)));
+            const float y =
+                static_cast<float>(pixel((1.0f - e.tfinger.y) * static_cast<float>(drawH_)));
             const bool began = e.type == SDL_FINGERDOWN;
             if (began && blockMouse) return;
             const int slot = fingerSlot(static_cast<std::int64_t>(e.tfinger.fingerId), began);

@@ -6,10 +6,9 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace desktop {
 
@@ -19,7 +18,7 @@ const char* keyNameOf(SDL_Scancode code);
 
 // The recorded run: events in the order they were queued.
 class Recorder {
-public:
+  public:
     void key(int frame, const char* name, bool down);
     void mouseButton(int frame, int button, bool down, float x, float y);
     void mouseMove(int frame, float x, float y);
@@ -30,12 +29,12 @@ public:
     // {"version":1, "events":[...]}. Error message, or empty.
     std::string save(const std::string& path) const;
 
-private:
+  private:
     std::vector<nlohmann::json> events_;
 };
 
 class DeviceFeed {
-public:
+  public:
     // Sizes of the drawable and of the window in screen units (they differ on high-density
     // displays); positions are scaled into drawable pixels.
     void setSizes(int drawableW, int drawableH, int windowW, int windowH);
@@ -46,7 +45,7 @@ public:
     void releaseAll(int frame);
     Recorder* recorder = nullptr;
 
-private:
+  private:
     float px(float windowX) const;
     float pyUp(float windowY) const;
     int fingerSlot(std::int64_t sdlFinger, bool allocate);

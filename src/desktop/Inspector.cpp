@@ -20,7 +20,9 @@ using platform::GameObject;
 
 namespace {
 
-bool shown(const GameObject* go) { return go && go->alive() && !go->isTemplate(); }
+bool shown(const GameObject* go) {
+    return go && go->alive() && !go->isTemplate();
+}
 
 // References typed as {"ref": "Root/Child", "component": "Type"}: the object by path.
 std::string resolveRef(runtime::World& world, const nlohmann::json& v, const FieldInfo& f,
@@ -32,7 +34,8 @@ std::string resolveRef(runtime::World& world, const nlohmann::json& v, const Fie
             if (dst) dst->set(go);
             return {};
         }
-        const std::string want = v.contains("component") ? v["component"].get<std::string>() : f.refType;
+        const std::string want =
+            v.contains("component") ? v["component"].get<std::string>() : f.refType;
         for (platform::Component* c : go->components()) {
             if (!c->alive() || (f.accepts && !f.accepts(c))) continue;
             if (!want.empty() && c->type().name != want && f.refType != want) continue;
@@ -53,8 +56,10 @@ float* colourChannels(const FieldInfo& f, void* at) {
         const FieldInfo& sub = f.record->fields[static_cast<std::size_t>(i)];
         if (sub.kind != FieldKind::Float || sub.name != names[i]) return nullptr;
         auto* p = static_cast<float*>(sub.address(at));
-        if (i == 0) first = p;
-        else if (p != first + i) return nullptr;
+        if (i == 0)
+            first = p;
+        else if (p != first + i)
+            return nullptr;
     }
     return first;
 }
@@ -104,7 +109,8 @@ void Inspector::drawTree(GameObject& go) {
     ImGuiTreeNodeFlags flags = ImGuiTreeNodeFlags_OpenOnArrow | ImGuiTreeNodeFlags_SpanAvailWidth;
     if (kids.empty()) flags |= ImGuiTreeNodeFlags_Leaf;
     if (selected_.get() == &go) flags |= ImGuiTreeNodeFlags_Selected;
-    if (!go.activeInHierarchy()) ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(0.55f, 0.55f, 0.55f, 1));
+    if (!go.activeInHierarchy())
+        ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(0.55f, 0.55f, 0.55f, 1));
     const bool expanded = ImGui::TreeNodeEx("node", flags, "%s", go.name().c_str());
     if (!go.activeInHierarchy()) ImGui::PopStyleColor();
     if (ImGui::IsItemClicked()) selected_ = &go;
@@ -150,11 +156,21 @@ void Inspector::drawComponent(runtime::World& world, platform::Component& c, int
         void* at = f.address(static_cast<void*>(&c));
         const char* n = f.name.c_str();
         switch (f.kind) {
-            case FieldKind::Bool: ImGui::Checkbox(n, static_cast<bool*>(at)); continue;
-            case FieldKind::Float: ImGui::DragFloat(n, static_cast<float*>(at), 0.05f); continue;
-            case FieldKind::Vec2: ImGui::DragFloat2(n, &static_cast<platform::Vec2*>(at)->x, 0.05f); continue;
-            case FieldKind::Vec3: ImGui::DragFloat3(n, &static_cast<platform::Vec3*>(at)->x, 0.05f); continue;
-            case FieldKind::String: inputString(n, *static_cast<std::string*>(at)); continue;
+            case FieldKind::Bool:
+                ImGui::Checkbox(n, static_cast<bool*>(at));
+                continue;
+            case FieldKind::Float:
+                ImGui::DragFloat(n, static_cast<float*>(at), 0.05f);
+                continue;
+            case FieldKind::Vec2:
+                ImGui::DragFloat2(n, &static_cast<platform::Vec2*>(at)->x, 0.05f);
+                continue;
+            case FieldKind::Vec3:
+                ImGui::DragFloat3(n, &static_cast<platform::Vec3*>(at)->x, 0.05f);
+                continue;
+            case FieldKind::String:
+                inputString(n, *static_cast<std::string*>(at));
+                continue;
             case FieldKind::Int:
                 if (f.intSize == sizeof(int)) {
                     ImGui::DragInt(n, static_cast<int*>(at));
@@ -167,7 +183,8 @@ void Inspector::drawComponent(runtime::World& world, platform::Component& c, int
                     continue;
                 }
                 break;
-            default: break;
+            default:
+                break;
         }
         // Everything else (enumerations, rotations, masks, references, assets, records,
         // lists) is edited as its JSON text and applied through the scene loader's reader,
@@ -182,13 +199,14 @@ void Inspector::drawComponent(runtime::World& world, platform::Component& c, int
         if (!applied && !ImGui::IsItemActive() && errors_.find(id) == errors_.end()) text = current;
         if (applied) {
             auto parsed = nlohmann::json::parse(text, nullptr, false);
-            std::string e = parsed.is_discarded() ? std::string("not JSON")
-                                                  : runtime::readField(
-                                                        f, parsed, at, "",
-                                                        [&world](const nlohmann::json& v, const FieldInfo& fi,
-                                                                 platform::RefBase* dst) {
-                                                            return resolveRef(world, v, fi, dst);
-                                                        });
+            std::string e =
+                parsed.is_discarded()
+                    ? std::string("not JSON")
+                    : runtime::readField(f, parsed, at, "",
+                                         [&world](const nlohmann::json& v, const FieldInfo& fi,
+                                                  platform::RefBase* dst) {
+                                             return resolveRef(world, v, fi, dst);
+                                         });
             if (e.empty())
                 errors_.erase(id);
             else

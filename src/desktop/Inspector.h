@@ -14,7 +14,7 @@ class World;
 namespace desktop {
 
 class Inspector {
-public:
+  public:
     bool open = false;
     // An object path to select once it exists (set from the environment for a session).
     std::string selectPath;
@@ -24,7 +24,7 @@ public:
     bool wantsMouse() const { return hovered_; }
     bool wantsKeyboard() const { return typing_; }
 
-private:
+  private:
     void drawTree(platform::GameObject& go);
     void drawObject(runtime::World& world, platform::GameObject& go);
     void drawComponent(runtime::World& world, platform::Component& c, int index);

@@ -23,17 +23,17 @@ struct Builder {
 void box(Builder& b) {
     // Each face: normal n, and two in-plane axes u, v with u x v = n.
     const float faces[6][9] = {
-        {1, 0, 0, 0, 0, -1, 0, 1, 0},  {-1, 0, 0, 0, 0, 1, 0, 1, 0},
-        {0, 1, 0, 1, 0, 0, 0, 0, -1},  {0, -1, 0, 1, 0, 0, 0, 0, 1},
-        {0, 0, 1, 1, 0, 0, 0, 1, 0},   {0, 0, -1, -1, 0, 0, 0, 1, 0},
+        {1, 0, 0, 0, 0, -1, 0, 1, 0}, {-1, 0, 0, 0, 0, 1, 0, 1, 0}, {0, 1, 0, 1, 0, 0, 0, 0, -1},
+        {0, -1, 0, 1, 0, 0, 0, 0, 1}, {0, 0, 1, 1, 0, 0, 0, 1, 0},  {0, 0, -1, -1, 0, 0, 0, 1, 0},
     };
     for (const auto& f : faces) {
         std::uint16_t idx[4];
         const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
         for (int i = 0; i < 4; ++i) {
             float su = corners[i][0] * 0.5f, sv = corners[i][1] * 0.5f;
-            idx[i] = b.vertex(f[0] * 0.5f + f[3] * su + f[6] * sv, f[1] * 0.5f + f[4] * su + f[7] * sv,
-                              f[2] * 0.5f + f[5] * su + f[8] * sv, f[0], f[1], f[2]);
+            idx[i] =
+                b.vertex(f[0] * 0.5f + f[3] * su + f[6] * sv, f[1] * 0.5f + f[4] * su + f[7] * sv,
+                         f[2] * 0.5f + f[5] * su + f[8] * sv, f[0], f[1], f[2]);
         }
         b.quad(idx[0], idx[1], idx[2], idx[3]);
     }
@@ -71,7 +71,8 @@ void disc(Builder& b, float y, float ny, int segments) {
         b.vertex(0.5f * std::cos(a), y, 0.5f * std::sin(a), 0, ny, 0);
     }
     for (int s = 0; s < segments; ++s) {
-        auto p = static_cast<std::uint16_t>(first + s), q = static_cast<std::uint16_t>(first + s + 1);
+        auto p = static_cast<std::uint16_t>(first + s),
+             q = static_cast<std::uint16_t>(first + s + 1);
         if (ny > 0)
             b.m.indices.insert(b.m.indices.end(), {centre, q, p});
         else

@@ -7,12 +7,11 @@
 #include "desktop/GlApi.h"
 #include "desktop/Meshes.h"
 #include "platform/Camera.h"
+#include "platform/Fog.h"
 #include "platform/Object.h"
 #include "platform/Particles.h"
-#include "runtime/core/World.h"
-
 #include "platform/Render.h"
-#include "platform/Fog.h"
+#include "runtime/core/World.h"
 
 namespace desktop {
 
@@ -36,7 +35,9 @@ Mat4 multiply(const Mat4& a, const Mat4& b) {
     for (int c = 0; c < 4; ++c)
         for (int row = 0; row < 4; ++row) {
             float s = 0;
-            for (int k = 0; k < 4; ++k) s += a[static_cast<std::size_t>(k * 4 + row)] * b[static_cast<std::size_t>(c * 4 + k)];
+            for (int k = 0; k < 4; ++k)
+                s += a[static_cast<std::size_t>(k * 4 + row)] *
+                     b[static_cast<std::size_t>(c * 4 + k)];
             r[static_cast<std::size_t>(c * 4 + row)] = s;
         }
     return r;
@@ -242,7 +243,9 @@ float fogDensityOf(runtime::World&) {
 
 }  // namespace
 
-Renderer::~Renderer() { shutdown(); }
+Renderer::~Renderer() {
+    shutdown();
+}
 
 std::string Renderer::init() {
     std::string error;
@@ -332,8 +335,9 @@ void Renderer::draw(runtime::World& world, int width, int height) {
     gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (!haveCamera || width <= 0 || height <= 0) return;
     const float aspect = static_cast<float>(width) / static_cast<float>(height);
-    const Mat4 viewProj = multiply(perspective(view.fieldOfView, aspect, view.nearPlane, view.farPlane),
-                                   viewMatrix(view.position, view.rotation));
+    const Mat4 viewProj =
+        multiply(perspective(view.fieldOfView, aspect, view.nearPlane, view.farPlane),
+                 viewMatrix(view.position, view.rotation));
     const float fog = fogDensityOf(world);
     gl::Enable(GL_DEPTH_TEST);
     gl::DepthFunc(GL_LESS);
@@ -375,7 +379,8 @@ void Renderer::drawMeshes(runtime::World& world, const ViewParams& view, const M
             const float is[3] = {inv(scale.x), inv(scale.y), inv(scale.z)};
             float normal[9];
             for (int col = 0; col < 3; ++col)
-                for (int row = 0; row < 3; ++row) normal[col * 3 + row] = rot[col * 3 + row] * is[col];
+                for (int row = 0; row < 3; ++row)
+                    normal[col * 3 + row] = rot[col * 3 + row] * is[col];
             gl::UniformMatrix4fv(mu_.model, 1, GL_FALSE, model.data());
             gl::UniformMatrix3fv(mu_.normal, 1, GL_FALSE, normal);
             gl::Uniform4f(mu_.color, r->color.r, r->color.g, r->color.b, r->color.a);
@@ -420,10 +425,12 @@ void Renderer::drawParticles(runtime::World& world, const ViewParams& view, cons
     gl::BindBuffer(GL_ARRAY_BUFFER, particleInstances_);
     if (particles_.size() > particleCapacity_) {
         particleCapacity_ = particles_.capacity();
-        gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particleCapacity_ * sizeof(Particle)),
-                       nullptr, GL_STREAM_DRAW);
+        gl::BufferData(GL_ARRAY_BUFFER,
+                       static_cast<GLsizeiptr>(particleCapacity_ * sizeof(Particle)), nullptr,
+                       GL_STREAM_DRAW);
     }
-    gl::BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(particles_.size() * sizeof(Particle)),
+    gl::BufferSubData(GL_ARRAY_BUFFER, 0,
+                      static_cast<GLsizeiptr>(particles_.size() * sizeof(Particle)),
                       particles_.data());
     gl::Enable(GL_BLEND);
     gl::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -450,12 +457,14 @@ void Renderer::appendParticles(const platform::ParticleSystem& ps, double now) {
     for (int k = 0; k < count; ++k) {
         const auto seq = static_cast<std::uint32_t>(static_cast<std::int64_t>(newest) - k);
         const float age = std::min(static_cast<float>(k) / ps.rate, lifetime);
-        const float a = hash01(seq * 2u + 1u) * 6.2831853f, r = std::sqrt(hash01(seq * 2u + 2u)) * kConeTan;
-        const Vec3 dir = (forward + right * (r * std::cos(a)) + up * (r * std::sin(a))).normalized();
+        const float a = hash01(seq * 2u + 1u) * 6.2831853f,
+                    r = std::sqrt(hash01(seq * 2u + 2u)) * kConeTan;
+        const Vec3 dir =
+            (forward + right * (r * std::cos(a)) + up * (r * std::sin(a))).normalized();
         const Vec3 p = origin + dir * (ps.speed * age);
         const float fade = 1.0f - age / lifetime;
-        particles_.push_back({p.x, p.y, p.z, std::max(ps.size, 0.0f), ps.color.x, ps.color.y, ps.color.z,
-                              std::clamp(ps.alpha, 0.0f, 1.0f) * fade});
+        particles_.push_back({p.x, p.y, p.z, std::max(ps.size, 0.0f), ps.color.x, ps.color.y,
+                              ps.color.z, std::clamp(ps.alpha, 0.0f, 1.0f) * fade});
     }
 }
 

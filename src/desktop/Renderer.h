@@ -47,7 +47,7 @@ platform::Vec2 project(const Mat4& viewProj, platform::Vec3 world, int width, in
 bool findMainView(runtime::World& world, ViewParams& out);
 
 class Renderer {
-public:
+  public:
     Renderer() = default;
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
@@ -63,7 +63,7 @@ public:
     int drawnMeshes() const { return drawnMeshes_; }
     int drawnParticles() const { return drawnParticles_; }
 
-private:
+  private:
     struct Mesh {
         unsigned vao = 0, vbo = 0, ibo = 0;
         int indexCount = 0;

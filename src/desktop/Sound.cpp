@@ -5,7 +5,6 @@
 #include "runtime/audio/AudioSystem.h"
 #include "runtime/core/World.h"
 
-
 namespace desktop {
 
 std::string Sound::open() {
@@ -18,8 +17,9 @@ std::string Sound::open() {
     want.samples = 512;  // about 10 ms: short enough that a one-shot lands with its frame
     want.callback = &Sound::callback;
     want.userdata = this;
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have,
-                                  SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+    device_ =
+        SDL_OpenAudioDevice(nullptr, 0, &want, &have,
+                            SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
     if (device_ == 0) return SDL_GetError();
     rate_ = have.freq;
     channels_ = have.channels;

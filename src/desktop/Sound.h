@@ -10,12 +10,12 @@
 namespace runtime {
 class World;
 class AudioSystem;
-}
+}  // namespace runtime
 
 namespace desktop {
 
 class Sound {
-public:
+  public:
     Sound() = default;
     Sound(const Sound&) = delete;
     Sound& operator=(const Sound&) = delete;
@@ -29,7 +29,7 @@ public:
     bool isOpen() const { return device_ != 0; }
     int sampleRate() const { return rate_; }
 
-private:
+  private:
     static void callback(void* self, Uint8* stream, int len);
     SDL_AudioDeviceID device_ = 0;
     bool subsystem_ = false;

@@ -7,11 +7,10 @@
 #include <cstdio>
 
 #include "desktop/DeviceFeed.h"
-#include "runtime/core/World.h"
-#include "runtime/scene/FieldValue.h"
-
 #include "platform/UI.h"
 #include "runtime/ads/AdsSimulator.h"
+#include "runtime/core/World.h"
+#include "runtime/scene/FieldValue.h"
 
 namespace desktop {
 
@@ -24,8 +23,12 @@ ImU32 colourOf(const platform::Colour& c) {
 // Reference pixels (1920 x 1080, y up) to window pixels (y down).
 struct Layout {
     float sx = 1, sy = 1, height = 0;
-    ImVec2 topLeft(const platform::UiRect& r) const { return {r.min.x * sx, height - r.max.y * sy}; }
-    ImVec2 bottomRight(const platform::UiRect& r) const { return {r.max.x * sx, height - r.min.y * sy}; }
+    ImVec2 topLeft(const platform::UiRect& r) const {
+        return {r.min.x * sx, height - r.max.y * sy};
+    }
+    ImVec2 bottomRight(const platform::UiRect& r) const {
+        return {r.max.x * sx, height - r.min.y * sy};
+    }
     ImVec2 size(const platform::UiRect& r) const { return {r.size().x * sx, r.size().y * sy}; }
 };
 
@@ -69,7 +72,8 @@ void UiLayer::draw(runtime::World& world, int nextFrame) {
 
             if (auto* img = dynamic_cast<platform::Image*>(c)) {
                 const float fill = std::clamp(img->fillAmount(), 0.0f, 1.0f);
-                dl->AddRectFilled(tl, ImVec2(tl.x + (br.x - tl.x) * fill, br.y), colourOf(img->colour));
+                dl->AddRectFilled(tl, ImVec2(tl.x + (br.x - tl.x) * fill, br.y),
+                                  colourOf(img->colour));
             } else if (auto* text = dynamic_cast<platform::Text*>(c)) {
                 const float px = std::max(6.0f, static_cast<float>(text->fontSize) * textScale);
                 const ImVec2 ts = font->CalcTextSizeA(px, FLT_MAX, size.x, text->text.c_str());
@@ -77,14 +81,15 @@ void UiLayer::draw(runtime::World& world, int nextFrame) {
                 if (text->alignment == platform::TextAlign::Centre) x = tl.x + (size.x - ts.x) / 2;
                 if (text->alignment == platform::TextAlign::Right) x = br.x - ts.x;
                 const float y = tl.y + (size.y - ts.y) / 2;
-                dl->AddText(font, px, ImVec2(x, y), colourOf(text->colour), text->text.c_str(), nullptr,
-                            size.x);
+                dl->AddText(font, px, ImVec2(x, y), colourOf(text->colour), text->text.c_str(),
+                            nullptr, size.x);
             } else if (auto* slider = dynamic_cast<platform::Slider*>(c)) {
                 ImGui::SetCursorScreenPos(tl);
                 ImGui::SetNextItemWidth(size.x);
                 float v = slider->value();
                 const char* fmt = slider->wholeNumbers() ? "%.0f" : "%.2f";
-                if (ImGui::SliderFloat("##slider", &v, slider->minValue(), slider->maxValue(), fmt)) {
+                if (ImGui::SliderFloat("##slider", &v, slider->minValue(), slider->maxValue(),
+                                       fmt)) {
                     const float before = slider->value();
                     slider->setValue(v);
                     if (recorder && slider->value() != before)
@@ -96,10 +101,12 @@ void UiLayer::draw(runtime::World& world, int nextFrame) {
                 optionText_.clear();
                 for (const std::string& o : dd->options()) optionText_.push_back(o.c_str());
                 int v = dd->value();
-                if (ImGui::Combo("##dropdown", &v, optionText_.data(), static_cast<int>(optionText_.size())) &&
+                if (ImGui::Combo("##dropdown", &v, optionText_.data(),
+                                 static_cast<int>(optionText_.size())) &&
                     v != dd->value()) {
                     dd->setValue(v);
-                    if (recorder) recorder->uiValue(nextFrame, runtime::objectPath(*go), dd->value());
+                    if (recorder)
+                        recorder->uiValue(nextFrame, runtime::objectPath(*go), dd->value());
                 }
             } else if (auto* button = dynamic_cast<platform::Button*>(c)) {
                 ImGui::SetCursorScreenPos(tl);

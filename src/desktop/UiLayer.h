@@ -16,7 +16,7 @@ namespace desktop {
 class Recorder;
 
 class UiLayer {
-public:
+  public:
     // Inside an ImGui frame. `nextFrame` stamps recorded changes: they take effect before it.
     void draw(runtime::World& world, int nextFrame);
     // The pointer is over an interactive widget or the ad card (the game does not get it).
@@ -26,7 +26,7 @@ public:
     // scripted runs keep the simulator's own timed close.
     static void waitForCloseButton(bool wait);
 
-private:
+  private:
     bool wantsMouse_ = false;
     std::vector<const char*> optionText_;  // reused for dropdowns
 };

@@ -52,7 +52,7 @@ struct AdError {
 struct AdRequest {};
 
 class InterstitialAd {
-public:
+  public:
     virtual ~InterstitialAd() = default;
     // Loaded, not yet shown and not destroyed.
     virtual bool canShowAd() const = 0;
@@ -71,8 +71,9 @@ using InterstitialAdPtr = std::shared_ptr<InterstitialAd>;
 struct AdService {
     static void initialize(std::function<void(const InitializationStatus&)> onComplete);
     // The callback receives the ad, or no ad and the load error.
-    static void loadInterstitial(std::string_view adUnitId, const AdRequest& request,
-                                 std::function<void(InterstitialAdPtr, std::optional<AdError>)> onLoaded);
+    static void loadInterstitial(
+        std::string_view adUnitId, const AdRequest& request,
+        std::function<void(InterstitialAdPtr, std::optional<AdError>)> onLoaded);
 };
 
 }  // namespace platform::ads

@@ -11,7 +11,7 @@
 namespace platform {
 
 class Animator : public Behaviour {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Animator";
     // Stable id of a parameter or state name (same as hashName).
     static constexpr int hash(std::string_view name) { return static_cast<int>(hashName(name)); }
@@ -35,7 +35,9 @@ public:
 
     // Cross-fades into a state over a duration given as a fraction of the state's length.
     virtual void crossFade(int stateId, float normalizedDuration, int layer = -1) = 0;
-    void crossFade(std::string_view state, float d, int layer = -1) { crossFade(hash(state), d, layer); }
+    void crossFade(std::string_view state, float d, int layer = -1) {
+        crossFade(hash(state), d, layer);
+    }
     // Jumps into a state at once; layer -1 means the first layer that has the state.
     virtual void play(int stateId, int layer = -1, float normalizedTime = 0) = 0;
     void play(std::string_view state, int layer = -1, float t = 0) { play(hash(state), layer, t); }
@@ -56,7 +58,7 @@ public:
 // A component that takes the animator's root motion (the character mover). When none on the
 // animator's object accepts it, root motion moves the transform directly.
 class RootMotionTarget {
-public:
+  public:
     virtual ~RootMotionTarget() = default;
     virtual bool acceptsRootMotion() const = 0;
     virtual void applyRootMotion(Vec3 worldDelta, Quat deltaRotation) = 0;

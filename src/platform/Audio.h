@@ -15,7 +15,7 @@ namespace platform {
 
 // Mono float samples at kSampleRate.
 class AudioClip {
-public:
+  public:
     static constexpr std::string_view kAssetType = "AudioClip";
     static constexpr int kSampleRate = 44100;
 
@@ -29,7 +29,7 @@ public:
 // name that drive one group's volume. The asset is shared, and so is its state: every holder
 // of the same mixer sees the same values. Main thread only.
 class AudioMixer {
-public:
+  public:
     static constexpr std::string_view kAssetType = "AudioMixer";
     // At or below this level a group is silent.
     static constexpr float kSilentDb = -80.0f;
@@ -79,7 +79,7 @@ public:
 float decibelsToGain(float dB);
 
 class AudioSource : public Behaviour {
-public:
+  public:
     static constexpr std::string_view kTypeName = "AudioSource";
     static void describe(TypeBuilder& t);
 
@@ -104,7 +104,9 @@ public:
     void unPause();
     // Plays a clip once over whatever plays here; volumeScale multiplies the volume.
     void playOneShot(const AudioClip* oneShot, float volumeScale = 1);
-    void playOneShot(Asset<AudioClip> oneShot, float volumeScale = 1) { playOneShot(oneShot.ptr, volumeScale); }
+    void playOneShot(Asset<AudioClip> oneShot, float volumeScale = 1) {
+        playOneShot(oneShot.ptr, volumeScale);
+    }
     // The clip or a one-shot is under way (also while the global pause holds it).
     bool isPlaying() const;
     // Seconds into the clip.

@@ -39,7 +39,7 @@ struct CameraPose {
 
 class VirtualCamera : public Behaviour {
     SL_TYPE(VirtualCamera)
-public:
+  public:
     // Among enabled virtual cameras outside a state-driven rig, the highest priority is live;
     // on a tie the one enabled last.
     int priority = 10;
@@ -67,7 +67,7 @@ public:
     void onEnable() override;
     void onDisable() override;
 
-private:
+  private:
     friend class CameraRigAccess;
     CameraPose pose_;
     Vec3 rawPosition_{};  // placed by follow, before noise
@@ -93,7 +93,7 @@ struct CameraBlend {
 
 class StateDrivenCamera : public Behaviour {
     SL_TYPE(StateDrivenCamera)
-public:
+  public:
     // Among several enabled rigs the highest priority one is used.
     int priority = 10;
     // Empty: the animator on the rig's own object.
@@ -115,7 +115,7 @@ public:
     void onEnable() override;
     void onDisable() override;
 
-private:
+  private:
     friend class CameraRigAccess;
     Animator* resolvedAnimator() const;
     // Hashes of the instruction states, rebuilt when the list changes size.
@@ -128,7 +128,7 @@ enum class BlendCurve : int { Smoothstep = 0, Linear = 1 };
 // On the main camera object: places it from the live virtual camera.
 class CameraBrain : public Behaviour {
     SL_TYPE(CameraBrain)
-public:
+  public:
     // Blend time for live camera changes not made by a state-driven rig (seconds; 0 cuts).
     float defaultBlend = 0.5f;
     BlendCurve blendCurve = BlendCurve::Smoothstep;
@@ -143,11 +143,11 @@ public:
     void onEnable() override;
     void onDisable() override;
 
-private:
+  private:
     friend class CameraRigAccess;
     Ref<VirtualCamera> live_;
-    Ref<VirtualCamera> from_;   // blending from this camera's live view...
-    CameraPose fromSnapshot_;   // ...or from this frozen view when `from_` is empty
+    Ref<VirtualCamera> from_;  // blending from this camera's live view...
+    CameraPose fromSnapshot_;  // ...or from this frozen view when `from_` is empty
     float blendElapsed_ = 0;
     float blendDuration_ = 0;
     CameraPose output_;

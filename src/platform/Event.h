@@ -13,7 +13,7 @@ namespace platform {
 
 template <class... Args>
 class Event {
-public:
+  public:
     using Handler = std::function<void(Args...)>;
     using Id = std::uint32_t;
 
@@ -65,7 +65,7 @@ public:
         if (--depth_ == 0 && dirty_) compact();
     }
 
-private:
+  private:
     struct Entry {
         Id id;
         const void* owner;

@@ -10,7 +10,7 @@ namespace platform {
 
 class FogVolume : public Behaviour {
     SL_TYPE(FogVolume)
-public:
+  public:
     // How much fog the volume injects; 0 is clear air. Not clamped: the game moves it a
     // frame's step past its bounds.
     float densityStrength = 0.3f;

@@ -32,14 +32,87 @@ namespace platform {
 // "leftBracket", "rightBracket".
 enum class Key : std::uint8_t {
     None,
-    A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
-    Digit0, Digit1, Digit2, Digit3, Digit4, Digit5, Digit6, Digit7, Digit8, Digit9,
-    Space, Enter, Escape, Tab, Backspace, Delete, Insert, Home, End, PageUp, PageDown,
-    CapsLock, LeftShift, RightShift, LeftCtrl, RightCtrl, LeftAlt, RightAlt,
-    UpArrow, DownArrow, LeftArrow, RightArrow,
-    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
-    Minus, Equals, Comma, Period, Slash, Backslash, Semicolon, Quote, Backquote,
-    LeftBracket, RightBracket,
+    A,
+    B,
+    C,
+    D,
+    E,
+    F,
+    G,
+    H,
+    I,
+    J,
+    K,
+    L,
+    M,
+    N,
+    O,
+    P,
+    Q,
+    R,
+    S,
+    T,
+    U,
+    V,
+    W,
+    X,
+    Y,
+    Z,
+    Digit0,
+    Digit1,
+    Digit2,
+    Digit3,
+    Digit4,
+    Digit5,
+    Digit6,
+    Digit7,
+    Digit8,
+    Digit9,
+    Space,
+    Enter,
+    Escape,
+    Tab,
+    Backspace,
+    Delete,
+    Insert,
+    Home,
+    End,
+    PageUp,
+    PageDown,
+    CapsLock,
+    LeftShift,
+    RightShift,
+    LeftCtrl,
+    RightCtrl,
+    LeftAlt,
+    RightAlt,
+    UpArrow,
+    DownArrow,
+    LeftArrow,
+    RightArrow,
+    F1,
+    F2,
+    F3,
+    F4,
+    F5,
+    F6,
+    F7,
+    F8,
+    F9,
+    F10,
+    F11,
+    F12,
+    Minus,
+    Equals,
+    Comma,
+    Period,
+    Slash,
+    Backslash,
+    Semicolon,
+    Quote,
+    Backquote,
+    LeftBracket,
+    RightBracket,
     Count,
     Return = Enter,
 };
@@ -158,10 +231,10 @@ struct InputControlScheme {
 struct InputActionContext {
     InputAction* action = nullptr;
     ActionPhase phase = ActionPhase::Waiting;
-    Vec2 value;                  // the driving control's value (x alone for a button)
+    Vec2 value;                    // the driving control's value (x alone for a button)
     std::string_view interaction;  // "Tap", "Press", "Hold", or "" for the default
-    double time = 0;             // unscaled seconds
-    double startTime = 0;        // when the interaction started
+    double time = 0;               // unscaled seconds
+    double startTime = 0;          // when the interaction started
 
     bool started() const { return phase == ActionPhase::Started; }
     bool performed() const { return phase == ActionPhase::Performed; }
@@ -177,7 +250,7 @@ struct InputActionContext {
 // A list of subscribers called in subscription order. Subscribing or unsubscribing from
 // inside a callback is safe: removed entries are skipped, added ones wait for the next call.
 class ActionEvent {
-public:
+  public:
     using Callback = std::function<void(const InputActionContext&)>;
     using Id = std::uint32_t;
 
@@ -213,7 +286,7 @@ public:
         if (--depth_ == 0) compact();
     }
 
-private:
+  private:
     struct Entry {
         Id id;
         Callback cb;
@@ -233,7 +306,7 @@ private:
 };
 
 class InputAction {
-public:
+  public:
     virtual ~InputAction() = default;
     virtual std::string_view name() const = 0;
     virtual std::string_view id() const = 0;
@@ -268,7 +341,7 @@ public:
 };
 
 class InputActionMap {
-public:
+  public:
     virtual ~InputActionMap() = default;
     virtual std::string_view name() const = 0;
     virtual std::string_view id() const = 0;
@@ -299,7 +372,7 @@ public:
 // A live set of maps. Scene fields hold the shared instance loaded from a file; a player-input
 // component works on its own instance (see PlayerInput).
 class InputActionAsset {
-public:
+  public:
     static constexpr std::string_view kAssetType = "InputActions";
     virtual ~InputActionAsset() = default;
     virtual std::string_view name() const = 0;
@@ -348,7 +421,7 @@ public:
 // The player-input component: owns an instance of its actions asset, enables the default
 // map with itself and forwards action phases to operations of its object's behaviours.
 class PlayerInput : public Behaviour {
-public:
+  public:
     static constexpr std::string_view kTypeName = "PlayerInput";
     // The instance this component works on; nullptr without an asset.
     virtual InputActionAsset* actions() const = 0;

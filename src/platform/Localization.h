@@ -18,8 +18,23 @@ struct Locale {
 // The languages the engine names. Languages it has no value for (Myanmar among them) are
 // Unknown, the catch-all.
 enum class SystemLanguage : int {
-    Arabic, Chinese, Dutch, English, French, German, Hindi, Indonesian, Italian, Japanese,
-    Korean, Portuguese, Russian, Spanish, Thai, Vietnamese, Unknown
+    Arabic,
+    Chinese,
+    Dutch,
+    English,
+    French,
+    German,
+    Hindi,
+    Indonesian,
+    Italian,
+    Japanese,
+    Korean,
+    Portuguese,
+    Russian,
+    Spanish,
+    Thai,
+    Vietnamese,
+    Unknown
 };
 // The value's name as written in logs: "English", "Unknown".
 const char* systemLanguageName(SystemLanguage language);

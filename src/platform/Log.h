@@ -17,7 +17,7 @@ enum class LogLevel : std::uint8_t { Info, Warning, Error };
 
 // A formatting argument; built implicitly from the usual value types.
 class FormatArg {
-public:
+  public:
     enum class Kind : std::uint8_t { Int, Float, Bool, String, Vec2, Vec3, Quat };
     FormatArg(bool b) : kind_(Kind::Bool), b_(b) {}
     template <class I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, bool>, int> = 0>
@@ -34,7 +34,7 @@ public:
     // Appends this value, formatted with an optional format code ("F1", "0", "D2"...).
     void appendTo(std::string& out, std::string_view format) const;
 
-private:
+  private:
     Kind kind_;
     bool b_ = false;
     long long i_ = 0;
@@ -63,9 +63,15 @@ std::string toText(const FormatArg& a);
 
 // Writes one line: "[frame time] LEVEL message".
 void log(LogLevel level, std::string_view message);
-inline void logInfo(std::string_view m) { log(LogLevel::Info, m); }
-inline void logWarning(std::string_view m) { log(LogLevel::Warning, m); }
-inline void logError(std::string_view m) { log(LogLevel::Error, m); }
+inline void logInfo(std::string_view m) {
+    log(LogLevel::Info, m);
+}
+inline void logWarning(std::string_view m) {
+    log(LogLevel::Warning, m);
+}
+inline void logError(std::string_view m) {
+    log(LogLevel::Error, m);
+}
 
 // Set from the command line (--debug-logs); the game's logging gate reads it at start.
 bool debugLogsRequested();

@@ -118,7 +118,9 @@ Vec3 Vec3::normalized() const {
     return m > kNormalizeMin ? *this / m : Vec3::zero();
 }
 
-Vec3 Vec3::lerp(Vec3 a, Vec3 b, float t) { return lerpUnclamped(a, b, math::clamp01(t)); }
+Vec3 Vec3::lerp(Vec3 a, Vec3 b, float t) {
+    return lerpUnclamped(a, b, math::clamp01(t));
+}
 
 Vec3 Vec3::lerpUnclamped(Vec3 a, Vec3 b, float t) {
     return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t};
@@ -145,7 +147,9 @@ Vec3 Vec3::project(Vec3 v, Vec3 onNormal) {
     return onNormal * (dot(v, onNormal) / sq);
 }
 
-Vec3 Vec3::projectOnPlane(Vec3 v, Vec3 planeNormal) { return v - project(v, planeNormal); }
+Vec3 Vec3::projectOnPlane(Vec3 v, Vec3 planeNormal) {
+    return v - project(v, planeNormal);
+}
 
 // --- Quat -------------------------------------------------------------------------------
 
@@ -161,7 +165,9 @@ Vec3 Quat::operator*(Vec3 v) const {
     return v + t * w + Vec3::cross(u, t);
 }
 
-bool Quat::operator==(Quat o) const { return std::fabs(dot(*this, o)) > 1.0f - 1e-6f; }
+bool Quat::operator==(Quat o) const {
+    return std::fabs(dot(*this, o)) > 1.0f - 1e-6f;
+}
 
 Quat Quat::normalized() const {
     double n = std::sqrt(static_cast<double>(x) * x + static_cast<double>(y) * y +
@@ -234,7 +240,9 @@ Quat Quat::lookRotation(Vec3 forward, Vec3 upwards) {
     return fromBasis(x, y, z);
 }
 
-Quat Quat::slerp(Quat a, Quat b, float t) { return slerpUnclamped(a, b, math::clamp01(t)); }
+Quat Quat::slerp(Quat a, Quat b, float t) {
+    return slerpUnclamped(a, b, math::clamp01(t));
+}
 
 Quat Quat::lerp(Quat a, Quat b, float t) {
     t = math::clamp01(t);
@@ -260,7 +268,9 @@ float Quat::angle(Quat a, Quat b) {
 
 namespace math {
 
-float inverseLerp(float a, float b, float v) { return a != b ? clamp01((v - a) / (b - a)) : 0.0f; }
+float inverseLerp(float a, float b, float v) {
+    return a != b ? clamp01((v - a) / (b - a)) : 0.0f;
+}
 
 float moveTowards(float current, float target, float maxDelta) {
     if (std::fabs(target - current) <= maxDelta) return target;
@@ -284,7 +294,9 @@ float deltaAngle(float current, float target) {
     return d;
 }
 
-float lerpAngle(float a, float b, float t) { return a + deltaAngle(a, b) * clamp01(t); }
+float lerpAngle(float a, float b, float t) {
+    return a + deltaAngle(a, b) * clamp01(t);
+}
 
 bool approximately(float a, float b) {
     return std::fabs(b - a) <

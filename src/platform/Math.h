@@ -21,8 +21,16 @@ struct Vec2 {
     constexpr Vec2 operator-() const { return {-x, -y}; }
     constexpr Vec2 operator*(float s) const { return {x * s, y * s}; }
     constexpr Vec2 operator/(float s) const { return {x / s, y / s}; }
-    Vec2& operator+=(Vec2 o) { x += o.x; y += o.y; return *this; }
-    Vec2& operator-=(Vec2 o) { x -= o.x; y -= o.y; return *this; }
+    Vec2& operator+=(Vec2 o) {
+        x += o.x;
+        y += o.y;
+        return *this;
+    }
+    Vec2& operator-=(Vec2 o) {
+        x -= o.x;
+        y -= o.y;
+        return *this;
+    }
     // Equality within the tolerance games expect of vector compares.
     bool operator==(Vec2 o) const { return (*this - o).sqrMagnitude() < 9.99999944e-11f; }
     bool operator!=(Vec2 o) const { return !(*this == o); }
@@ -44,9 +52,24 @@ struct Vec3 {
     constexpr Vec3 operator-() const { return {-x, -y, -z}; }
     constexpr Vec3 operator*(float s) const { return {x * s, y * s, z * s}; }
     constexpr Vec3 operator/(float s) const { return {x / s, y / s, z / s}; }
-    Vec3& operator+=(Vec3 o) { x += o.x; y += o.y; z += o.z; return *this; }
-    Vec3& operator-=(Vec3 o) { x -= o.x; y -= o.y; z -= o.z; return *this; }
-    Vec3& operator*=(float s) { x *= s; y *= s; z *= s; return *this; }
+    Vec3& operator+=(Vec3 o) {
+        x += o.x;
+        y += o.y;
+        z += o.z;
+        return *this;
+    }
+    Vec3& operator-=(Vec3 o) {
+        x -= o.x;
+        y -= o.y;
+        z -= o.z;
+        return *this;
+    }
+    Vec3& operator*=(float s) {
+        x *= s;
+        y *= s;
+        z *= s;
+        return *this;
+    }
     bool operator==(Vec3 o) const { return (*this - o).sqrMagnitude() < 9.99999944e-11f; }
     bool operator!=(Vec3 o) const { return !(*this == o); }
     constexpr float sqrMagnitude() const { return x * x + y * y + z * z; }
@@ -61,10 +84,10 @@ struct Vec3 {
     }
     static Vec3 scale(Vec3 a, Vec3 b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
     static float distance(Vec3 a, Vec3 b) { return (a - b).magnitude(); }
-    static Vec3 lerp(Vec3 a, Vec3 b, float t);             // t clamped to 0..1
+    static Vec3 lerp(Vec3 a, Vec3 b, float t);  // t clamped to 0..1
     static Vec3 lerpUnclamped(Vec3 a, Vec3 b, float t);
     static Vec3 moveTowards(Vec3 current, Vec3 target, float maxDelta);
-    static float angle(Vec3 from, Vec3 to);                // degrees, 0..180
+    static float angle(Vec3 from, Vec3 to);  // degrees, 0..180
     static Vec3 project(Vec3 v, Vec3 onNormal);
     static Vec3 projectOnPlane(Vec3 v, Vec3 planeNormal);
     static constexpr Vec3 zero() { return {0, 0, 0}; }
@@ -76,7 +99,9 @@ struct Vec3 {
     static constexpr Vec3 right() { return {1, 0, 0}; }
     static constexpr Vec3 left() { return {-1, 0, 0}; }
 };
-inline constexpr Vec3 operator*(float s, Vec3 v) { return v * s; }
+inline constexpr Vec3 operator*(float s, Vec3 v) {
+    return v * s;
+}
 
 // World positions are plain 3-vectors.
 using Position = Vec3;
@@ -87,7 +112,7 @@ struct Quat {
     constexpr Quat(float x_, float y_, float z_, float w_) : x(x_), y(y_), z(z_), w(w_) {}
     static constexpr Quat identity() { return {0, 0, 0, 1}; }
     Quat operator*(Quat o) const;
-    Vec3 operator*(Vec3 v) const;  // rotates v
+    Vec3 operator*(Vec3 v) const;   // rotates v
     bool operator==(Quat o) const;  // same rotation within float tolerance
     bool operator!=(Quat o) const { return !(*this == o); }
     Quat inverse() const { return {-x, -y, -z, w}; }
@@ -109,10 +134,18 @@ struct Quat {
 };
 
 namespace math {
-inline float clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
-inline float clamp01(float v) { return clamp(v, 0.0f, 1.0f); }
-inline float lerp(float a, float b, float t) { return a + (b - a) * clamp01(t); }
-inline float lerpUnclamped(float a, float b, float t) { return a + (b - a) * t; }
+inline float clamp(float v, float lo, float hi) {
+    return v < lo ? lo : (v > hi ? hi : v);
+}
+inline float clamp01(float v) {
+    return clamp(v, 0.0f, 1.0f);
+}
+inline float lerp(float a, float b, float t) {
+    return a + (b - a) * clamp01(t);
+}
+inline float lerpUnclamped(float a, float b, float t) {
+    return a + (b - a) * t;
+}
 float inverseLerp(float a, float b, float v);
 float moveTowards(float current, float target, float maxDelta);
 // Shortest signed difference between two angles in degrees, -180..180.
@@ -121,7 +154,9 @@ float lerpAngle(float a, float b, float t);
 // Wraps t into 0..length.
 float repeat(float t, float length);
 float pingPong(float t, float length);
-inline float sign(float v) { return v >= 0.0f ? 1.0f : -1.0f; }
+inline float sign(float v) {
+    return v >= 0.0f ? 1.0f : -1.0f;
+}
 bool approximately(float a, float b);
 // Critically damped spring towards target; no speed limit. currentVelocity is state.
 float smoothDamp(float current, float target, float& currentVelocity, float smoothTime,

@@ -9,7 +9,7 @@
 namespace platform {
 
 class Name {
-public:
+  public:
     constexpr Name() = default;
     // A literal keeps its own storage; the hash folds at compile time.
     constexpr Name(const char* literal) : text_(literal), hash_(hashName(literal)) {}
@@ -23,7 +23,7 @@ public:
         return a.hash_ == b.hash_ && a.text_ == b.text_;
     }
 
-private:
+  private:
     constexpr Name(std::string_view text, std::uint32_t h) : text_(text), hash_(h) {}
     std::string_view text_;
     std::uint32_t hash_ = 0;

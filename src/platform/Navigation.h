@@ -25,7 +25,7 @@ enum class NavPathStatus : std::uint8_t {
 // transform). Its upward faces become the floor agents walk on.
 class NavWalkable : public Component {
     SL_TYPE(NavWalkable)
-public:
+  public:
     Vec3 center{};
     Vec3 size{1, 1, 1};
 };
@@ -34,7 +34,7 @@ public:
 // the mesh is built. Moving it later changes nothing until Navigation::rebuild().
 class NavObstacle : public Component {
     SL_TYPE(NavObstacle)
-public:
+  public:
     Vec3 center{};
     Vec3 size{1, 1, 1};
 };
@@ -52,7 +52,7 @@ struct NavBuildSettings {
 // A scene may carry one of these to override the build defaults.
 class NavMeshSettings : public Component {
     SL_TYPE(NavMeshSettings)
-public:
+  public:
     float agentRadius = NavBuildSettings{}.agentRadius;
     float agentHeight = NavBuildSettings{}.agentHeight;
     float agentClimb = NavBuildSettings{}.agentClimb;
@@ -87,7 +87,7 @@ struct Navigation {
 // request made before the mesh exists waits (pathPending) until it is built.
 class NavMeshAgent : public Behaviour {
     SL_TYPE(NavMeshAgent)
-public:
+  public:
     float speed = 3.5f;           // top speed, m/s
     float acceleration = 8.0f;    // m/s^2, speeding up and braking
     float angularSpeed = 120.0f;  // degrees per second, turning towards the way it walks
@@ -122,7 +122,7 @@ public:
     void onEnable() override;
     void onDisable() override;
 
-private:
+  private:
     friend class runtime::NavigationSystem;
     static constexpr int kMaxCorners = 32;
 

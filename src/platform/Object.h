@@ -40,7 +40,7 @@ inline Object* lookup(std::uint32_t slot, std::uint32_t gen) {
 }  // namespace detail
 
 class Object {
-public:
+  public:
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
     virtual ~Object();
@@ -52,10 +52,10 @@ public:
     // Unique for the life of the process.
     std::uint64_t instanceId() const { return id_; }
 
-protected:
+  protected:
     Object();
 
-private:
+  private:
     friend class ObjectAccess;
     std::uint32_t slot_ = 0;
     std::uint32_t gen_ = 0;
@@ -64,7 +64,7 @@ private:
 
 // Untyped part of a reference: slot and generation only, so every Ref<T> has one layout.
 class RefBase {
-public:
+  public:
     RefBase() = default;
     explicit RefBase(const Object* o) {
         if (o && o->alive()) {
@@ -83,7 +83,7 @@ public:
         }
     }
 
-protected:
+  protected:
     std::uint32_t slot_ = 0;
     std::uint32_t gen_ = 0;
 };
@@ -91,7 +91,7 @@ protected:
 // Weak, checked reference: empty once what it points at is destroyed.
 template <class T>
 class Ref : public RefBase {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* p) : RefBase(static_cast<const Object*>(p)) {}
@@ -112,7 +112,7 @@ public:
 
 // ---------------------------------------------------------------------------------------
 class Component : public Object {
-public:
+  public:
     GameObject& gameObject() const { return *go_; }
     Transform& transform() const;
     const TypeInfo& type() const { return *type_; }
@@ -128,10 +128,10 @@ public:
     template <class T>
     T* getComponentInParent() const;
 
-protected:
+  protected:
     Component() = default;
 
-private:
+  private:
     friend class ObjectAccess;
     GameObject* go_ = nullptr;
     const TypeInfo* type_ = nullptr;
@@ -139,7 +139,7 @@ private:
 };
 
 class Transform final : public Component {
-public:
+  public:
     Vec3 position() const;
     void setPosition(Vec3 p);
     Quat rotation() const;
@@ -182,7 +182,7 @@ public:
     // Bumped whenever this transform or an ancestor moves; physics uses it to sync.
     std::uint32_t version() const { return version_; }
 
-private:
+  private:
     friend class ObjectAccess;
     void touch();
     Vec3 localPosition_{};
@@ -194,7 +194,7 @@ private:
 };
 
 class GameObject final : public Object {
-public:
+  public:
     const std::string& name() const { return name_; }
     void setName(std::string n) { name_ = std::move(n); }
     const std::string& tag() const { return tag_; }
@@ -245,7 +245,7 @@ public:
     }
     Component* addComponent(std::string_view typeName);
 
-private:
+  private:
     friend class ObjectAccess;
     std::string name_;
     std::string tag_ = "Untagged";
@@ -267,7 +267,7 @@ struct RoutineHandle {
 };
 
 class Behaviour : public Component {
-public:
+  public:
     bool enabled() const { return enabled_; }
     void setEnabled(bool e);
     bool isActiveAndEnabled() const;
@@ -298,13 +298,13 @@ public:
     void stopRoutine(RoutineHandle h);
     void stopAllRoutines();
 
-protected:
+  protected:
     Behaviour() = default;
 
-private:
+  private:
     friend class ObjectAccess;
     bool enabled_ = true;
-    bool created_ = false;      // onCreate ran
+    bool created_ = false;  // onCreate ran
     bool firstFrameDone_ = false;
     bool enabledCalled_ = false;  // onEnable ran without a matching onDisable
 };

@@ -12,18 +12,18 @@
 namespace platform {
 
 class ParticleSystem : public Behaviour {
-public:
+  public:
     static constexpr std::string_view kTypeName = "ParticleSystem";
     static void describe(TypeBuilder& t);
 
     // Emission settings (scene-set).
-    float duration = 5;    // seconds of emission per cycle
-    bool loop = true;      // cycles repeat while playing
+    float duration = 5;  // seconds of emission per cycle
+    bool loop = true;    // cycles repeat while playing
     bool playOnAwake = true;
-    float rate = 10;       // particles per second
-    float lifetime = 5;    // seconds each particle lives
-    float speed = 5;       // start speed, units per second
-    float size = 1;        // start size
+    float rate = 10;     // particles per second
+    float lifetime = 5;  // seconds each particle lives
+    float speed = 5;     // start speed, units per second
+    float size = 1;      // start size
     Vec3 color{1, 1, 1};
     float alpha = 1;
     int maxParticles = 1000;
@@ -49,13 +49,13 @@ public:
     // Runtime state.
     bool registered_ = false;
 
-private:
+  private:
     void emit(int n);
     bool playing_ = false;
     bool emitting_ = false;
-    double now_ = 0;        // simulated seconds since the system was made
+    double now_ = 0;  // simulated seconds since the system was made
     double cycleTime_ = 0;
-    double pending_ = 0;    // fractional particles owed to the emission rate
+    double pending_ = 0;          // fractional particles owed to the emission rate
     std::vector<double> births_;  // ring of birth times; all share one lifetime, so FIFO
     int head_ = 0;
     int count_ = 0;

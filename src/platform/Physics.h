@@ -31,7 +31,7 @@ class Rigidbody;
 // its object's. It belongs to the nearest enabled rigid body on its object or a parent, if
 // any, and is static otherwise.
 class Collider : public Behaviour {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Collider";
     bool isTrigger = false;
 
@@ -39,7 +39,7 @@ public:
     Bounds bounds() const;
     int layer() const { return gameObject().layer(); }
 
-protected:
+  protected:
     void onEnable() override;
     void onDisable() override;
     // Shape in world units for the given object scale, and its centre in local space.
@@ -49,7 +49,7 @@ protected:
     virtual bool shapeFieldsChanged() const = 0;
     virtual void rememberShapeFields() = 0;
 
-private:
+  private:
     friend class runtime::PhysicsSystem;
     runtime::PxCollider* px_ = nullptr;
     std::uint32_t syncedVersion_ = 0;
@@ -58,46 +58,50 @@ private:
 
 class BoxCollider : public Collider {
     SL_TYPE(BoxCollider)
-public:
+  public:
     Vec3 center{};
     Vec3 size{1, 1, 1};
 
-protected:
+  protected:
     void describeShape(runtime::PxShapeDesc& out, Vec3 scale) const override;
     Vec3 localCenter() const override { return center; }
-    bool shapeFieldsChanged() const override { return !(built_[0] == center) || !(built_[1] == size); }
+    bool shapeFieldsChanged() const override {
+        return !(built_[0] == center) || !(built_[1] == size);
+    }
     void rememberShapeFields() override { built_[0] = center, built_[1] = size; }
 
-private:
+  private:
     Vec3 built_[2];
 };
 
 class SphereCollider : public Collider {
     SL_TYPE(SphereCollider)
-public:
+  public:
     Vec3 center{};
     float radius = 0.5f;
 
-protected:
+  protected:
     void describeShape(runtime::PxShapeDesc& out, Vec3 scale) const override;
     Vec3 localCenter() const override { return center; }
-    bool shapeFieldsChanged() const override { return !(builtCenter_ == center) || builtRadius_ != radius; }
+    bool shapeFieldsChanged() const override {
+        return !(builtCenter_ == center) || builtRadius_ != radius;
+    }
     void rememberShapeFields() override { builtCenter_ = center, builtRadius_ = radius; }
 
-private:
+  private:
     Vec3 builtCenter_;
     float builtRadius_ = 0;
 };
 
 class CapsuleCollider : public Collider {
     SL_TYPE(CapsuleCollider)
-public:
+  public:
     Vec3 center{};
     float radius = 0.5f;
     float height = 2.0f;  // end to end, along `direction`
     int direction = 1;    // 0 x, 1 y, 2 z
 
-protected:
+  protected:
     void describeShape(runtime::PxShapeDesc& out, Vec3 scale) const override;
     Vec3 localCenter() const override { return center; }
     bool shapeFieldsChanged() const override {
@@ -105,10 +109,11 @@ protected:
                builtDirection_ != direction;
     }
     void rememberShapeFields() override {
-        builtCenter_ = center, builtRadius_ = radius, builtHeight_ = height, builtDirection_ = direction;
+        builtCenter_ = center, builtRadius_ = radius, builtHeight_ = height,
+        builtDirection_ = direction;
     }
 
-private:
+  private:
     Vec3 builtCenter_;
     float builtRadius_ = 0, builtHeight_ = 0;
     int builtDirection_ = 0;
@@ -119,19 +124,19 @@ private:
 // Convex meshes collide as their hull; a mesh on a rigid body always does.
 class MeshCollider : public Collider {
     SL_TYPE(MeshCollider)
-public:
+  public:
     std::string mesh = "box";
     Vec3 size{1, 1, 1};
     std::vector<Vec3> vertices;
     std::vector<int> triangles;
     bool convex = false;
 
-protected:
+  protected:
     void describeShape(runtime::PxShapeDesc& out, Vec3 scale) const override;
     bool shapeFieldsChanged() const override;
     void rememberShapeFields() override;
 
-private:
+  private:
     std::string builtMesh_;
     Vec3 builtSize_;
     std::vector<Vec3> builtVertices_;
@@ -160,7 +165,7 @@ enum RigidbodyConstraints : int {
 // they meet. Its colliders are those on its object and below that have no nearer body.
 class Rigidbody : public Behaviour {
     SL_TYPE(Rigidbody)
-public:
+  public:
     float mass = 1.0f;
     float drag = 0.0f;
     float angularDrag = 0.05f;
@@ -183,11 +188,11 @@ public:
     void wakeUp();
     bool isSleeping() const;
 
-protected:
+  protected:
     void onEnable() override;
     void onDisable() override;
 
-private:
+  private:
     friend class runtime::PhysicsSystem;
     runtime::PxBody* px_ = nullptr;
     std::uint32_t syncedVersion_ = 0;
@@ -205,20 +210,25 @@ private:
 // when connected. Clearing the reference lets go.
 class FixedJoint : public Behaviour {
     SL_TYPE(FixedJoint)
-public:
+  public:
     Ref<Rigidbody> connectedBody;
 
-protected:
+  protected:
     void onEnable() override;
     void onDisable() override;
 
-private:
+  private:
     friend class runtime::PhysicsSystem;
     runtime::PxJoint* px_ = nullptr;
     bool warned_ = false;
 };
 
-enum CollisionFlags : unsigned { kCollidedNone = 0, kCollidedSides = 1, kCollidedAbove = 2, kCollidedBelow = 4 };
+enum CollisionFlags : unsigned {
+    kCollidedNone = 0,
+    kCollidedSides = 1,
+    kCollidedAbove = 2,
+    kCollidedBelow = 4
+};
 
 // An upright capsule moved only by move(): it sweeps, slides along what it meets, climbs
 // steps up to `stepOffset` and slopes up to `slopeLimit`, and reports ground contact. It
@@ -227,7 +237,7 @@ enum CollisionFlags : unsigned { kCollidedNone = 0, kCollidedSides = 1, kCollide
 // game) and takes the animator's root motion. Disabled, it neither moves nor blocks.
 class CharacterMover : public Collider, public RootMotionTarget {
     SL_TYPE(CharacterMover)
-public:
+  public:
     float height = 2.0f;
     float radius = 0.5f;
     Vec3 center{};
@@ -246,7 +256,7 @@ public:
     bool acceptsRootMotion() const override { return isActiveAndEnabled(); }
     void applyRootMotion(Vec3 worldDelta, Quat deltaRotation) override;
 
-protected:
+  protected:
     void onEnable() override;
     void onDisable() override;
     void describeShape(runtime::PxShapeDesc& out, Vec3 scale) const override;
@@ -254,14 +264,16 @@ protected:
     bool shapeFieldsChanged() const override {
         return builtHeight_ != height || builtRadius_ != radius || !(builtCenter_ == center);
     }
-    void rememberShapeFields() override { builtHeight_ = height, builtRadius_ = radius, builtCenter_ = center; }
+    void rememberShapeFields() override {
+        builtHeight_ = height, builtRadius_ = radius, builtCenter_ = center;
+    }
 
-private:
+  private:
     friend class runtime::PhysicsSystem;
     bool grounded_ = false;
     unsigned flags_ = 0;
     Vec3 velocity_{};
-    Vec3 stepMoved_{};   // moved during the current physics step
+    Vec3 stepMoved_{};  // moved during the current physics step
     Vec3 fallVelocity_{};
     bool warnedBadMove_ = false;
     float builtHeight_ = 0, builtRadius_ = 0;
@@ -278,7 +290,7 @@ struct ContactPoint {
 
 // What onCollisionEnter receives: the other side of a new contact.
 struct Collision {
-    Collider* collider = nullptr;  // the other collider
+    Collider* collider = nullptr;    // the other collider
     Rigidbody* rigidbody = nullptr;  // its body, if any
     GameObject* gameObject = nullptr;
     Transform* transform = nullptr;

@@ -169,14 +169,18 @@ struct IsVector<std::vector<T>> : std::true_type {
     using Element = T;
 };
 template <class T>
-concept Describable = requires(class TypeBuilder& b) { T::describeRecord(b); };
+concept Describable = requires(class TypeBuilder& b) {
+    T::describeRecord(b);
+};
 
 // Assets name their type through a static kAssetType.
 template <class T>
-concept NamedAsset = requires { T::kAssetType; };
+concept NamedAsset = requires {
+    T::kAssetType;
+};
 
 class TypeBuilder {
-public:
+  public:
     explicit TypeBuilder(std::vector<FieldInfo>& fields, std::vector<OpInfo>* ops)
         : fields_(fields), ops_(ops) {}
 
@@ -194,28 +198,32 @@ public:
 
     template <class C>
     TypeBuilder& op(std::string_view name, void (C::*fn)()) {
-        return op(name, [fn](Component& c, const OpArg&) { (static_cast<C&>(c).*fn)(); },
-                  ArgKind::None);
+        return op(
+            name, [fn](Component& c, const OpArg&) { (static_cast<C&>(c).*fn)(); }, ArgKind::None);
     }
     template <class C>
     TypeBuilder& op(std::string_view name, void (C::*fn)(float)) {
-        return op(name, [fn](Component& c, const OpArg& a) { (static_cast<C&>(c).*fn)(a.f); },
-                  ArgKind::Float);
+        return op(
+            name, [fn](Component& c, const OpArg& a) { (static_cast<C&>(c).*fn)(a.f); },
+            ArgKind::Float);
     }
     template <class C>
     TypeBuilder& op(std::string_view name, void (C::*fn)(int)) {
-        return op(name, [fn](Component& c, const OpArg& a) { (static_cast<C&>(c).*fn)(a.i); },
-                  ArgKind::Int);
+        return op(
+            name, [fn](Component& c, const OpArg& a) { (static_cast<C&>(c).*fn)(a.i); },
+            ArgKind::Int);
     }
     template <class C>
     TypeBuilder& op(std::string_view name, void (C::*fn)(bool)) {
-        return op(name, [fn](Component& c, const OpArg& a) { (static_cast<C&>(c).*fn)(a.b); },
-                  ArgKind::Bool);
+        return op(
+            name, [fn](Component& c, const OpArg& a) { (static_cast<C&>(c).*fn)(a.b); },
+            ArgKind::Bool);
     }
     template <class C>
     TypeBuilder& op(std::string_view name, void (C::*fn)(const std::string&)) {
-        return op(name, [fn](Component& c, const OpArg& a) { (static_cast<C&>(c).*fn)(a.s); },
-                  ArgKind::String);
+        return op(
+            name, [fn](Component& c, const OpArg& a) { (static_cast<C&>(c).*fn)(a.s); },
+            ArgKind::String);
     }
 
     template <class F>
@@ -260,7 +268,8 @@ public:
             f.listResize = [](void* v, std::size_t n) { static_cast<F*>(v)->resize(n); };
             f.listAt = [](void* v, std::size_t i) -> void* { return &(*static_cast<F*>(v))[i]; };
         } else {
-            static_assert(Describable<F>, "a record type needs static describeRecord(TypeBuilder&)");
+            static_assert(Describable<F>,
+                          "a record type needs static describeRecord(TypeBuilder&)");
             f.kind = FieldKind::Record;
             f.record = &recordInfo<F>();
         }
@@ -279,7 +288,7 @@ public:
         return info;
     }
 
-private:
+  private:
     template <class C>
     static C* cast(void* self) {
         if constexpr (std::is_base_of_v<Component, C>)
@@ -347,18 +356,18 @@ bool registerComponentType() {
 }  // namespace platform
 
 // Inside a component class: its registered name and its description hook.
-#define SL_TYPE(Class)                                        \
-public:                                                       \
-    static constexpr std::string_view kTypeName = #Class;     \
-    static void describe(::platform::TypeBuilder& t);         \
-                                                              \
-private:
+#define SL_TYPE(Class)                                    \
+  public:                                                 \
+    static constexpr std::string_view kTypeName = #Class; \
+    static void describe(::platform::TypeBuilder& t);     \
+                                                          \
+  private:
 
 // In the component's .cpp file, once.
 #define SL_REGISTER(Class) \
     static const bool sl_registered_##Class = ::platform::registerComponentType<Class>();
 
 // Inside a plain record struct used as a field.
-#define SL_RECORD(Class)                                         \
-    static constexpr std::string_view kRecordName = #Class;      \
+#define SL_RECORD(Class)                                    \
+    static constexpr std::string_view kRecordName = #Class; \
     static void describeRecord(::platform::TypeBuilder& t);

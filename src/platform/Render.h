@@ -20,7 +20,7 @@ enum class MeshKind : std::uint8_t { Box, Sphere, Capsule, Plane, Cylinder };
 
 class MeshRenderer : public Behaviour {
     SL_TYPE(MeshRenderer)
-public:
+  public:
     // Stored as its number: 0 box, 1 sphere, 2 capsule, 3 plane, 4 cylinder.
     MeshKind mesh = MeshKind::Box;
     // The mesh's local bounding box (a sphere of diameter 1 has size (1, 1, 1), a plane has

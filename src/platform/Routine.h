@@ -20,7 +20,7 @@ void routineFrameFree(void* p, std::size_t size);
 }  // namespace detail
 
 class Routine {
-public:
+  public:
     struct promise_type {
         Routine get_return_object() {
             return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
@@ -50,7 +50,7 @@ public:
         return h;
     }
 
-private:
+  private:
     explicit Routine(Handle h) : h_(h) {}
     Handle h_;
 };
@@ -66,10 +66,18 @@ struct Wait {
 };
 
 // Waits this much game time (held while the time scale is 0). 0 or less: the next frame.
-inline Wait seconds(float t) { return {WaitKind::Seconds, t}; }
+inline Wait seconds(float t) {
+    return {WaitKind::Seconds, t};
+}
 // Waits this much unscaled real time.
-inline Wait realSeconds(float t) { return {WaitKind::RealSeconds, t}; }
-inline Wait nextFrame() { return {WaitKind::Frame, 0}; }
-inline Wait nextPhysicsStep() { return {WaitKind::PhysicsStep, 0}; }
+inline Wait realSeconds(float t) {
+    return {WaitKind::RealSeconds, t};
+}
+inline Wait nextFrame() {
+    return {WaitKind::Frame, 0};
+}
+inline Wait nextPhysicsStep() {
+    return {WaitKind::PhysicsStep, 0};
+}
 
 }  // namespace platform

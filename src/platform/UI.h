@@ -37,11 +37,13 @@ constexpr Vec2 kUiReferenceSize{1920, 1080};
 struct UiRect {
     Vec2 min, max;
     Vec2 size() const { return max - min; }
-    bool contains(Vec2 p) const { return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y; }
+    bool contains(Vec2 p) const {
+        return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y;
+    }
 };
 
 class Widget : public Behaviour {
-public:
+  public:
     // Point of the parent widget's rectangle (or the screen) the widget hangs from, 0..1.
     Vec2 anchor{0.5f, 0.5f};
     // Offset of the widget's centre from its anchor point.
@@ -56,7 +58,7 @@ public:
     // The rectangle on the reference screen, placed inside the nearest parent widget.
     UiRect screenRect() const;
 
-protected:
+  protected:
     Widget() = default;
     static void describeWidget(TypeBuilder& t);
 };
@@ -65,7 +67,7 @@ enum class TextAlign : int { Left = 0, Centre = 1, Right = 2 };
 
 class Text : public Widget {
     SL_TYPE(Text)
-public:
+  public:
     std::string text;
     int fontSize = 24;
     Colour colour{0, 0, 0, 1};
@@ -77,7 +79,7 @@ public:
 
 class Image : public Widget {
     SL_TYPE(Image)
-public:
+  public:
     Colour colour;
     // Name of the sprite asset; empty draws a plain rectangle of the colour.
     std::string sprite;
@@ -88,13 +90,13 @@ public:
 
     void onCreate() override;
 
-private:
+  private:
     float fillAmount_ = 1;
 };
 
 class Slider : public Widget {
     SL_TYPE(Slider)
-public:
+  public:
     // Clamps to the range (and rounds to whole numbers, halves to even, when asked); notifies
     // only when the stored value changes. NaN is ignored.
     void setValue(float v) { set(v, true); }
@@ -119,7 +121,7 @@ public:
 
     void onCreate() override;
 
-private:
+  private:
     bool set(float v, bool notify);
     float minValue_ = 0;
     float maxValue_ = 1;
@@ -129,7 +131,7 @@ private:
 
 class Dropdown : public Widget {
     SL_TYPE(Dropdown)
-public:
+  public:
     // Clamps to the option indices; notifies only on a change. Ignored while there are no
     // options.
     void setValue(int v) { set(v, true); }
@@ -152,7 +154,7 @@ public:
 
     void onCreate() override;
 
-private:
+  private:
     bool set(int v, bool notify);
     std::vector<std::string> options_;
     int value_ = 0;
@@ -161,7 +163,7 @@ private:
 
 class Button : public Widget {
     SL_TYPE(Button)
-public:
+  public:
     // A press by the player: false (and nothing happens) when the button is hidden or not
     // interactable.
     bool click();
@@ -172,7 +174,7 @@ public:
 
 class Toggle : public Widget {
     SL_TYPE(Toggle)
-public:
+  public:
     void setIsOn(bool on) { set(on, true); }
     void setIsOnWithoutNotify(bool on) { set(on, false); }
     bool isOn() const { return isOn_; }
@@ -182,7 +184,7 @@ public:
     Event<bool> onValueChanged;
     std::vector<UiBinding> valueChangedBindings;
 
-private:
+  private:
     bool set(bool on, bool notify);
     bool isOn_ = false;
 };

@@ -1,21 +1,19 @@
 // The windowed game end to end, under a virtual X server: what the window shows, what the
 // recorder writes, and that a recording replays headless to the same state.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "support/Run.h"
 
@@ -40,8 +38,9 @@ bool onPath(const char* program) {
     return false;
 }
 
-#define REQUIRE_VIRTUAL_DISPLAY()                                                        \
-    if (!onPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed: no virtual display to open a window on"
+#define REQUIRE_VIRTUAL_DISPLAY() \
+    if (!onPath("xvfb-run"))      \
+    GTEST_SKIP() << "xvfb-run is not installed: no virtual display to open a window on"
 
 std::string temp(const std::string& stem) {
     char buf[] = "/tmp/sidelane-desktop-XXXXXX";
@@ -65,9 +64,10 @@ std::string quote(const std::string& s) {
 // Runs a shell script on a fresh virtual display with software GL and no sound card.
 int underXvfb(const std::string& script, std::string& err) {
     const std::string errPath = temp("stderr");
-    const std::string cmd = "SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "
-                            "'-screen 0 1280x720x24' sh -c " +
-                            quote(script) + " 2>" + quote(errPath);
+    const std::string cmd =
+        "SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "
+        "'-screen 0 1280x720x24' sh -c " +
+        quote(script) + " 2>" + quote(errPath);
     const int st = std::system(cmd.c_str());
     err = slurp(errPath);
     return WIFEXITED(st) ? WEXITSTATUS(st) : 128;
@@ -91,7 +91,9 @@ struct Picture {
         return true;
     }
     const unsigned char* at(int x, int y) const {
-        return &rgb[(static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 3];
+        return &rgb[(static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
+                     static_cast<std::size_t>(x)) *
+                    3];
     }
     bool singleColour() const {
         for (std::size_t i = 3; i < rgb.size(); i += 3)
@@ -130,23 +132,29 @@ void twoScreenshots(const std::string& firstRun, const std::string& firstShot,
 
 // The player is the one strongly red object of the stage; the wall on the culled layer is
 // the only magenta.
-bool playerRed(const unsigned char* p) { return p[0] > 120 && p[1] < 70 && p[2] < 70; }
-bool culledMagenta(const unsigned char* p) { return p[0] > 120 && p[1] < 60 && p[2] > 120; }
+bool playerRed(const unsigned char* p) {
+    return p[0] > 120 && p[1] < 70 && p[2] < 70;
+}
+bool culledMagenta(const unsigned char* p) {
+    return p[0] > 120 && p[1] < 60 && p[2] > 120;
+}
 // The sparks over the crate are the only bright yellow.
-bool sparkYellow(const unsigned char* p) { return p[0] > 200 && p[1] > 170 && p[2] < 110; }
+bool sparkYellow(const unsigned char* p) {
+    return p[0] > 200 && p[1] > 170 && p[2] < 110;
+}
 
 TEST(Window, ScreenshotsShowTheSceneAndThePlayerMoving) {
     REQUIRE_VIRTUAL_DISPLAY();
     const std::string stage = testFile("desktop/scenes/stage.json");
     const std::string early = temp("early.png"), late = temp("late.png");
     Picture a, b;
-    ASSERT_NO_FATAL_FAILURE(twoScreenshots(
-        game({"--scene", stage, "--frames", "20", "--window", "800x450", "--prefs", ":memory:",
-              "--screenshot", early}),
-        early,
-        game({"--scene", stage, "--frames", "80", "--window", "800x450", "--prefs", ":memory:",
-              "--screenshot", late}),
-        late, a, b));
+    ASSERT_NO_FATAL_FAILURE(
+        twoScreenshots(game({"--scene", stage, "--frames", "20", "--window", "800x450", "--prefs",
+                             ":memory:", "--screenshot", early}),
+                       early,
+                       game({"--scene", stage, "--frames", "80", "--window", "800x450", "--prefs",
+                             ":memory:", "--screenshot", late}),
+                       late, a, b));
     double ax, ay, bx, by;
     ASSERT_GT(a.centroid(playerRed, ax, ay), 200) << "the player is not on screen early";
     ASSERT_GT(b.centroid(playerRed, bx, by), 200) << "the player is not on screen late";
@@ -170,12 +178,14 @@ TEST(Window, SandboxScreenshotsShowThePlayerWalking) {
     REQUIRE_VIRTUAL_DISPLAY();
     const std::string sandbox = std::string(SIDELANE_ASSETS_DIR) + "/scenes/sandbox.json";
     const std::string script = temp("walk.json");
-    std::ofstream(script) << R"({"version": 1, "events": [{"frame": 5, "key": "d", "down": true}]})";
+    std::ofstream(script)
+        << R"({"version": 1, "events": [{"frame": 5, "key": "d", "down": true}]})";
     const std::string early = temp("early.png"), late = temp("late.png");
     auto run = [&](const char* frames, const std::string& shot) {
         return game({"--scene", sandbox, "--frames", frames, "--window", "800x450", "--prefs",
-                     ":memory:", "--input", script, "--set", "MobileInputAdapter.autoDetectMobile=false",
-                     "--set", "MobileInputAdapter.useMobileInput=false", "--screenshot", shot});
+                     ":memory:", "--input", script, "--set",
+                     "MobileInputAdapter.autoDetectMobile=false", "--set",
+                     "MobileInputAdapter.useMobileInput=false", "--screenshot", shot});
     };
     Picture a, b;
     ASSERT_NO_FATAL_FAILURE(twoScreenshots(run("20", early), early, run("140", late), late, a, b));
@@ -189,7 +199,8 @@ TEST(Window, SandboxScreenshotsShowThePlayerWalking) {
     std::size_t changed = 0;
     for (std::size_t i = 0; i + 2 < a.rgb.size() && i + 2 < b.rgb.size(); i += 3)
         changed += std::abs(a.rgb[i] - b.rgb[i]) + std::abs(a.rgb[i + 1] - b.rgb[i + 1]) +
-                       std::abs(a.rgb[i + 2] - b.rgb[i + 2]) > 60;
+                       std::abs(a.rgb[i + 2] - b.rgb[i + 2]) >
+                   60;
     EXPECT_GT(changed, a.rgb.size() / 3 / 20) << "less than 5% of the picture changed";
 }
 
@@ -215,7 +226,8 @@ TEST(Window, SoundOutPlaysTheMixerAndNothingWhenMuted) {
         return "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + quote(file) + " " + game(args);
     };
     std::string err;
-    ASSERT_EQ(underXvfb(run(heard, {}) + " && " + run(muted, {"--set", "AudioSource.mute=true"}), err), 0)
+    ASSERT_EQ(
+        underXvfb(run(heard, {}) + " && " + run(muted, {"--set", "AudioSource.mute=true"}), err), 0)
         << err;
     EXPECT_EQ(err.find("no sound"), std::string::npos) << err;
     ASSERT_FALSE(slurp(heard).empty()) << "the device played nothing\n" << err;
@@ -230,9 +242,14 @@ std::string writeWalkScene() {
         {"version", 1},
         {"name", "Desktop walk"},
         {"objects",
-         {{{"id", "camera"}, {"name", "Main Camera"}, {"tag", "MainCamera"},
-           {"transform", {{"position", {0, 2, -10}}}}, {"components", {{{"type", "Camera"}}}}},
-          {{"id", "player"}, {"name", "Player"}, {"transform", {{"position", {0, 1, 0}}}},
+         {{{"id", "camera"},
+           {"name", "Main Camera"},
+           {"tag", "MainCamera"},
+           {"transform", {{"position", {0, 2, -10}}}},
+           {"components", {{{"type", "Camera"}}}}},
+          {{"id", "player"},
+           {"name", "Player"},
+           {"transform", {{"position", {0, 1, 0}}}},
            {"components",
             {{{"type", "MeshRenderer"}, {"fields", {{"mesh", 2}, {"size", {1, 2, 1}}}}},
              {{"type", "Mover"}, {"fields", {{"velocity", {2, 0, 0}}}}},
@@ -302,8 +319,9 @@ TEST(Window, FallsBackToHeadlessWhenNoWindowOpens) {
     // A display that does not exist: the window cannot open, the run still happens.
     const std::string stage = testFile("desktop/scenes/stage.json");
     const std::string shot = temp("none.png");
-    std::string cmd = "DISPLAY=:987654 SDL_AUDIODRIVER=dummy " + game({"--scene", stage, "--frames", "5", "--prefs", ":memory:",
-                                                  "--screenshot", shot, "--dump", "-"}) +
+    std::string cmd = "DISPLAY=:987654 SDL_AUDIODRIVER=dummy " +
+                      game({"--scene", stage, "--frames", "5", "--prefs",
+                            ":memory:", "--screenshot", shot, "--dump", "-"}) +
                       " 2>&1";
     FILE* p = popen(cmd.c_str(), "r");
     ASSERT_NE(p, nullptr);

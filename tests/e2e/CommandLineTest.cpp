@@ -25,8 +25,8 @@ TEST(CommandLine, HeadlessRunWithOverrideEndsWithTheExpectedDump) {
 }
 
 TEST(CommandLine, SecondsCountWholeFrames) {
-    auto r = runGame({"--headless", "--scene", testFile("e2e/scenes/mover.json"), "--seconds", "0.5",
-                      "--prefs", ":memory:"});
+    auto r = runGame({"--headless", "--scene", testFile("e2e/scenes/mover.json"), "--seconds",
+                      "0.5", "--prefs", ":memory:"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.dump["frame"], 30);
 }
@@ -49,21 +49,27 @@ INSTANTIATE_TEST_SUITE_P(
     CommandLine, UnusableArguments,
     ::testing::Values(
         BadRun{"unknown_flag", {"--headless", "--fly"}, "unknown argument \"--fly\""},
-        BadRun{"frames_not_number", {"--headless", "--frames", "ten"}, "--frames expects a whole number"},
+        BadRun{"frames_not_number",
+               {"--headless", "--frames", "ten"},
+               "--frames expects a whole number"},
         BadRun{"both_limits", {"--headless", "--frames", "1", "--seconds", "1"}, "not both"},
         BadRun{"bad_set", {"--headless", "--set", "Mover=1"}, "--set expects Type.field=value"},
         BadRun{"set_unknown_field",
-               {"--headless", "--scene", testFile("e2e/scenes/mover.json"), "--set", "Mover.speed=1",
-                "--prefs", ":memory:"},
+               {"--headless", "--scene", testFile("e2e/scenes/mover.json"), "--set",
+                "Mover.speed=1", "--prefs", ":memory:"},
                "Mover has no field speed"},
-        BadRun{"missing_scene", {"--headless", "--scene", "/nonexistent/scene.json", "--prefs", ":memory:"},
+        BadRun{"missing_scene",
+               {"--headless", "--scene", "/nonexistent/scene.json", "--prefs", ":memory:"},
                "cannot be read"},
         BadRun{"bad_scene",
                {"--headless", "--scene", testFile("e2e/scenes/broken.json"), "--prefs", ":memory:"},
                "broken.json: /objects/0/transform/position: expected [x, y, z]"},
-        BadRun{"bad_build_index", {"--headless", "--scene", "7", "--prefs", ":memory:"},
+        BadRun{"bad_build_index",
+               {"--headless", "--scene", "7", "--prefs", ":memory:"},
                "no scene with build index 7"},
-        BadRun{"bad_ads_mode", {"--headless", "--ads", "always"}, "--ads expects fill, nofill or fail"}),
+        BadRun{"bad_ads_mode",
+               {"--headless", "--ads", "always"},
+               "--ads expects fill, nofill or fail"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CommandLine, HelpListsTheOptions) {

@@ -4,9 +4,8 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "support/Run.h"
 
@@ -58,7 +57,8 @@ TEST(ScriptedInput, KeysAndCallsArriveInTheirFramesAndShowInTheDump) {
 TEST(ScriptedInput, UnreadableScriptEndsTheRunWithStatusTwo) {
     char dir[] = "/tmp/sidelane-e2e-XXXXXX";
     const std::string path = std::string(mkdtemp(dir) ? dir : "/tmp") + "/bad.json";
-    std::ofstream(path) << R"({"version": 1, "events": [{"frame": 1, "key": "nokey", "down": true}]})";
+    std::ofstream(path)
+        << R"({"version": 1, "events": [{"frame": 1, "key": "nokey", "down": true}]})";
     auto r = runGame({"--headless", "--scene", testFile("e2e/scenes/mover.json"), "--input", path,
                       "--frames", "5", "--prefs", ":memory:"});
     EXPECT_EQ(r.status, 2);

@@ -15,7 +15,7 @@ namespace testing_support {
 
 class FakeAnimator : public platform::Animator {
     SL_TYPE(FakeAnimator)
-public:
+  public:
     int state = 0;
     std::unordered_map<int, bool> bools;
     std::vector<std::pair<int, float>> fades;  // state id, normalized duration

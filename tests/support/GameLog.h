@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "game/debug/DebugManager.h"
 #include "runtime/audio/AudioSystem.h"
 #include "runtime/log/Logger.h"
-#include "game/debug/DebugManager.h"
 #include "support/TestWorld.h"
 
 namespace game_log {

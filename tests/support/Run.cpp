@@ -25,11 +25,14 @@ std::string tempPath(const char* stem) {
 }
 }  // namespace
 
-std::string testFile(const std::string& relative) { return std::string(SIDELANE_TESTS_DIR) + "/" + relative; }
+std::string testFile(const std::string& relative) {
+    return std::string(SIDELANE_TESTS_DIR) + "/" + relative;
+}
 
 RunResult runGame(const std::vector<std::string>& args, bool withDump) {
     RunResult r;
-    std::string outPath = tempPath("out"), errPath = tempPath("err"), dumpPath = tempPath("dump.json");
+    std::string outPath = tempPath("out"), errPath = tempPath("err"),
+                dumpPath = tempPath("dump.json");
     std::vector<std::string> all = {SIDELANE_BINARY};
     all.insert(all.end(), args.begin(), args.end());
     if (withDump) {

@@ -1,17 +1,16 @@
 // Running the sidelane binary from an end-to-end test.
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace testing_support {
 
 struct RunResult {
     int status = -1;
-    std::string out;  // standard output
-    std::string err;  // standard error
+    std::string out;      // standard output
+    std::string err;      // standard error
     nlohmann::json dump;  // parsed --dump, when the run wrote one
 };
 

@@ -23,7 +23,9 @@ void TestWorld::seconds(float s, float dt) {
     frames(n < 1 ? 1 : n, dt);
 }
 
-std::vector<std::string> TestWorld::logLines() const { return runtime::Logger::lines(); }
+std::vector<std::string> TestWorld::logLines() const {
+    return runtime::Logger::lines();
+}
 
 bool TestWorld::logged(std::string_view fragment) const {
     for (const auto& l : logLines())

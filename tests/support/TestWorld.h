@@ -16,7 +16,7 @@
 namespace testing_support {
 
 class TestWorld {
-public:
+  public:
     TestWorld();
     ~TestWorld();
 
@@ -43,7 +43,7 @@ public:
     std::vector<std::string> logLines() const;
     bool logged(std::string_view fragment) const;
 
-private:
+  private:
     std::unique_ptr<runtime::World> world_;
     std::size_t logStart_ = 0;
 };

@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "game/debug/DebugManager.h"
 #include "platform/Input.h"
 #include "platform/Physics.h"
-#include "game/debug/DebugManager.h"
 
 namespace game {
 

@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include "platform/Engine.h"
-#include "platform/Input.h"
+#include "game/debug/DebugManager.h"
 #include "game/player/Life.h"
 #include "game/player/climbsys.h"
-#include "game/debug/DebugManager.h"
 #include "game/weapons/weaponSwap.h"
+#include "platform/Engine.h"
+#include "platform/Input.h"
 
 using namespace platform;
 

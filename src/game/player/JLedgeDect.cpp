@@ -1,8 +1,8 @@
 #include "game/player/JLedgeDect.h"
 
+#include "game/debug/DebugManager.h"
 #include "game/player/Life.h"
 #include "game/player/PushPullDetector.h"
-#include "game/debug/DebugManager.h"
 
 using namespace platform;
 

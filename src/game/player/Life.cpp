@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "game/input/MobileInputAdapter.h"
-#include "platform/Engine.h"
-#include "game/player/climbsys.h"
 #include "game/audio/AudioManager.h"
+#include "game/input/MobileInputAdapter.h"
+#include "game/player/climbsys.h"
+#include "platform/Engine.h"
 
 using namespace platform;
 
@@ -290,7 +290,8 @@ void Life::onPhysicsStep() {
         // Taking the keyboard away from the player (knock-down, death, the respawn delay,
         // title cards) switches the player-input component off; touch movement obeys the
         // same switch, so a finger held on the screen does not walk a player who cannot move.
-        if (!playerInput || playerInput->enabled()) m = MobileInputAdapter::GetStaticMovementInput();
+        if (!playerInput || playerInput->enabled())
+            m = MobileInputAdapter::GetStaticMovementInput();
     } else if (playerInput) {
         if (const InputAction* a = movementAction()) m = a->readValue<Vec2>();
     }

@@ -179,7 +179,7 @@ class Life : public platform::Behaviour {
     platform::Routine StopSmokeCoroutine(float delay);
     platform::Routine enableController(float delay);
 
-private:
+  private:
     // The "movement" action, looked up once per player-input component rather than by name
     // in every physics step.
     const platform::InputAction* movementAction();

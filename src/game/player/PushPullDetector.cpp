@@ -1,9 +1,9 @@
 #include "game/player/PushPullDetector.h"
 
-#include "platform/Animation.h"
-#include "game/player/Life.h"
 #include "game/audio/AudioManager.h"
 #include "game/debug/DebugManager.h"
+#include "game/player/Life.h"
+#include "platform/Animation.h"
 
 using namespace platform;
 

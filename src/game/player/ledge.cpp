@@ -1,7 +1,7 @@
 #include "game/player/ledge.h"
 
-#include "game/player/Life.h"
 #include "game/debug/DebugManager.h"
+#include "game/player/Life.h"
 
 using namespace platform;
 

@@ -1,7 +1,7 @@
 #include "game/player/playerFallSc.h"
 
-#include "platform/Animation.h"
 #include "game/player/Life.h"
+#include "platform/Animation.h"
 
 using namespace platform;
 

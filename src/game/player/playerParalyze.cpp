@@ -1,8 +1,8 @@
 #include "game/player/playerParalyze.h"
 
+#include "game/player/Life.h"
 #include "platform/Animation.h"
 #include "platform/Input.h"
-#include "game/player/Life.h"
 
 using namespace platform;
 

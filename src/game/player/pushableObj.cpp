@@ -1,7 +1,7 @@
 #include "game/player/pushableObj.h"
 
-#include "platform/Physics.h"
 #include "game/player/Life.h"
+#include "platform/Physics.h"
 
 using namespace platform;
 

@@ -1,9 +1,9 @@
 #include "game/player/pushdetector.h"
 
-#include "platform/Math.h"
+#include "game/debug/DebugManager.h"
 #include "game/player/Life.h"
 #include "game/player/PushPullDetector.h"
-#include "game/debug/DebugManager.h"
+#include "platform/Math.h"
 
 using namespace platform;
 

@@ -1,7 +1,7 @@
 #include "game/player/ragdollController.h"
 
-#include "platform/Animation.h"
 #include "game/player/Life.h"
+#include "platform/Animation.h"
 
 using namespace platform;
 

@@ -19,7 +19,7 @@ namespace {
 
 // One worker thread delivering timed answers in due order (then in order of request).
 class Worker {
-public:
+  public:
     ~Worker() { stop(); }
 
     void post(Clock::duration delay, std::function<void()> job) {
@@ -36,7 +36,8 @@ public:
         std::unique_lock<std::mutex> lock(mutex_);
         jobs_.clear();
         // A job being run must not outlive this call: wait for it unless that job is us.
-        if (std::this_thread::get_id() != thread_.get_id()) idle_.wait(lock, [this] { return !running_; });
+        if (std::this_thread::get_id() != thread_.get_id())
+            idle_.wait(lock, [this] { return !running_; });
     }
 
     std::size_t pending() {
@@ -54,7 +55,7 @@ public:
         if (thread_.joinable() && std::this_thread::get_id() != thread_.get_id()) thread_.join();
     }
 
-private:
+  private:
     void run() {
         std::unique_lock<std::mutex> lock(mutex_);
         while (!stopping_) {
@@ -114,8 +115,9 @@ Worker& worker() {
     return w;
 }
 
-class SimAd final : public platform::ads::InterstitialAd, public std::enable_shared_from_this<SimAd> {
-public:
+class SimAd final : public platform::ads::InterstitialAd,
+                    public std::enable_shared_from_this<SimAd> {
+  public:
     SimAd(std::string unit, std::uint64_t serial) : unit_(std::move(unit)), serial_(serial) {}
 
     bool canShowAd() const override {
@@ -135,7 +137,8 @@ public:
         }
         State& s = state();
         std::unique_lock<std::mutex> lock(s.mutex);
-        if (refusal.empty() && s.mode == AdsMode::Fail) refusal = "Failed to show full-screen content.";
+        if (refusal.empty() && s.mode == AdsMode::Fail)
+            refusal = "Failed to show full-screen content.";
         if (!refusal.empty()) {
             const auto delay = s.failLatency;
             lock.unlock();
@@ -212,7 +215,7 @@ public:
         for (auto& h : handlers) h(e);
     }
 
-private:
+  private:
     const std::string unit_;
     const std::uint64_t serial_;
     mutable std::mutex mutex_;
@@ -224,16 +227,19 @@ private:
 
 const char* modeName(AdsMode m) {
     switch (m) {
-    case AdsMode::Fill: return "fill";
-    case AdsMode::NoFill: return "nofill";
-    case AdsMode::Fail: return "fail";
+        case AdsMode::Fill:
+            return "fill";
+        case AdsMode::NoFill:
+            return "nofill";
+        case AdsMode::Fail:
+            return "fail";
     }
     return "fill";
 }
 
 // Answers still queued when a world goes away are dropped with it.
 class AdsSystem final : public System {
-public:
+  public:
     void shutdown(World&) override { AdsSimulator::cancelPending(); }
 };
 const bool g_adsSystem = registerSystem<AdsSystem>(priority::kAds);
@@ -288,9 +294,13 @@ bool AdsSimulator::closeCurrentAd() {
     return true;
 }
 
-void AdsSimulator::cancelPending() { worker().cancelPending(); }
+void AdsSimulator::cancelPending() {
+    worker().cancelPending();
+}
 
-std::size_t AdsSimulator::pendingCount() { return worker().pending(); }
+std::size_t AdsSimulator::pendingCount() {
+    return worker().pending();
+}
 
 void setInterstitialAdUnitId(std::string id) {
     std::lock_guard<std::mutex> lock(state().mutex);
@@ -315,9 +325,13 @@ const std::string& interstitialAdUnitId() {
     return s.adUnitId.empty() ? kDefault : s.adUnitId;
 }
 
-const char* adapterStateName(AdapterState s) { return s == AdapterState::Ready ? "Ready" : "NotReady"; }
+const char* adapterStateName(AdapterState s) {
+    return s == AdapterState::Ready ? "Ready" : "NotReady";
+}
 
-std::string AdError::text() const { return message + " (error " + std::to_string(code) + ")"; }
+std::string AdError::text() const {
+    return message + " (error " + std::to_string(code) + ")";
+}
 
 void AdService::initialize(std::function<void(const InitializationStatus&)> onComplete) {
     auto& s = state();
@@ -333,8 +347,9 @@ void AdService::initialize(std::function<void(const InitializationStatus&)> onCo
     });
 }
 
-void AdService::loadInterstitial(std::string_view adUnitId, const AdRequest&,
-                                 std::function<void(InterstitialAdPtr, std::optional<AdError>)> onLoaded) {
+void AdService::loadInterstitial(
+    std::string_view adUnitId, const AdRequest&,
+    std::function<void(InterstitialAdPtr, std::optional<AdError>)> onLoaded) {
     auto& s = state();
     std::unique_lock<std::mutex> lock(s.mutex);
     const auto delay = s.loadLatency;

@@ -19,7 +19,7 @@ namespace runtime {
 enum class AdsMode { Fill, NoFill, Fail };
 
 class AdsSimulator {
-public:
+  public:
     using Millis = std::chrono::milliseconds;
 
     static void setMode(AdsMode mode);  // default fill

@@ -46,20 +46,45 @@ void AnimatorComponent::ensureBound() const {
 }
 
 // --- parameters ---------------------------------------------------------------------------
-void AnimatorComponent::setBool(int id, bool v) { ensureBound(); sm_.setBool(id, v); }
-bool AnimatorComponent::getBool(int id) const { ensureBound(); return sm_.getBool(id); }
-void AnimatorComponent::setFloat(int id, float v) { ensureBound(); sm_.setFloat(id, v); }
-float AnimatorComponent::getFloat(int id) const { ensureBound(); return sm_.getFloat(id); }
-void AnimatorComponent::setInt(int id, int v) { ensureBound(); sm_.setInt(id, v); }
-int AnimatorComponent::getInt(int id) const { ensureBound(); return sm_.getInt(id); }
-void AnimatorComponent::setTrigger(int id) { ensureBound(); sm_.setTrigger(id, true); }
-void AnimatorComponent::resetTrigger(int id) { ensureBound(); sm_.setTrigger(id, false); }
+void AnimatorComponent::setBool(int id, bool v) {
+    ensureBound();
+    sm_.setBool(id, v);
+}
+bool AnimatorComponent::getBool(int id) const {
+    ensureBound();
+    return sm_.getBool(id);
+}
+void AnimatorComponent::setFloat(int id, float v) {
+    ensureBound();
+    sm_.setFloat(id, v);
+}
+float AnimatorComponent::getFloat(int id) const {
+    ensureBound();
+    return sm_.getFloat(id);
+}
+void AnimatorComponent::setInt(int id, int v) {
+    ensureBound();
+    sm_.setInt(id, v);
+}
+int AnimatorComponent::getInt(int id) const {
+    ensureBound();
+    return sm_.getInt(id);
+}
+void AnimatorComponent::setTrigger(int id) {
+    ensureBound();
+    sm_.setTrigger(id, true);
+}
+void AnimatorComponent::resetTrigger(int id) {
+    ensureBound();
+    sm_.setTrigger(id, false);
+}
 
 void AnimatorComponent::crossFade(int stateId, float normalizedDuration, int layer) {
     ensureBound();
     if (!sm_.crossFade(stateId, normalizedDuration, layer) && bound_)
-        platform::logWarning(platform::format("Animator on {0}: no state with id {1} to cross-fade to",
-                                              gameObject().name(), stateId));
+        platform::logWarning(
+            platform::format("Animator on {0}: no state with id {1} to cross-fade to",
+                             gameObject().name(), stateId));
 }
 
 void AnimatorComponent::play(int stateId, int layer, float normalizedTime) {
@@ -69,16 +94,34 @@ void AnimatorComponent::play(int stateId, int layer, float normalizedTime) {
                                               gameObject().name(), stateId));
 }
 
-int AnimatorComponent::layerCount() const { ensureBound(); return sm_.layerCount(); }
-float AnimatorComponent::layerWeight(int layer) const { ensureBound(); return sm_.layerWeight(layer); }
-void AnimatorComponent::setLayerWeight(int layer, float w) { ensureBound(); sm_.setLayerWeight(layer, w); }
-int AnimatorComponent::currentStateId(int layer) const { ensureBound(); return sm_.currentStateId(layer); }
+int AnimatorComponent::layerCount() const {
+    ensureBound();
+    return sm_.layerCount();
+}
+float AnimatorComponent::layerWeight(int layer) const {
+    ensureBound();
+    return sm_.layerWeight(layer);
+}
+void AnimatorComponent::setLayerWeight(int layer, float w) {
+    ensureBound();
+    sm_.setLayerWeight(layer, w);
+}
+int AnimatorComponent::currentStateId(int layer) const {
+    ensureBound();
+    return sm_.currentStateId(layer);
+}
 bool AnimatorComponent::isInState(int stateId, int layer) const {
     ensureBound();
     return sm_.currentState(layer) >= 0 && sm_.currentStateId(layer) == stateId;
 }
-float AnimatorComponent::currentNormalizedTime(int layer) const { ensureBound(); return sm_.normalizedTime(layer); }
-bool AnimatorComponent::isInTransition(int layer) const { ensureBound(); return sm_.inTransition(layer); }
+float AnimatorComponent::currentNormalizedTime(int layer) const {
+    ensureBound();
+    return sm_.normalizedTime(layer);
+}
+bool AnimatorComponent::isInTransition(int layer) const {
+    ensureBound();
+    return sm_.inTransition(layer);
+}
 
 // --- lifecycle ----------------------------------------------------------------------------
 void AnimatorComponent::onEnable() {
@@ -137,7 +180,8 @@ void AnimatorComponent::refreshDump() {
         dumpBound_ = bound_;
         std::size_t names = 0, longest = 0;
         for (const ParamDef& p : bound_->params) names += p.name.size() + 24;
-        for (const StateDef& st : bound_->layers[0].states) longest = std::max(longest, st.name.size());
+        for (const StateDef& st : bound_->layers[0].states)
+            longest = std::max(longest, st.name.size());
         parameters.reserve(names);
         state.reserve(longest);
     }
@@ -157,10 +201,18 @@ void AnimatorComponent::refreshDump() {
             if (!parameters.empty()) parameters += ' ';
             parameters += p.name;
             switch (p.type) {
-                case ParamType::Float: std::snprintf(buf, sizeof buf, "=%g", static_cast<double>(sm_.getFloat(p.id))); break;
-                case ParamType::Int: std::snprintf(buf, sizeof buf, "=%d", sm_.getInt(p.id)); break;
-                case ParamType::Bool: std::snprintf(buf, sizeof buf, "=%s", sm_.getBool(p.id) ? "True" : "False"); break;
-                case ParamType::Trigger: std::snprintf(buf, sizeof buf, "=%s", sm_.getTrigger(p.id) ? "True" : "False"); break;
+                case ParamType::Float:
+                    std::snprintf(buf, sizeof buf, "=%g", static_cast<double>(sm_.getFloat(p.id)));
+                    break;
+                case ParamType::Int:
+                    std::snprintf(buf, sizeof buf, "=%d", sm_.getInt(p.id));
+                    break;
+                case ParamType::Bool:
+                    std::snprintf(buf, sizeof buf, "=%s", sm_.getBool(p.id) ? "True" : "False");
+                    break;
+                case ParamType::Trigger:
+                    std::snprintf(buf, sizeof buf, "=%s", sm_.getTrigger(p.id) ? "True" : "False");
+                    break;
             }
             parameters += buf;
         }

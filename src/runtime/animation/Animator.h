@@ -16,7 +16,7 @@ namespace runtime {
 class AnimationSystem;
 
 class AnimatorComponent final : public platform::Animator {
-public:
+  public:
     static void describe(platform::TypeBuilder& t);
 
     // Scene-set fields.
@@ -49,15 +49,15 @@ public:
     float speed() const override { return speedField; }
     void setSpeed(float s) override { speedField = s; }
     using platform::Animator::crossFade;
-    using platform::Animator::play;
-    using platform::Animator::setBool;
     using platform::Animator::getBool;
-    using platform::Animator::setFloat;
     using platform::Animator::getFloat;
-    using platform::Animator::setInt;
     using platform::Animator::getInt;
-    using platform::Animator::setTrigger;
+    using platform::Animator::play;
     using platform::Animator::resetTrigger;
+    using platform::Animator::setBool;
+    using platform::Animator::setFloat;
+    using platform::Animator::setInt;
+    using platform::Animator::setTrigger;
 
     void onEnable() override;
     void onDisable() override;
@@ -66,7 +66,7 @@ public:
     void tick(float dt);
     const StateMachine& machine() const { return sm_; }
 
-private:
+  private:
     friend class AnimationSystem;
     // Binds the controller field if it changed (scenes and run-time code set it after
     // creation); the only step that allocates.
@@ -85,7 +85,7 @@ private:
 };
 
 class AnimationSystem final : public System {
-public:
+  public:
     void update(World& world, float dt) override;
     void shutdown(World&) override;
 
@@ -93,7 +93,7 @@ public:
     void remove(AnimatorComponent* a);
     std::size_t count() const { return animators_.size(); }
 
-private:
+  private:
     std::vector<AnimatorComponent*> animators_;  // creation order
     std::vector<AnimatorComponent*> scratch_;
 };

@@ -144,23 +144,31 @@ bool readClip(Reader& r, const Json& c, const std::string& at, Clip& clip) {
 
 const char* condModeName(CondMode m) {
     switch (m) {
-        case CondMode::True: return "true";
-        case CondMode::False: return "false";
-        case CondMode::Greater: return "greater";
-        case CondMode::Less: return "less";
-        case CondMode::Equals: return "equals";
-        case CondMode::NotEqual: return "notEqual";
-        case CondMode::Trigger: return "trigger";
+        case CondMode::True:
+            return "true";
+        case CondMode::False:
+            return "false";
+        case CondMode::Greater:
+            return "greater";
+        case CondMode::Less:
+            return "less";
+        case CondMode::Equals:
+            return "equals";
+        case CondMode::NotEqual:
+            return "notEqual";
+        case CondMode::Trigger:
+            return "trigger";
     }
     return "?";
 }
 
-bool readCondition(Reader& r, const Json& c, const std::string& at,
-                   const AnimatorController& ctl, Condition& cond) {
+bool readCondition(Reader& r, const Json& c, const std::string& at, const AnimatorController& ctl,
+                   Condition& cond) {
     std::string param;
     if (!r.readString(c, at, "param", param, true)) return false;
     cond.param = ctl.findParam(platform::Animator::hash(param));
-    if (cond.param < 0) return r.fail(Reader::child(at, "param"), "the name of a declared parameter");
+    if (cond.param < 0)
+        return r.fail(Reader::child(at, "param"), "the name of a declared parameter");
     ParamType type = ctl.params[static_cast<std::size_t>(cond.param)].type;
     std::string mode;
     if (!r.readString(c, at, "mode", mode, type != ParamType::Trigger)) return false;
@@ -172,17 +180,22 @@ bool readCondition(Reader& r, const Json& c, const std::string& at,
     for (CondMode m : kAll)
         if (mode == condModeName(m)) cond.mode = m, found = true;
     std::string mp = Reader::child(at, "mode");
-    if (!found)
-        return r.fail(mp, "one of true, false, greater, less, equals, notEqual, trigger");
+    if (!found) return r.fail(mp, "one of true, false, greater, less, equals, notEqual, trigger");
     bool fits = false;
     switch (type) {
-        case ParamType::Bool: fits = cond.mode == CondMode::True || cond.mode == CondMode::False; break;
-        case ParamType::Float: fits = cond.mode == CondMode::Greater || cond.mode == CondMode::Less; break;
+        case ParamType::Bool:
+            fits = cond.mode == CondMode::True || cond.mode == CondMode::False;
+            break;
+        case ParamType::Float:
+            fits = cond.mode == CondMode::Greater || cond.mode == CondMode::Less;
+            break;
         case ParamType::Int:
             fits = cond.mode == CondMode::Greater || cond.mode == CondMode::Less ||
                    cond.mode == CondMode::Equals || cond.mode == CondMode::NotEqual;
             break;
-        case ParamType::Trigger: fits = cond.mode == CondMode::Trigger; break;
+        case ParamType::Trigger:
+            fits = cond.mode == CondMode::Trigger;
+            break;
     }
     if (!fits) {
         const char* expected = type == ParamType::Bool    ? "true or false (bool parameter)"
@@ -217,7 +230,8 @@ bool readTransition(Reader& r, const Json& t, const std::string& at, const Anima
     }
     if (!r.readBool(t, at, "hasExitTime", tr.hasExitTime, false)) return false;
     if (!r.readFloat(t, at, "exitTime", tr.exitTime, false)) return false;
-    if (tr.exitTime < 0) return r.fail(Reader::child(at, "exitTime"), "a normalized time of 0 or more");
+    if (tr.exitTime < 0)
+        return r.fail(Reader::child(at, "exitTime"), "a normalized time of 0 or more");
     if (!r.readFloat(t, at, "duration", tr.duration, false)) return false;
     if (tr.duration < 0) return r.fail(Reader::child(at, "duration"), "a duration of 0 or more");
     if (!r.readBool(t, at, "fixedDuration", tr.fixedDuration, false)) return false;
@@ -243,7 +257,8 @@ bool readParams(Reader& r, const Json& root, AnimatorController& ctl) {
         ParamDef p;
         if (!r.readString(pj, at, "name", p.name, true)) return false;
         p.id = platform::Animator::hash(p.name);
-        if (ctl.findParam(p.id) >= 0) return r.fail(Reader::child(at, "name"), "a parameter name not used before");
+        if (ctl.findParam(p.id) >= 0)
+            return r.fail(Reader::child(at, "name"), "a parameter name not used before");
         std::string type;
         if (!r.readString(pj, at, "type", type, true)) return false;
         std::string dp = Reader::child(at, "default");
@@ -271,7 +286,8 @@ bool readLayer(Reader& r, const Json& lj, const std::string& at, AnimatorControl
                LayerDef& layer) {
     if (!r.readString(lj, at, "name", layer.name, true)) return false;
     if (!r.readFloat(lj, at, "weight", layer.weight, false)) return false;
-    if (layer.weight < 0 || layer.weight > 1) return r.fail(Reader::child(at, "weight"), "a weight in 0..1");
+    if (layer.weight < 0 || layer.weight > 1)
+        return r.fail(Reader::child(at, "weight"), "a weight in 0..1");
     const Json* sts = r.member(lj, at, "states", true);
     if (!sts) return false;
     std::string sp = Reader::child(at, "states");
@@ -284,7 +300,8 @@ bool readLayer(Reader& r, const Json& lj, const std::string& at, AnimatorControl
         if (!r.readString(sj, stAt, "name", st.name, true)) return false;
         st.id = platform::Animator::hash(st.name);
         if (layer.findState(st.id) >= 0)
-            return r.fail(Reader::child(stAt, "name"), "a state name not used before in this layer");
+            return r.fail(Reader::child(stAt, "name"),
+                          "a state name not used before in this layer");
         if (!r.readFloat(sj, stAt, "speed", st.speed, false)) return false;
         if (st.speed < 0) return r.fail(Reader::child(stAt, "speed"), "a speed of 0 or more");
         const Json* cj = r.member(sj, stAt, "clip", true);
@@ -303,7 +320,8 @@ bool readLayer(Reader& r, const Json& lj, const std::string& at, AnimatorControl
         if (!ts->is_array()) return r.fail(tp, "an array of transitions");
         for (std::size_t k = 0; k < ts->size(); ++k) {
             Transition tr;
-            if (!readTransition(r, (*ts)[k], Reader::child(tp, k), ctl, layer, false, tr)) return false;
+            if (!readTransition(r, (*ts)[k], Reader::child(tp, k), ctl, layer, false, tr))
+                return false;
             layer.states[i].transitions.push_back(std::move(tr));
         }
     }
@@ -312,7 +330,8 @@ bool readLayer(Reader& r, const Json& lj, const std::string& at, AnimatorControl
         if (!any->is_array()) return r.fail(ap, "an array of transitions");
         for (std::size_t k = 0; k < any->size(); ++k) {
             Transition tr;
-            if (!readTransition(r, (*any)[k], Reader::child(ap, k), ctl, layer, true, tr)) return false;
+            if (!readTransition(r, (*any)[k], Reader::child(ap, k), ctl, layer, true, tr))
+                return false;
             layer.anyState.push_back(std::move(tr));
         }
     }

@@ -30,7 +30,7 @@ struct AnimEvent {
     float time = 0;  // seconds into the clip
     std::string op;
     platform::Name opName;  // over `op`, set once the asset is complete
-    platform::OpArg arg;  // every representation filled, so any operation signature fits
+    platform::OpArg arg;    // every representation filled, so any operation signature fits
 };
 
 struct RootKey {
@@ -42,7 +42,7 @@ struct RootKey {
 struct Clip {
     float length = 1;
     bool loop = false;
-    std::vector<AnimEvent> events;  // sorted by time, listed order kept for equal times
+    std::vector<AnimEvent> events;    // sorted by time, listed order kept for equal times
     std::vector<RootKey> rootMotion;  // sorted by time; empty: no root motion
 
     // Curve value at a clip time (held flat outside the keys).
@@ -87,7 +87,7 @@ struct LayerDef {
 };
 
 class AnimatorController {
-public:
+  public:
     static constexpr std::string_view kAssetType = "AnimatorController";
 
     std::string name;

@@ -32,8 +32,7 @@ std::string Reader::child(const std::string& at, std::size_t index) {
     return at + "/" + std::to_string(index);
 }
 
-const Json* Reader::member(const Json& obj, const std::string& at, const char* key,
-                           bool required) {
+const Json* Reader::member(const Json& obj, const std::string& at, const char* key, bool required) {
     if (!ok()) return nullptr;
     if (!obj.is_object()) {
         fail(at, "an object");
@@ -47,8 +46,8 @@ const Json* Reader::member(const Json& obj, const std::string& at, const char* k
     return &*it;
 }
 
-bool Reader::readString(const Json& obj, const std::string& at, const char* key,
-                        std::string& out, bool required) {
+bool Reader::readString(const Json& obj, const std::string& at, const char* key, std::string& out,
+                        bool required) {
     const Json* v = member(obj, at, key, required);
     if (!v) return ok() && !required;
     if (!v->is_string()) return fail(child(at, key), "a string");

@@ -13,7 +13,7 @@ using Json = nlohmann::json;
 
 // Collects the first error; later reads after a failure are cheap no-ops for the caller.
 class Reader {
-public:
+  public:
     explicit Reader(std::string file) : file_(std::move(file)) {}
 
     bool ok() const { return error_.empty(); }
@@ -36,8 +36,7 @@ public:
                     bool required);
     bool readFloat(const Json& obj, const std::string& at, const char* key, float& out,
                    bool required);
-    bool readInt(const Json& obj, const std::string& at, const char* key, int& out,
-                 bool required);
+    bool readInt(const Json& obj, const std::string& at, const char* key, int& out, bool required);
     bool readBool(const Json& obj, const std::string& at, const char* key, bool& out,
                   bool required);
     // The "version" member must be 1.
@@ -46,7 +45,7 @@ public:
     static std::string child(const std::string& at, std::string_view key);
     static std::string child(const std::string& at, std::size_t index);
 
-private:
+  private:
     std::string file_;
     std::string error_;
 };

@@ -90,12 +90,15 @@ bool StateMachine::getTrigger(int id) const {
 }
 
 float StateMachine::stateLength(int layer, int state) const {
-    return ctl_->layers[static_cast<std::size_t>(layer)].states[static_cast<std::size_t>(state)].clip.length;
+    return ctl_->layers[static_cast<std::size_t>(layer)]
+        .states[static_cast<std::size_t>(state)]
+        .clip.length;
 }
 
 void StateMachine::advance(int layer, int state, double& time, bool& fresh, double dt,
                            platform::Vec3& dPos, float& dYaw) {
-    const StateDef& st = ctl_->layers[static_cast<std::size_t>(layer)].states[static_cast<std::size_t>(state)];
+    const StateDef& st =
+        ctl_->layers[static_cast<std::size_t>(layer)].states[static_cast<std::size_t>(state)];
     const Clip& c = st.clip;
     const double len = c.length;
     const double a = time;
@@ -114,7 +117,8 @@ void StateMachine::advance(int layer, int state, double& time, bool& fresh, doub
             long k1 = static_cast<long>(std::floor(b / len));
             if (k1 - k0 > kMaxLoopsPerUpdate) k0 = k1 - kMaxLoopsPerUpdate;
             for (long k = k0; k <= k1; ++k)
-                for (const AnimEvent& ev : c.events) fire(static_cast<double>(k) * len + ev.time, ev);
+                for (const AnimEvent& ev : c.events)
+                    fire(static_cast<double>(k) * len + ev.time, ev);
         }
     }
 
@@ -163,13 +167,27 @@ bool StateMachine::conditionsHold(const Transition& t, const Layer& l, const Sta
         ParamType type = ctl_->params[static_cast<std::size_t>(c.param)].type;
         bool ok = false;
         switch (c.mode) {
-            case CondMode::True: ok = v.b; break;
-            case CondMode::False: ok = !v.b; break;
-            case CondMode::Trigger: ok = v.b; break;
-            case CondMode::Greater: ok = type == ParamType::Int ? v.i > c.intThreshold : v.f > c.threshold; break;
-            case CondMode::Less: ok = type == ParamType::Int ? v.i < c.intThreshold : v.f < c.threshold; break;
-            case CondMode::Equals: ok = v.i == c.intThreshold; break;
-            case CondMode::NotEqual: ok = v.i != c.intThreshold; break;
+            case CondMode::True:
+                ok = v.b;
+                break;
+            case CondMode::False:
+                ok = !v.b;
+                break;
+            case CondMode::Trigger:
+                ok = v.b;
+                break;
+            case CondMode::Greater:
+                ok = type == ParamType::Int ? v.i > c.intThreshold : v.f > c.threshold;
+                break;
+            case CondMode::Less:
+                ok = type == ParamType::Int ? v.i < c.intThreshold : v.f < c.threshold;
+                break;
+            case CondMode::Equals:
+                ok = v.i == c.intThreshold;
+                break;
+            case CondMode::NotEqual:
+                ok = v.i != c.intThreshold;
+                break;
         }
         if (!ok) return false;
     }
@@ -232,7 +250,8 @@ void StateMachine::update(float dt) {
             float yaw2 = 0;
             const double beforeNext = l.nextTime;
             advance(layer, l.next, l.nextTime, l.nextFresh, dt, pos2, yaw2);
-            layerRoot = layerRoot || !def.states[static_cast<std::size_t>(l.next)].clip.rootMotion.empty();
+            layerRoot =
+                layerRoot || !def.states[static_cast<std::size_t>(l.next)].clip.rootMotion.empty();
             l.fadeElapsed += dt;
             float w = std::min(1.0f, l.fadeElapsed / l.fadeDuration);
             pos = (pos + (pos2 - pos) * w);
@@ -262,7 +281,8 @@ void StateMachine::update(float dt) {
                     }
             if (taken) {
                 consumeTriggers(*taken);
-                float seconds = taken->fixedDuration ? taken->duration : taken->duration * from.clip.length;
+                float seconds =
+                    taken->fixedDuration ? taken->duration : taken->duration * from.clip.length;
                 start(layer, taken->to, seconds);
             }
         }
@@ -301,7 +321,8 @@ bool StateMachine::crossFade(int stateId, float normalizedDuration, int layer) {
             setCurrent(l, static_cast<int>(li), l.next, l.nextTime);
             l.fresh = l.nextFresh;
         }
-        start(static_cast<int>(li), s, std::max(0.0f, normalizedDuration) * stateLength(static_cast<int>(li), s));
+        start(static_cast<int>(li), s,
+              std::max(0.0f, normalizedDuration) * stateLength(static_cast<int>(li), s));
         return true;
     }
     return false;
@@ -317,7 +338,8 @@ bool StateMachine::play(int stateId, int layer, float normalizedTime) {
             continue;
         }
         Layer& l = layers_[li];
-        double t = std::max(0.0f, normalizedTime) * static_cast<double>(stateLength(static_cast<int>(li), s));
+        double t = std::max(0.0f, normalizedTime) *
+                   static_cast<double>(stateLength(static_cast<int>(li), s));
         setCurrent(l, static_cast<int>(li), s, t);
         l.fresh = true;
         l.prevNormalized = t / stateLength(static_cast<int>(li), s);
@@ -344,14 +366,20 @@ int StateMachine::nextState(int layer) const {
 }
 int StateMachine::currentStateId(int layer) const {
     int s = currentState(layer);
-    return s < 0 ? 0 : ctl_->layers[static_cast<std::size_t>(layer)].states[static_cast<std::size_t>(s)].id;
+    return s < 0 ? 0
+                 : ctl_->layers[static_cast<std::size_t>(layer)]
+                       .states[static_cast<std::size_t>(s)]
+                       .id;
 }
 float StateMachine::normalizedTime(int layer) const {
     int s = currentState(layer);
     if (s < 0) return 0;
-    return static_cast<float>(layers_[static_cast<std::size_t>(layer)].time / stateLength(layer, s));
+    return static_cast<float>(layers_[static_cast<std::size_t>(layer)].time /
+                              stateLength(layer, s));
 }
-bool StateMachine::inTransition(int layer) const { return nextState(layer) >= 0; }
+bool StateMachine::inTransition(int layer) const {
+    return nextState(layer) >= 0;
+}
 float StateMachine::transitionProgress(int layer) const {
     if (!inTransition(layer)) return 0;
     const Layer& l = layers_[static_cast<std::size_t>(layer)];

@@ -18,7 +18,7 @@ struct FiredEvent {
 };
 
 class StateMachine {
-public:
+  public:
     // Resets every layer to its default state and every parameter to its default. The only
     // place that allocates.
     void bind(const AnimatorController* controller);
@@ -63,7 +63,7 @@ public:
     // Bumped whenever the current state of layer 0 changes.
     std::uint32_t stateVersion() const { return stateVersion_; }
 
-private:
+  private:
     struct Value {
         float f = 0;
         int i = 0;
@@ -71,7 +71,7 @@ private:
     };
     struct Layer {
         int state = 0;
-        double time = 0;  // seconds in the state, unwrapped
+        double time = 0;    // seconds in the state, unwrapped
         bool fresh = true;  // the next advance includes time 0 (events at the start)
         double prevNormalized = 0;
         int next = -1;
@@ -85,8 +85,8 @@ private:
     const Value* value(int id, ParamType type) const;
     Value* value(int id, ParamType type);
     // Advances one state's time; collects its events and its root motion delta.
-    void advance(int layer, int state, double& time, bool& fresh, double dt,
-                 platform::Vec3& dPos, float& dYaw);
+    void advance(int layer, int state, double& time, bool& fresh, double dt, platform::Vec3& dPos,
+                 float& dYaw);
     bool conditionsHold(const Transition& t, const Layer& l, const StateDef& from) const;
     void consumeTriggers(const Transition& t);
     void start(int layer, int to, float seconds);

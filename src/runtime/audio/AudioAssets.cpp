@@ -49,12 +49,18 @@ std::unique_ptr<AudioClip> synthesizeClip(std::string_view file, std::string_vie
     if (volume < 0 || volume > 1) return r.fail("/volume", "a volume in 0..1"), fail();
     if (!r.readString(root, "", "waveform", waveform, false)) return fail();
     enum class Wave { Sine, Square, Triangle, Saw, Noise } wave;
-    if (waveform == "sine") wave = Wave::Sine;
-    else if (waveform == "square") wave = Wave::Square;
-    else if (waveform == "triangle") wave = Wave::Triangle;
-    else if (waveform == "saw") wave = Wave::Saw;
-    else if (waveform == "noise") wave = Wave::Noise;
-    else return r.fail("/waveform", "one of sine, square, triangle, saw, noise"), fail();
+    if (waveform == "sine")
+        wave = Wave::Sine;
+    else if (waveform == "square")
+        wave = Wave::Square;
+    else if (waveform == "triangle")
+        wave = Wave::Triangle;
+    else if (waveform == "saw")
+        wave = Wave::Saw;
+    else if (waveform == "noise")
+        wave = Wave::Noise;
+    else
+        return r.fail("/waveform", "one of sine, square, triangle, saw, noise"), fail();
     if (!r.readFloat(root, "", "frequency", frequency, wave != Wave::Noise)) return fail();
     if (!(frequency > 0) || frequency > 20000)
         return r.fail("/frequency", "a frequency in hertz above 0 and at most 20000"), fail();
@@ -74,7 +80,8 @@ std::unique_ptr<AudioClip> synthesizeClip(std::string_view file, std::string_vie
         if (attack < 0) return r.fail("/envelope/attack", "seconds, 0 or more"), fail();
         if (decay < 0) return r.fail("/envelope/decay", "seconds, 0 or more"), fail();
         if (release < 0) return r.fail("/envelope/release", "seconds, 0 or more"), fail();
-        if (sustain < 0 || sustain > 1) return r.fail("/envelope/sustain", "a level in 0..1"), fail();
+        if (sustain < 0 || sustain > 1)
+            return r.fail("/envelope/sustain", "a level in 0..1"), fail();
     } else if (!r.ok()) {
         return fail();
     }
@@ -90,10 +97,18 @@ std::unique_ptr<AudioClip> synthesizeClip(std::string_view file, std::string_vie
         const double f = frequency + (frequencyEnd - frequency) * u;
         double s = 0;
         switch (wave) {
-            case Wave::Sine: s = std::sin(2 * M_PI * phase); break;
-            case Wave::Square: s = phase < 0.5 ? 1 : -1; break;
-            case Wave::Triangle: s = phase < 0.5 ? 4 * phase - 1 : 3 - 4 * phase; break;
-            case Wave::Saw: s = 2 * phase - 1; break;
+            case Wave::Sine:
+                s = std::sin(2 * M_PI * phase);
+                break;
+            case Wave::Square:
+                s = phase < 0.5 ? 1 : -1;
+                break;
+            case Wave::Triangle:
+                s = phase < 0.5 ? 4 * phase - 1 : 3 - 4 * phase;
+                break;
+            case Wave::Saw:
+                s = 2 * phase - 1;
+                break;
             case Wave::Noise:
                 // xorshift32: the same seed gives the same clip on every machine.
                 state ^= state << 13;
@@ -106,9 +121,12 @@ std::unique_ptr<AudioClip> synthesizeClip(std::string_view file, std::string_vie
         phase -= std::floor(phase);
         // Attack, decay to the sustain level, and a release that ends with the clip.
         double env;
-        if (t < attack) env = attack > 0 ? t / attack : 1;
-        else if (t < attack + decay) env = 1 - (1 - sustain) * (t - attack) / decay;
-        else env = sustain;
+        if (t < attack)
+            env = attack > 0 ? t / attack : 1;
+        else if (t < attack + decay)
+            env = 1 - (1 - sustain) * (t - attack) / decay;
+        else
+            env = sustain;
         const double untilEnd = length - t;
         if (release > 0 && untilEnd < release) env *= std::max(0.0, untilEnd / release);
         clip->samples[i] = static_cast<float>(s * env * volume);
@@ -173,7 +191,8 @@ std::unique_ptr<AudioClip> decodeWav(std::string_view file, const std::uint8_t* 
     if (!pcm16 && !float32) return fail(20, "16-bit PCM or 32-bit float samples");
     const std::size_t frameBytes = static_cast<std::size_t>(channels) * (bits / 8);
     const std::size_t frames = pcmSize / frameBytes;
-    if (static_cast<double>(frames) / rate > kMaxClipSeconds) return fail(pcmAt, "at most 600 seconds of sound");
+    if (static_cast<double>(frames) / rate > kMaxClipSeconds)
+        return fail(pcmAt, "at most 600 seconds of sound");
 
     // Down-mixed to mono at the file's rate, then resampled to the engine's rate.
     std::vector<float> mono(frames);
@@ -199,7 +218,8 @@ std::unique_ptr<AudioClip> decodeWav(std::string_view file, const std::uint8_t* 
         return clip;
     }
     const double ratio = static_cast<double>(rate) / AudioClip::kSampleRate;
-    const std::size_t out = frames == 0 ? 0 : static_cast<std::size_t>(std::floor((frames - 1) / ratio)) + 1;
+    const std::size_t out =
+        frames == 0 ? 0 : static_cast<std::size_t>(std::floor((frames - 1) / ratio)) + 1;
     clip->samples.resize(out);
     for (std::size_t i = 0; i < out; ++i) {
         double src = static_cast<double>(i) * ratio;
@@ -218,22 +238,26 @@ std::unique_ptr<AudioClip> loadClip(const std::string& path, std::string& error)
         return nullptr;
     }
     std::string lower = path;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     if (lower.size() >= 4 && lower.compare(lower.size() - 4, 4, ".wav") == 0)
-        return decodeWav(path, reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size(), error);
+        return decodeWav(path, reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size(),
+                         error);
     return synthesizeClip(path, *bytes, error);
 }
 
 // --- mixers -------------------------------------------------------------------------------
 namespace {
-bool readGroup(Reader& r, const Json& g, const std::string& at, int parent, AudioMixer& m, int depth) {
+bool readGroup(Reader& r, const Json& g, const std::string& at, int parent, AudioMixer& m,
+               int depth) {
     if (depth > 32) return r.fail(at, "groups nested at most 32 deep");
     AudioMixer::Group group;
     group.parent = parent;
     if (!r.readString(g, at, "name", group.name, true)) return false;
     if (group.name.empty() || group.name.find('/') != std::string::npos)
         return r.fail(Reader::child(at, "name"), "a group name without '/'");
-    if (m.findGroup(group.name) >= 0) return r.fail(Reader::child(at, "name"), "a group name not used before in this mixer");
+    if (m.findGroup(group.name) >= 0)
+        return r.fail(Reader::child(at, "name"), "a group name not used before in this mixer");
     if (!r.readFloat(g, at, "volume", group.defaultDb, false)) return false;
     if (group.defaultDb < AudioMixer::kSilentDb || group.defaultDb > AudioMixer::kMaxDb)
         return r.fail(Reader::child(at, "volume"), "decibels in -80..20");
@@ -249,7 +273,8 @@ bool readGroup(Reader& r, const Json& g, const std::string& at, int parent, Audi
 }
 }  // namespace
 
-std::unique_ptr<AudioMixer> parseMixer(std::string_view file, std::string_view text, std::string& error) {
+std::unique_ptr<AudioMixer> parseMixer(std::string_view file, std::string_view text,
+                                       std::string& error) {
     Reader r{std::string(file)};
     Json root;
     auto fail = [&]() -> std::unique_ptr<AudioMixer> {
@@ -264,7 +289,8 @@ std::unique_ptr<AudioMixer> parseMixer(std::string_view file, std::string_view t
     if (!g) return fail();
     if (!readGroup(r, *g, "/group", -1, *m, 0)) return fail();
     if (const Json* ex = r.member(root, "", "exposed", false)) {
-        if (!ex->is_object()) return r.fail("/exposed", "an object of parameter: group name"), fail();
+        if (!ex->is_object())
+            return r.fail("/exposed", "an object of parameter: group name"), fail();
         for (auto it = ex->begin(); it != ex->end(); ++it) {
             std::string at = Reader::child("/exposed", it.key());
             if (!it.value().is_string()) return r.fail(at, "a group name"), fail();
@@ -322,7 +348,9 @@ const bool g_mixerLoader = registerAssetLoader(
     });
 }  // namespace
 
-const std::vector<const AudioMixer*>& mixers() { return mixerList(); }
+const std::vector<const AudioMixer*>& mixers() {
+    return mixerList();
+}
 void registerMixer(const AudioMixer* m) {
     auto& l = mixerList();
     if (std::find(l.begin(), l.end(), m) == l.end()) l.push_back(m);
@@ -356,7 +384,8 @@ int AudioMixer::findGroup(std::string_view n) const {
 }
 
 namespace {
-const AudioMixer::Exposed* findExposed(const std::vector<AudioMixer::Exposed>& ex, std::string_view n) {
+const AudioMixer::Exposed* findExposed(const std::vector<AudioMixer::Exposed>& ex,
+                                       std::string_view n) {
     for (const auto& e : ex)
         if (e.name == n) return &e;
     return nullptr;
@@ -403,9 +432,11 @@ float AudioMixer::gain(int group) const {
             m->outputMixer_ = nullptr;
             m->outputGroup_ = -1;
             if (auto slash = m->output_.find('/'); slash != std::string::npos) {
-                m->outputMixer_ = runtime::audio::findMixer(std::string_view(m->output_).substr(0, slash));
+                m->outputMixer_ =
+                    runtime::audio::findMixer(std::string_view(m->output_).substr(0, slash));
                 if (m->outputMixer_)
-                    m->outputGroup_ = m->outputMixer_->findGroup(std::string_view(m->output_).substr(slash + 1));
+                    m->outputGroup_ =
+                        m->outputMixer_->findGroup(std::string_view(m->output_).substr(slash + 1));
                 if (m->outputGroup_ < 0) m->outputMixer_ = nullptr;
             }
         }

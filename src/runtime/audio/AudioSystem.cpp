@@ -33,14 +33,22 @@ void copyName(char (&dst)[48], std::string_view s) {
 
 const char* toString(AudioRecord::Kind k) {
     switch (k) {
-        case AudioRecord::Kind::Play: return "play";
-        case AudioRecord::Kind::OneShot: return "oneShot";
-        case AudioRecord::Kind::Stop: return "stop";
-        case AudioRecord::Kind::Pause: return "pause";
-        case AudioRecord::Kind::UnPause: return "unPause";
-        case AudioRecord::Kind::End: return "end";
-        case AudioRecord::Kind::GlobalPause: return "globalPause";
-        case AudioRecord::Kind::GlobalResume: return "globalResume";
+        case AudioRecord::Kind::Play:
+            return "play";
+        case AudioRecord::Kind::OneShot:
+            return "oneShot";
+        case AudioRecord::Kind::Stop:
+            return "stop";
+        case AudioRecord::Kind::Pause:
+            return "pause";
+        case AudioRecord::Kind::UnPause:
+            return "unPause";
+        case AudioRecord::Kind::End:
+            return "end";
+        case AudioRecord::Kind::GlobalPause:
+            return "globalPause";
+        case AudioRecord::Kind::GlobalResume:
+            return "globalResume";
     }
     return "?";
 }
@@ -69,7 +77,8 @@ AudioSystem* AudioSystem::current() {
     return w ? w->system<AudioSystem>() : nullptr;
 }
 
-void AudioSystem::record(AudioRecord::Kind kind, const AudioSource* s, const AudioClip* clip, float gain) {
+void AudioSystem::record(AudioRecord::Kind kind, const AudioSource* s, const AudioClip* clip,
+                         float gain) {
     AudioRecord r;
     const World* w = World::currentOrNull();
     r.frame = w ? w->clock().frameCount : 0;
@@ -97,9 +106,10 @@ std::size_t AudioSystem::oneShotCount() const {
 void AudioSystem::add(AudioSource* s) {
     if (s->registered_) return;
     s->registered_ = true;
-    auto it = std::upper_bound(sources_.begin(), sources_.end(), s, [](const AudioSource* a, const AudioSource* b) {
-        return a->creationOrder() < b->creationOrder();
-    });
+    auto it = std::upper_bound(sources_.begin(), sources_.end(), s,
+                               [](const AudioSource* a, const AudioSource* b) {
+                                   return a->creationOrder() < b->creationOrder();
+                               });
     sources_.insert(it, s);
 }
 
@@ -171,8 +181,9 @@ void AudioSystem::oneShot(AudioSource& s, const AudioClip* clip, float volumeSca
         }
     if (!slot) {
         // Full: the oldest one-shot gives way.
-        slot = &*std::max_element(oneShots_.begin(), oneShots_.end(),
-                                  [](const OneShot& a, const OneShot& b) { return a.time < b.time; });
+        slot =
+            &*std::max_element(oneShots_.begin(), oneShots_.end(),
+                               [](const OneShot& a, const OneShot& b) { return a.time < b.time; });
         endOneShot(*slot);
     }
     slot->source = &s;
@@ -244,7 +255,8 @@ void AudioSystem::update(World& world, float) {
 
 void AudioSystem::mix(float* out, int frames, int sampleRate, int channels) {
     if (!out || frames <= 0 || channels <= 0) return;
-    std::fill(out, out + static_cast<std::size_t>(frames) * static_cast<std::size_t>(channels), 0.0f);
+    std::fill(out, out + static_cast<std::size_t>(frames) * static_cast<std::size_t>(channels),
+              0.0f);
     if (sampleRate <= 0) return;
     std::lock_guard<std::mutex> lock(mutex_);
     for (Voice& v : voices_) {
@@ -261,7 +273,9 @@ void AudioSystem::mix(float* out, int frames, int sampleRate, int channels) {
             std::size_t b = a + 1 < smp.size() ? a + 1 : (v.loop ? 0 : a);
             float u = static_cast<float>(v.position - static_cast<double>(a));
             float s = (smp[a] + (smp[b] - smp[a]) * u) * v.gain;
-            for (int c = 0; c < channels; ++c) out[static_cast<std::size_t>(f) * static_cast<std::size_t>(channels) + static_cast<std::size_t>(c)] += s;
+            for (int c = 0; c < channels; ++c)
+                out[static_cast<std::size_t>(f) * static_cast<std::size_t>(channels) +
+                    static_cast<std::size_t>(c)] += s;
             v.position += step;
         }
     }
@@ -311,7 +325,8 @@ namespace {
 AudioSystem* liveSystem(const AudioSource& s, const char* what) {
     AudioSystem* sys = AudioSystem::current();
     if (!sys || !s.registered_) {
-        logWarning(format("AudioSource on {0}: cannot {1} while disabled or inactive", s.gameObject().name(), what));
+        logWarning(format("AudioSource on {0}: cannot {1} while disabled or inactive",
+                          s.gameObject().name(), what));
         return nullptr;
     }
     return sys;
@@ -327,17 +342,22 @@ void AudioSource::stop() {
 void AudioSource::pause() {
     if (!playing_ || paused_) return;
     paused_ = true;
-    if (AudioSystem* sys = AudioSystem::current()) sys->record(runtime::AudioRecord::Kind::Pause, this, clip.ptr, 0);
+    if (AudioSystem* sys = AudioSystem::current())
+        sys->record(runtime::AudioRecord::Kind::Pause, this, clip.ptr, 0);
 }
 void AudioSource::unPause() {
     if (!playing_ || !paused_) return;
     paused_ = false;
-    if (AudioSystem* sys = AudioSystem::current()) sys->record(runtime::AudioRecord::Kind::UnPause, this, clip.ptr, effectiveGain());
+    if (AudioSystem* sys = AudioSystem::current())
+        sys->record(runtime::AudioRecord::Kind::UnPause, this, clip.ptr, effectiveGain());
 }
 void AudioSource::playOneShot(const AudioClip* oneShot, float volumeScale) {
-    if (AudioSystem* sys = liveSystem(*this, "play a one-shot")) sys->oneShot(*this, oneShot, volumeScale);
+    if (AudioSystem* sys = liveSystem(*this, "play a one-shot"))
+        sys->oneShot(*this, oneShot, volumeScale);
 }
-bool AudioSource::isPlaying() const { return (playing_ && !paused_) || oneShots_ > 0; }
+bool AudioSource::isPlaying() const {
+    return (playing_ && !paused_) || oneShots_ > 0;
+}
 void AudioSource::setTime(float seconds) {
     const double len = clip ? clip->length() : 0.0;
     time_ = std::clamp(static_cast<double>(seconds), 0.0, len);

@@ -18,7 +18,16 @@
 namespace runtime {
 
 struct AudioRecord {
-    enum class Kind : std::uint8_t { Play, OneShot, Stop, Pause, UnPause, End, GlobalPause, GlobalResume };
+    enum class Kind : std::uint8_t {
+        Play,
+        OneShot,
+        Stop,
+        Pause,
+        UnPause,
+        End,
+        GlobalPause,
+        GlobalResume
+    };
     int frame = 0;
     Kind kind = Kind::Play;
     bool whilePaused = false;  // issued during the global pause: starts when it ends
@@ -31,7 +40,7 @@ bool& g_pausedWithoutWorld_ref();
 
 // Fixed ring: the newest kCapacity records, oldest first.
 class AudioHistory {
-public:
+  public:
     static constexpr std::size_t kCapacity = 1024;
     void push(const AudioRecord& r);
     std::size_t size() const { return count_; }
@@ -39,14 +48,14 @@ public:
     std::uint64_t total() const { return total_; }  // ever recorded, dropped ones included
     void clear() { start_ = count_ = 0; }
 
-private:
+  private:
     std::array<AudioRecord, kCapacity> ring_{};
     std::size_t start_ = 0, count_ = 0;
     std::uint64_t total_ = 0;
 };
 
 class AudioSystem final : public System {
-public:
+  public:
     static constexpr int kMaxVoices = 128;
     static constexpr int kMaxOneShots = 96;
 
@@ -74,9 +83,10 @@ public:
     void play(platform::AudioSource& s);
     void stop(platform::AudioSource& s, bool record);
     void oneShot(platform::AudioSource& s, const platform::AudioClip* clip, float volumeScale);
-    void record(AudioRecord::Kind kind, const platform::AudioSource* s, const platform::AudioClip* clip, float gain);
+    void record(AudioRecord::Kind kind, const platform::AudioSource* s,
+                const platform::AudioClip* clip, float gain);
 
-private:
+  private:
     struct Voice {
         const platform::AudioClip* clip = nullptr;
         double position = 0;  // in clip samples
@@ -95,7 +105,7 @@ private:
         bool active = false;
     };
     int takeVoice(const platform::AudioClip* clip, bool loop);  // under mutex_
-    void releaseVoice(int v);                                  // under mutex_
+    void releaseVoice(int v);                                   // under mutex_
     void endOneShot(OneShot& o);
 
     std::vector<platform::AudioSource*> sources_;  // creation order

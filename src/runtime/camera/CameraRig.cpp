@@ -1,11 +1,12 @@
 // The camera step: virtual cameras follow their targets, the brain picks the live one, blends
 // and places the main camera. Runs after every onLateFrame, so it sees where the game moved
 // its targets this frame.
+#include "platform/CameraRig.h"
+
 #include <algorithm>
 #include <vector>
 
 #include "platform/Camera.h"
-#include "platform/CameraRig.h"
 #include "runtime/camera/RigMath.h"
 #include "runtime/core/System.h"
 #include "runtime/core/World.h"
@@ -17,17 +18,22 @@ void NoiseOctave::describeRecord(TypeBuilder& t) {
         .field("position", &NoiseOctave::position)
         .field("rotation", &NoiseOctave::rotation);
 }
-void NoiseProfile::describeRecord(TypeBuilder& t) { t.field("octaves", &NoiseProfile::octaves); }
+void NoiseProfile::describeRecord(TypeBuilder& t) {
+    t.field("octaves", &NoiseProfile::octaves);
+}
 void CameraStateInstruction::describeRecord(TypeBuilder& t) {
-    t.field("state", &CameraStateInstruction::state).field("camera", &CameraStateInstruction::camera);
+    t.field("state", &CameraStateInstruction::state)
+        .field("camera", &CameraStateInstruction::camera);
 }
 void CameraBlend::describeRecord(TypeBuilder& t) {
-    t.field("from", &CameraBlend::from).field("to", &CameraBlend::to).field("seconds", &CameraBlend::seconds);
+    t.field("from", &CameraBlend::from)
+        .field("to", &CameraBlend::to)
+        .field("seconds", &CameraBlend::seconds);
 }
 
 // The system's view of the rig's private state.
 class CameraRigAccess {
-public:
+  public:
     static void update(VirtualCamera& v, float dt);
     static std::uint64_t& order(VirtualCamera& v) { return v.enableOrder_; }
     static std::uint64_t& order(StateDrivenCamera& r) { return r.enableOrder_; }
@@ -50,7 +56,7 @@ namespace {
 
 // Cameras, rigs and brains register while enabled, so the step never searches the scene.
 class CameraSystem final : public System {
-public:
+  public:
     CameraSystem() {
         cameras.reserve(64);
         rigs.reserve(8);
@@ -78,12 +84,13 @@ public:
         list.erase(std::remove(list.begin(), list.end(), item), list.end());
     }
 
-private:
+  private:
     StateDrivenCamera* activeRig() const {
         StateDrivenCamera* best = nullptr;
         for (StateDrivenCamera* r : rigs) {
             if (!best || r->priority > best->priority ||
-                (r->priority == best->priority && CameraRigAccess::order(*r) > CameraRigAccess::order(*best)))
+                (r->priority == best->priority &&
+                 CameraRigAccess::order(*r) > CameraRigAccess::order(*best)))
                 best = r;
         }
         return best;
@@ -93,7 +100,8 @@ private:
         VirtualCamera* best = nullptr;
         for (VirtualCamera* v : cameras) {
             if (!best || v->priority > best->priority ||
-                (v->priority == best->priority && CameraRigAccess::order(*v) > CameraRigAccess::order(*best)))
+                (v->priority == best->priority &&
+                 CameraRigAccess::order(*v) > CameraRigAccess::order(*best)))
                 best = v;
         }
         return best;
@@ -116,7 +124,9 @@ private:
 
         if (next != live.get()) {
             VirtualCamera* previous = live.get();
-            const float time = !hasOutput ? 0.0f : fromRig ? rig->blendTime(previous, next) : b.defaultBlend;
+            const float time = !hasOutput ? 0.0f
+                               : fromRig  ? rig->blendTime(previous, next)
+                                          : b.defaultBlend;
             if (b.isBlending() || !previous) {
                 // Interrupting a blend (or losing the camera we showed): start from what is on
                 // screen now, so the view never jumps.
@@ -165,7 +175,9 @@ void CameraRigAccess::update(VirtualCamera& v, float dt) {
     Transform& t = v.transform();
     if (Transform* target = v.follow.get()) {
         const Vec3 goal = target->position() + v.followOffset;
-        const Vec3 now = v.snap_ ? goal : Vec3::lerp(t.position(), goal, runtime::camera::dampFactor(v.damping, dt));
+        const Vec3 now =
+            v.snap_ ? goal
+                    : Vec3::lerp(t.position(), goal, runtime::camera::dampFactor(v.damping, dt));
         t.setPosition(now);
     }
     v.snap_ = false;
@@ -233,7 +245,8 @@ VirtualCamera* StateDrivenCamera::liveChild() const {
 }
 
 float StateDrivenCamera::blendTime(const VirtualCamera* from, const VirtualCamera* to) const {
-    const std::string_view f = from ? std::string_view(from->gameObject().name()) : std::string_view();
+    const std::string_view f =
+        from ? std::string_view(from->gameObject().name()) : std::string_view();
     const std::string_view t = to ? std::string_view(to->gameObject().name()) : std::string_view();
     // Most specific first: both names, then one name and "*", then "*" to "*".
     const CameraBlend* best = nullptr;
@@ -248,7 +261,9 @@ float StateDrivenCamera::blendTime(const VirtualCamera* from, const VirtualCamer
     return s > 0 ? s : 0;
 }
 
-void StateDrivenCamera::onCreate() { stateIds_.clear(); }
+void StateDrivenCamera::onCreate() {
+    stateIds_.clear();
+}
 
 void StateDrivenCamera::onEnable() {
     if (CameraSystem* s = cameraSystem()) {
@@ -287,7 +302,8 @@ void CameraBrain::onDisable() {
 }
 
 void CameraBrain::describe(TypeBuilder& t) {
-    t.field("defaultBlend", &CameraBrain::defaultBlend).field("blendCurve", &CameraBrain::blendCurve);
+    t.field("defaultBlend", &CameraBrain::defaultBlend)
+        .field("blendCurve", &CameraBrain::blendCurve);
 }
 SL_REGISTER(CameraBrain)
 

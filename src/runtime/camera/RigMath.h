@@ -20,8 +20,10 @@ inline float blendWeight(float elapsed, float duration, platform::BlendCurve cur
     return curve == platform::BlendCurve::Linear ? t : t * t * (3 - 2 * t);
 }
 
-inline platform::CameraPose blendPose(const platform::CameraPose& a, const platform::CameraPose& b, float w) {
-    return {platform::Vec3::lerp(a.position, b.position, w), platform::Quat::slerp(a.rotation, b.rotation, w),
+inline platform::CameraPose blendPose(const platform::CameraPose& a, const platform::CameraPose& b,
+                                      float w) {
+    return {platform::Vec3::lerp(a.position, b.position, w),
+            platform::Quat::slerp(a.rotation, b.rotation, w),
             platform::math::lerp(a.fieldOfView, b.fieldOfView, w)};
 }
 
@@ -35,7 +37,8 @@ inline float dampFactor(float damping, float dt) {
 // Smooth deterministic noise in [-1, 1]: gradient noise on integer lattice points whose
 // gradients come from a hash of the point and the seed.
 inline float gradient(std::int64_t i, std::uint32_t seed) {
-    std::uint32_t h = static_cast<std::uint32_t>(i) * 0x9E3779B1u ^ static_cast<std::uint32_t>(i >> 32) ^ seed * 0x85EBCA77u;
+    std::uint32_t h = static_cast<std::uint32_t>(i) * 0x9E3779B1u ^
+                      static_cast<std::uint32_t>(i >> 32) ^ seed * 0x85EBCA77u;
     h ^= h >> 16;
     h *= 0x7FEB352Du;
     h ^= h >> 15;
@@ -72,8 +75,12 @@ inline NoiseSample sampleNoise(const platform::NoiseProfile& p, double t, float 
             const std::uint32_t seed = octave * 6 + k + 1;
             return amp == 0 ? 0.0f : amp * noise1(x + seed * 17.31, seed);
         };
-        s.position += platform::Vec3{axis(o.position.x, 0), axis(o.position.y, 1), axis(o.position.z, 2)} * amplitudeGain;
-        s.rotation += platform::Vec3{axis(o.rotation.x, 3), axis(o.rotation.y, 4), axis(o.rotation.z, 5)} * amplitudeGain;
+        s.position +=
+            platform::Vec3{axis(o.position.x, 0), axis(o.position.y, 1), axis(o.position.z, 2)} *
+            amplitudeGain;
+        s.rotation +=
+            platform::Vec3{axis(o.rotation.x, 3), axis(o.rotation.y, 4), axis(o.rotation.z, 5)} *
+            amplitudeGain;
         ++octave;
     }
     return s;

@@ -39,8 +39,12 @@ bool registerAssetLoader(std::string_view assetType, AssetLoader loader) {
     return true;
 }
 
-void Assets::setRoot(std::string root) { cache().root = std::move(root); }
-const std::string& Assets::root() { return cache().root; }
+void Assets::setRoot(std::string root) {
+    cache().root = std::move(root);
+}
+const std::string& Assets::root() {
+    return cache().root;
+}
 
 std::string Assets::resolve(std::string_view relative) {
     if (!relative.empty() && relative.front() == '/') return std::string(relative);

@@ -20,7 +20,7 @@ using AssetLoader = std::function<const void*(const std::string& fullPath, std::
 bool registerAssetLoader(std::string_view assetType, AssetLoader loader);
 
 class Assets {
-public:
+  public:
     // The assets folder; defaults to the one the build knows, changed by --assets.
     static void setRoot(std::string root);
     static const std::string& root();

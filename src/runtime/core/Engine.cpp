@@ -14,7 +14,9 @@ namespace platform {
 using runtime::World;
 
 namespace {
-runtime::Clock& clock() { return World::current().clock(); }
+runtime::Clock& clock() {
+    return World::current().clock();
+}
 }  // namespace
 
 float Time::time() {
@@ -25,34 +27,78 @@ float Time::deltaTime() {
     const auto& c = clock();
     return c.inPhysicsStep ? c.fixedDeltaTime : c.deltaTime;
 }
-float Time::unscaledTime() { return static_cast<float>(clock().unscaledTime); }
-float Time::unscaledDeltaTime() { return clock().unscaledDeltaTime; }
-float Time::fixedDeltaTime() { return clock().fixedDeltaTime; }
+float Time::unscaledTime() {
+    return static_cast<float>(clock().unscaledTime);
+}
+float Time::unscaledDeltaTime() {
+    return clock().unscaledDeltaTime;
+}
+float Time::fixedDeltaTime() {
+    return clock().fixedDeltaTime;
+}
 void Time::setFixedDeltaTime(float dt) {
     if (dt > 0) clock().fixedDeltaTime = dt;
 }
-float Time::timeScale() { return clock().timeScale; }
-void Time::setTimeScale(float s) { clock().timeScale = s < 0 ? 0 : s; }
-int Time::frameCount() { return clock().frameCount; }
-int Time::targetFrameRate() { return clock().targetFrameRate; }
-void Time::setTargetFrameRate(int fps) { clock().targetFrameRate = fps; }
-bool Time::inPhysicsStep() { return clock().inPhysicsStep; }
+float Time::timeScale() {
+    return clock().timeScale;
+}
+void Time::setTimeScale(float s) {
+    clock().timeScale = s < 0 ? 0 : s;
+}
+int Time::frameCount() {
+    return clock().frameCount;
+}
+int Time::targetFrameRate() {
+    return clock().targetFrameRate;
+}
+void Time::setTargetFrameRate(int fps) {
+    clock().targetFrameRate = fps;
+}
+bool Time::inPhysicsStep() {
+    return clock().inPhysicsStep;
+}
 
-void Scenes::load(int buildIndex) { World::current().scenes().requestLoad(buildIndex); }
-void Scenes::loadFile(std::string_view file) { World::current().scenes().requestLoadFile(file); }
-int Scenes::activeIndex() { return World::current().scenes().activeIndex(); }
-const std::string& Scenes::activeName() { return World::current().scenes().activeName(); }
-int Scenes::buildCount() { return World::current().scenes().buildCount(); }
+void Scenes::load(int buildIndex) {
+    World::current().scenes().requestLoad(buildIndex);
+}
+void Scenes::loadFile(std::string_view file) {
+    World::current().scenes().requestLoadFile(file);
+}
+int Scenes::activeIndex() {
+    return World::current().scenes().activeIndex();
+}
+const std::string& Scenes::activeName() {
+    return World::current().scenes().activeName();
+}
+int Scenes::buildCount() {
+    return World::current().scenes().buildCount();
+}
 
-void Application::quit() { World::current().requestQuit(); }
-bool Application::isQuitting() { return World::current().quitRequested(); }
-void Application::setCursorLocked(bool locked) { World::current().cursorLocked = locked; }
-bool Application::cursorLocked() { return World::current().cursorLocked; }
-bool Application::isMobilePlatform() { return World::current().mobilePlatform; }
-int Application::screenWidth() { return World::current().screenWidth; }
-int Application::screenHeight() { return World::current().screenHeight; }
+void Application::quit() {
+    World::current().requestQuit();
+}
+bool Application::isQuitting() {
+    return World::current().quitRequested();
+}
+void Application::setCursorLocked(bool locked) {
+    World::current().cursorLocked = locked;
+}
+bool Application::cursorLocked() {
+    return World::current().cursorLocked;
+}
+bool Application::isMobilePlatform() {
+    return World::current().mobilePlatform;
+}
+int Application::screenWidth() {
+    return World::current().screenWidth;
+}
+int Application::screenHeight() {
+    return World::current().screenHeight;
+}
 
-int Layers::nameToLayer(std::string_view name) { return World::current().scenes().layerOf(name); }
+int Layers::nameToLayer(std::string_view name) {
+    return World::current().scenes().layerOf(name);
+}
 const std::string& Layers::layerToName(int layer) {
     return World::current().scenes().layerName(layer);
 }
@@ -67,7 +113,9 @@ void Behaviour::callLater(Name op, float seconds) {
     World& w = World::current();
     w.scheduler().callLater(*this, op, seconds, w.clock().time);
 }
-void Behaviour::cancelCalls(Name op) { World::current().scheduler().cancelCalls(*this, op); }
+void Behaviour::cancelCalls(Name op) {
+    World::current().scheduler().cancelCalls(*this, op);
+}
 bool Behaviour::isCallPending(Name op) const {
     return World::current().scheduler().isCallPending(*this, op);
 }
@@ -81,8 +129,12 @@ RoutineHandle Behaviour::startRoutine(Routine routine) {
     World& w = World::current();
     return w.scheduler().start(*this, std::move(routine), w.clock().frameCount);
 }
-void Behaviour::stopRoutine(RoutineHandle h) { World::current().scheduler().stop(h); }
-void Behaviour::stopAllRoutines() { World::current().scheduler().stopAll(*this); }
+void Behaviour::stopRoutine(RoutineHandle h) {
+    World::current().scheduler().stop(h);
+}
+void Behaviour::stopAllRoutines() {
+    World::current().scheduler().stopAll(*this);
+}
 
 // --- finding and making ---------------------------------------------------------------------
 namespace {
@@ -143,8 +195,12 @@ void destroy(GameObject* object, float delaySeconds) {
         World::current().destroyObject(object);
 }
 
-void destroy(Component* component) { World::current().destroyComponent(component); }
+void destroy(Component* component) {
+    World::current().destroyComponent(component);
+}
 
-void keepOnLoad(GameObject& object) { World::current().keepOnLoad(object); }
+void keepOnLoad(GameObject& object) {
+    World::current().keepOnLoad(object);
+}
 
 }  // namespace platform

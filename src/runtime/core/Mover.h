@@ -9,7 +9,7 @@ namespace runtime {
 
 class Mover : public platform::Behaviour {
     SL_TYPE(Mover)
-public:
+  public:
     platform::Vec3 velocity{};         // world units per second
     platform::Vec3 angularVelocity{};  // degrees per second about the local axes
     bool moving = true;

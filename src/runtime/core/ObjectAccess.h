@@ -6,7 +6,7 @@
 namespace platform {
 
 class ObjectAccess {
-public:
+  public:
     static void setOwner(Component& c, GameObject* go, const TypeInfo* t, std::uint64_t seq) {
         c.go_ = go;
         c.type_ = t;

@@ -46,9 +46,15 @@ void ObjectAccess::retire(Object& o) {
 }
 
 // ---------------------------------------------------------------------------------------
-Transform& Component::transform() const { return go_->transform(); }
-const std::string& Component::name() const { return go_->name(); }
-bool Component::compareTag(std::string_view tag) const { return go_->compareTag(tag); }
+Transform& Component::transform() const {
+    return go_->transform();
+}
+const std::string& Component::name() const {
+    return go_->name();
+}
+bool Component::compareTag(std::string_view tag) const {
+    return go_->compareTag(tag);
+}
 
 // ---------------------------------------------------------------------------------------
 void Transform::touch() {
@@ -107,7 +113,9 @@ void Transform::setPositionAndRotation(Vec3 p, Quat q) {
     touch();
 }
 
-void Transform::rotate(Vec3 e) { setLocalRotation(localRotation_ * Quat::euler(e)); }
+void Transform::rotate(Vec3 e) {
+    setLocalRotation(localRotation_ * Quat::euler(e));
+}
 
 void Transform::lookAt(Vec3 worldPoint, Vec3 up) {
     Vec3 d = worldPoint - position();

@@ -80,8 +80,12 @@ std::vector<FieldInfo>& statics() {
 }
 }  // namespace
 
-void detail::registerStatic(FieldInfo info) { statics().push_back(std::move(info)); }
-const std::vector<FieldInfo>& registeredStatics() { return statics(); }
+void detail::registerStatic(FieldInfo info) {
+    statics().push_back(std::move(info));
+}
+const std::vector<FieldInfo>& registeredStatics() {
+    return statics();
+}
 
 int callOperation(GameObject& target, Name op, const OpArg& arg) {
     int n = 0;

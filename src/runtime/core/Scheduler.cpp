@@ -75,7 +75,9 @@ Scheduler::Scheduler() {
     scratch_.reserve(64);
 }
 
-Scheduler::~Scheduler() { clear(); }
+Scheduler::~Scheduler() {
+    clear();
+}
 
 void Scheduler::clear() {
     for (std::uint32_t i = 1; i < entries_.size(); ++i)

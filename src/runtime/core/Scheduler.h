@@ -11,7 +11,7 @@
 namespace runtime {
 
 class Scheduler {
-public:
+  public:
     Scheduler();
     ~Scheduler();
 
@@ -23,8 +23,7 @@ public:
     void runDueCalls(double gameTime);
 
     // Routines.
-    platform::RoutineHandle start(platform::Behaviour& owner, platform::Routine routine,
-                                  int frame);
+    platform::RoutineHandle start(platform::Behaviour& owner, platform::Routine routine, int frame);
     void stop(platform::RoutineHandle h);
     void stopAll(const platform::Behaviour& owner);
     // Called from Wait::await_suspend inside a routine step.
@@ -37,7 +36,7 @@ public:
     // Destroys every routine and call (world teardown).
     void clear();
 
-private:
+  private:
     struct Call {
         double due;
         std::uint64_t seq;
@@ -77,7 +76,7 @@ private:
     int curFrame_ = -1;  // between frames: the frame that last ran
     double curGame_ = 0, curReal_ = 0;
 
-public:
+  public:
     void setClockContext(int frame, double gameTime, double realTime) {
         curFrame_ = frame;
         curGame_ = gameTime;

@@ -13,7 +13,7 @@ namespace runtime {
 class World;
 
 class System {
-public:
+  public:
     virtual ~System() = default;
     // After a scene's objects exist and their onCreate/onEnable hooks ran (nav mesh build).
     virtual void onSceneLoaded(World&) {}

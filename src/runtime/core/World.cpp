@@ -85,14 +85,19 @@ World::~World() {
     if (g_current == this) g_current = previous_;
     if (g_current) {
         World* w = g_current;
-        Logger::setClock([w] { return std::pair<int, double>(w->clock().frameCount, w->clock().time); });
+        Logger::setClock(
+            [w] { return std::pair<int, double>(w->clock().frameCount, w->clock().time); });
     } else {
         Logger::setClock(nullptr);
     }
 }
 
-World& World::current() { return *g_current; }
-World* World::currentOrNull() { return g_current; }
+World& World::current() {
+    return *g_current;
+}
+World* World::currentOrNull() {
+    return g_current;
+}
 
 // --- creation -----------------------------------------------------------------------------
 GameObject* World::createObject(std::string name, Transform* parent, bool isTemplate) {
@@ -411,7 +416,8 @@ void World::runQuitHooks() {
         if (!go->alive()) continue;
         for (Component* comp : std::vector<Component*>(go->components())) {
             auto* b = dynamic_cast<Behaviour*>(comp);
-            if (b && b->alive() && ObjectAccess::created(*b) && (b->type().hooks & platform::kHookQuit))
+            if (b && b->alive() && ObjectAccess::created(*b) &&
+                (b->type().hooks & platform::kHookQuit))
                 b->onQuit();
         }
     }

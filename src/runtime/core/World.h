@@ -35,7 +35,7 @@ struct Clock {
 };
 
 class World {
-public:
+  public:
     World();
     ~World();
     World(const World&) = delete;
@@ -102,7 +102,7 @@ public:
     // For the benchmarks: number of behaviours that receive each hook.
     std::size_t hookCount(std::uint32_t hookBit) const;
 
-private:
+  private:
     friend class SceneManager;
     friend class WorldAccess;
     struct SystemEntry {

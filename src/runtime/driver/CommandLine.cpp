@@ -7,7 +7,8 @@
 namespace runtime {
 
 const char* usageText() {
-    return "usage: sidelane [--headless] [--scene N|FILE] [--input FILE] [--frames N | --seconds S]\n"
+    return "usage: sidelane [--headless] [--scene N|FILE] [--input FILE] [--frames N | --seconds "
+           "S]\n"
            "                [--prefs FILE|:memory:] [--debug-logs] [--log FILE] [--dump FILE|-]\n"
            "                [--seed N] [--ads fill|nofill|fail] [--assets DIR]\n"
            "                [--set Type.field=value ...] [--record FILE] [--screenshot FILE]\n"
@@ -18,7 +19,8 @@ const char* usageText() {
            "  --input FILE      scripted input (key, mouse, touch, drag, ui and call events)\n"
            "  --frames N        stop after N frames (headless default: 600)\n"
            "  --seconds S       stop after S seconds of frames\n"
-           "  --prefs FILE      preferences store (default: $XDG_DATA_HOME/sidelane/prefs.sqlite3);\n"
+           "  --prefs FILE      preferences store (default: "
+           "$XDG_DATA_HOME/sidelane/prefs.sqlite3);\n"
            "                    :memory: keeps them in memory only\n"
            "  --debug-logs      open the game's logging gate at start\n"
            "  --log FILE        also write the log to FILE\n"
@@ -62,7 +64,8 @@ std::string parseCommandLine(int argc, const char* const* argv, RunOptions& o) {
         } else if (a == "--frames") {
             if (!(e = value(v)).empty()) return e;
             long long n;
-            if (!parseInt(v.c_str(), n) || n < 0 || n > 100000000) return "--frames expects a whole number of frames, got \"" + v + "\"";
+            if (!parseInt(v.c_str(), n) || n < 0 || n > 100000000)
+                return "--frames expects a whole number of frames, got \"" + v + "\"";
             o.frames = static_cast<int>(n);
         } else if (a == "--seconds") {
             if (!(e = value(v)).empty()) return e;
@@ -80,7 +83,8 @@ std::string parseCommandLine(int argc, const char* const* argv, RunOptions& o) {
         } else if (a == "--seed") {
             if (!(e = value(v)).empty()) return e;
             long long n;
-            if (!parseInt(v.c_str(), n) || n < 0) return "--seed expects a whole number, got \"" + v + "\"";
+            if (!parseInt(v.c_str(), n) || n < 0)
+                return "--seed expects a whole number, got \"" + v + "\"";
             o.seed = static_cast<std::uint64_t>(n);
         } else if (a == "--ads") {
             if (!(e = value(o.ads)).empty()) return e;
@@ -92,7 +96,8 @@ std::string parseCommandLine(int argc, const char* const* argv, RunOptions& o) {
             if (!(e = value(v)).empty()) return e;
             auto eq = v.find('=');
             auto dot = v.find('.');
-            if (eq == std::string::npos || dot == std::string::npos || dot > eq || dot == 0 || dot + 1 == eq)
+            if (eq == std::string::npos || dot == std::string::npos || dot > eq || dot == 0 ||
+                dot + 1 == eq)
                 return "--set expects Type.field=value, got \"" + v + "\"";
             o.sets.push_back({v.substr(0, dot), v.substr(dot + 1, eq - dot - 1), v.substr(eq + 1)});
         } else if (a == "--record") {

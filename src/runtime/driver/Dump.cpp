@@ -15,7 +15,9 @@ std::vector<std::pair<std::string, DumpSection>>& sections() {
     return s;
 }
 
-json vec(platform::Vec3 v) { return json::array({v.x, v.y, v.z}); }
+json vec(platform::Vec3 v) {
+    return json::array({v.x, v.y, v.z});
+}
 }  // namespace
 
 bool registerDumpSection(std::string name, DumpSection section) {
@@ -30,7 +32,8 @@ json dumpState(World& world) {
     root["time"] = c.time;
     root["unscaledTime"] = c.unscaledTime;
     root["timeScale"] = c.timeScale;
-    root["scene"] = {{"index", world.scenes().activeIndex()}, {"name", world.scenes().activeName()}};
+    root["scene"] = {{"index", world.scenes().activeIndex()},
+                     {"name", world.scenes().activeName()}};
     json objects = json::array();
     for (platform::GameObject* go : world.objects()) {
         if (!go->alive() || go->isTemplate()) continue;
@@ -50,7 +53,8 @@ json dumpState(World& world) {
             jc["type"] = comp->type().name;
             if (auto* b = dynamic_cast<platform::Behaviour*>(comp)) jc["enabled"] = b->enabled();
             json fields = json::object();
-            for (const auto& f : comp->type().fields) fields[f.name] = writeField(f, f.address(comp));
+            for (const auto& f : comp->type().fields)
+                fields[f.name] = writeField(f, f.address(comp));
             jc["fields"] = std::move(fields);
             comps.push_back(std::move(jc));
         }
@@ -59,7 +63,8 @@ json dumpState(World& world) {
     }
     root["objects"] = std::move(objects);
     json statics = json::object();
-    for (const auto& f : platform::registeredStatics()) statics[f.name] = writeField(f, f.address(nullptr));
+    for (const auto& f : platform::registeredStatics())
+        statics[f.name] = writeField(f, f.address(nullptr));
     root["statics"] = std::move(statics);
     for (auto& [name, section] : sections()) section(root);
     return root;

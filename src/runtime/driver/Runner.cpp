@@ -48,7 +48,9 @@ RunSession::RunSession(const RunOptions& o) : options_(o), s_(std::make_unique<S
 
 RunSession::~RunSession() = default;
 
-World& RunSession::world() { return *s_->world; }
+World& RunSession::world() {
+    return *s_->world;
+}
 
 std::string RunSession::start() {
     World& w = *s_->world;

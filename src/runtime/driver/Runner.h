@@ -22,7 +22,7 @@ bool registerRunHook(std::string name, int order, RunHook hook);
 
 // Front ends (the desktop window) drive frames themselves through this session.
 class RunSession {
-public:
+  public:
     explicit RunSession(const RunOptions& o);
     ~RunSession();
     // Services start, the build list and first scene load. Error message, or empty.
@@ -34,7 +34,7 @@ public:
     int finish();
     World& world();
 
-private:
+  private:
     const RunOptions& options_;
     struct State;
     std::unique_ptr<State> s_;

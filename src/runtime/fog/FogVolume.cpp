@@ -5,7 +5,8 @@ namespace platform {
 FogVolume* FogVolume::strongest() {
     FogVolume* best = nullptr;
     for (FogVolume* f : findAll<FogVolume>())
-        if (f->isActiveAndEnabled() && (!best || f->densityStrength > best->densityStrength)) best = f;
+        if (f->isActiveAndEnabled() && (!best || f->densityStrength > best->densityStrength))
+            best = f;
     return best;
 }
 

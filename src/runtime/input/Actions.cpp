@@ -1,23 +1,27 @@
 // Live input actions: each action turns the changes of its bound controls into phases
 // through its interactions, one source per interaction and binding.
 #include "runtime/input/Actions.h"
-#include "runtime/input/LoadText.h"
 
 #include <algorithm>
 #include <cctype>
 
+#include "runtime/input/LoadText.h"
+
 namespace runtime {
 
+using inputload::equalsIgnoringCase;
 using platform::ActionPhase;
 using platform::ActionType;
 using platform::Vec2;
-using inputload::equalsIgnoringCase;
 
 namespace {
 
-
-bool running(ActionPhase p) { return p == ActionPhase::Started || p == ActionPhase::Performed; }
-bool sameValue(Vec2 a, Vec2 b) { return a.x == b.x && a.y == b.y; }
+bool running(ActionPhase p) {
+    return p == ActionPhase::Started || p == ActionPhase::Performed;
+}
+bool sameValue(Vec2 a, Vec2 b) {
+    return a.x == b.x && a.y == b.y;
+}
 
 }  // namespace
 
@@ -49,8 +53,9 @@ void Action::Group::refresh(const InputDevices& d, const ActionMap& map) {
         p = std::max(p, std::min(1.0f, d.value(m.control).magnitude()));
     }
     // Opposite parts cancel; a diagonal is kept at length 1 so it is no faster.
-    value = Vec2(part[static_cast<int>(CompositePart::Right)] - part[static_cast<int>(CompositePart::Left)],
-                 part[static_cast<int>(CompositePart::Up)] - part[static_cast<int>(CompositePart::Down)]);
+    value = Vec2(
+        part[static_cast<int>(CompositePart::Right)] - part[static_cast<int>(CompositePart::Left)],
+        part[static_cast<int>(CompositePart::Up)] - part[static_cast<int>(CompositePart::Down)]);
     actuation = value.magnitude();
     if (value.x != 0 && value.y != 0 && actuation > 1e-6f) {
         value = value / actuation;
@@ -99,7 +104,9 @@ Action::~Action() {
     if (enabled_) ActionSystem::get().remove(this);
 }
 
-platform::InputActionMap& Action::actionMap() const { return map_; }
+platform::InputActionMap& Action::actionMap() const {
+    return map_;
+}
 
 float Action::sourceActuation(const Source& src, Vec2* value) const {
     if (src.group >= 0) {
@@ -330,8 +337,10 @@ void Action::processSource(int s, double now) {
         switch (d.kind) {
             case K::Press:
                 if (!emit(s, ActionPhase::Started, ActionPhase::Started, now)) return;
-                if (d.behavior == 0) emit(s, ActionPhase::Performed, ActionPhase::Performed, now);
-                else if (d.behavior == 2) emit(s, ActionPhase::Performed, ActionPhase::Started, now);
+                if (d.behavior == 0)
+                    emit(s, ActionPhase::Performed, ActionPhase::Performed, now);
+                else if (d.behavior == 2)
+                    emit(s, ActionPhase::Performed, ActionPhase::Started, now);
                 return;
             case K::Tap:
                 src.timer = true;
@@ -354,8 +363,10 @@ void Action::processSource(int s, double now) {
     if (!running(src.phase)) return;  // a tap that already timed out, or never started
     switch (d.kind) {
         case K::Press:
-            if (d.behavior == 0) emit(s, ActionPhase::Canceled, ActionPhase::Waiting, now);
-            else emit(s, ActionPhase::Performed, ActionPhase::Waiting, now);
+            if (d.behavior == 0)
+                emit(s, ActionPhase::Canceled, ActionPhase::Waiting, now);
+            else
+                emit(s, ActionPhase::Performed, ActionPhase::Waiting, now);
             return;
         case K::Tap:
             if (wasTimed && now - src.start <= d.durationOrDefault() + kTimeSlack)
@@ -464,7 +475,8 @@ ActionMap::ActionMap(const MapDef& def, ActionAsset& asset)
     : def_(def), asset_(asset), active_(def.bindings.size(), 1), touched_(def.actions.size(), 0) {
     actions_.reserve(def.actions.size());
     for (std::size_t i = 0; i < def.actions.size(); ++i)
-        actions_.push_back(std::make_unique<Action>(def.actions[i], def, static_cast<int>(i), *this));
+        actions_.push_back(
+            std::make_unique<Action>(def.actions[i], def, static_cast<int>(i), *this));
 }
 
 std::span<const platform::InputBinding> ActionMap::bindings() const {
@@ -531,11 +543,14 @@ int ActionMap::findBinding(const platform::InputBinding& mask,
     return -1;
 }
 
-platform::InputActionAsset& ActionMap::asset() const { return asset_; }
+platform::InputActionAsset& ActionMap::asset() const {
+    return asset_;
+}
 
 platform::InputAction* ActionMap::findAction(std::string_view nameOrId) const {
     for (const auto& a : actions_)
-        if (equalsIgnoringCase(a->name(), nameOrId) || (!a->id().empty() && a->id() == nameOrId)) return a.get();
+        if (equalsIgnoringCase(a->name(), nameOrId) || (!a->id().empty() && a->id() == nameOrId))
+            return a.get();
     return nullptr;
 }
 
@@ -561,7 +576,8 @@ ActionAsset::ActionAsset(std::shared_ptr<const ActionsDef> def) : def_(std::move
 
 platform::InputActionMap* ActionAsset::findActionMap(std::string_view nameOrId) const {
     for (const auto& m : maps_)
-        if (equalsIgnoringCase(m->name(), nameOrId) || (!m->id().empty() && m->id() == nameOrId)) return m.get();
+        if (equalsIgnoringCase(m->name(), nameOrId) || (!m->id().empty() && m->id() == nameOrId))
+            return m.get();
     return nullptr;
 }
 
@@ -622,7 +638,9 @@ std::unique_ptr<ActionAsset> ActionAsset::instantiate() const {
     return std::make_unique<ActionAsset>(def_);
 }
 
-std::unique_ptr<platform::InputActionAsset> ActionAsset::clone() const { return instantiate(); }
+std::unique_ptr<platform::InputActionAsset> ActionAsset::clone() const {
+    return instantiate();
+}
 
 // ---------------------------------------------------------------------------------------
 ActionSystem& ActionSystem::get() {
@@ -683,8 +701,6 @@ using runtime::inputload::trimmed;
 
 namespace {
 
-
-
 // Calls fn on each non-empty name of a ';'-separated list until it returns true.
 template <class Fn>
 bool anyGroup(std::string_view list, Fn fn) {
@@ -735,8 +751,8 @@ bool InputBinding::matches(const InputBinding& binding, const InputAction* bound
     if (!path.empty() && !equalsIgnoringCase(path, binding.path)) return false;
     if (!id.empty() && id != binding.id) return false;
     if (!action.empty() && !equalsIgnoringCase(action, binding.action) &&
-        !(bound &&
-          (equalsIgnoringCase(action, bound->name()) || (!bound->id().empty() && action == bound->id()))))
+        !(bound && (equalsIgnoringCase(action, bound->name()) ||
+                    (!bound->id().empty() && action == bound->id()))))
         return false;
     // A group part made of separators alone restricts nothing.
     if (anyGroup(groups, [](std::string_view) { return true; }) &&

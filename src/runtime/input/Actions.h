@@ -27,9 +27,9 @@ constexpr double kTimeSlack = 1e-5;
 struct InteractionDef {
     enum class Kind : std::uint8_t { Press, Tap, Hold };
     Kind kind = Kind::Press;
-    int behavior = 0;         // Press: 0 on press, 1 on release, 2 both
-    float duration = -1;      // Tap / Hold; negative: the default
-    float pressPoint = -1;    // negative: the default
+    int behavior = 0;       // Press: 0 on press, 1 on release, 2 both
+    float duration = -1;    // Tap / Hold; negative: the default
+    float pressPoint = -1;  // negative: the default
     float pressPointOrDefault() const { return pressPoint > 0 ? pressPoint : kDefaultPressPoint; }
     float durationOrDefault() const {
         if (duration >= 0) return duration;
@@ -40,8 +40,7 @@ struct InteractionDef {
 
 // "Tap", "Press(behavior=1)", "Hold(duration=0.1,pressPoint=0.6)", several separated by
 // commas or semicolons. False with *what set when the text is not such a list.
-bool parseInteractions(std::string_view text, std::vector<InteractionDef>& out,
-                       std::string* what);
+bool parseInteractions(std::string_view text, std::vector<InteractionDef>& out, std::string* what);
 // "<Keyboard>/a", "<Keyboard>/ctrl" (either control key), "<Mouse>/leftButton",
 // "<Touchscreen>/primaryTouch/press"...; "" binds nothing. False for an unknown path.
 bool resolveControlPath(std::string_view path, std::vector<ControlId>& out);
@@ -89,7 +88,7 @@ class ActionAsset;
 class ActionMap;
 
 class Action final : public platform::InputAction {
-public:
+  public:
     Action(const ActionDef& def, const MapDef& mapDef, int index, ActionMap& map);
     ~Action() override;
 
@@ -142,8 +141,8 @@ public:
         const InteractionDef* def = nullptr;  // nullptr: the default behaviour of the type
         int group = -1;                       // -1: the default over the plain groups
         platform::ActionPhase phase = platform::ActionPhase::Waiting;
-        bool down = false;    // actuated past the press point (with release hysteresis)
-        bool timer = false;   // Tap / Hold waiting for its duration
+        bool down = false;   // actuated past the press point (with release hysteresis)
+        bool timer = false;  // Tap / Hold waiting for its duration
         double start = 0;
         platform::Vec2 lastValue;
     };
@@ -175,7 +174,7 @@ public:
 };
 
 class ActionMap final : public platform::InputActionMap {
-public:
+  public:
     ActionMap(const MapDef& def, ActionAsset& asset);
     std::string_view name() const override { return def_.name; }
     std::string_view id() const override { return def_.id; }
@@ -216,7 +215,7 @@ public:
 };
 
 class ActionAsset final : public platform::InputActionAsset {
-public:
+  public:
     explicit ActionAsset(std::shared_ptr<const ActionsDef> def);
     std::string_view name() const override { return def_->name; }
     int mapCount() const override { return static_cast<int>(maps_.size()); }
@@ -246,7 +245,7 @@ public:
     // Player-input components sharing this (loaded) instance; see PlayerInput.
     int users = 0;
 
-private:
+  private:
     std::shared_ptr<const ActionsDef> def_;
     std::vector<std::unique_ptr<ActionMap>> maps_;
     std::optional<platform::InputBinding> mask_;
@@ -255,7 +254,7 @@ private:
 
 // Every enabled action, processed once a frame at the input step.
 class ActionSystem {
-public:
+  public:
     static ActionSystem& get();
 
     // Timers first (a hold reaching its duration at this frame's time), then the queued
@@ -269,7 +268,7 @@ public:
     void remove(Action* a);
     std::size_t enabledCount() const;
 
-private:
+  private:
     static void onChange(void* self, ControlId c);
     std::vector<Action*> actions_;
     InputDevices* devices_ = nullptr;

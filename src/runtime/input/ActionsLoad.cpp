@@ -4,24 +4,20 @@
 #include <cmath>
 #include <fstream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
-#include <nlohmann/json.hpp>
-
-#include "runtime/input/LoadText.h"
-
 #include "runtime/input/Actions.h"
+#include "runtime/input/LoadText.h"
 
 namespace runtime {
 
-using nlohmann::json;
-using platform::Key;
 using inputload::equalsIgnoringCase;
 using inputload::trimmed;
+using nlohmann::json;
+using platform::Key;
 
 namespace {
-
-
 
 bool parseNumber(std::string_view s, float& out) {
     s = trimmed(s);
@@ -94,15 +90,17 @@ bool parseOne(std::string_view item, InteractionDef& out, std::string* what) {
 
 std::string_view InteractionDef::name() const {
     switch (kind) {
-        case Kind::Press: return "Press";
-        case Kind::Tap: return "Tap";
-        case Kind::Hold: return "Hold";
+        case Kind::Press:
+            return "Press";
+        case Kind::Tap:
+            return "Tap";
+        case Kind::Hold:
+            return "Hold";
     }
     return "";
 }
 
-bool parseInteractions(std::string_view text, std::vector<InteractionDef>& out,
-                       std::string* what) {
+bool parseInteractions(std::string_view text, std::vector<InteractionDef>& out, std::string* what) {
     out.clear();
     int depth = 0;
     std::size_t begin = 0;
@@ -164,20 +162,28 @@ bool resolveControlPath(std::string_view path, std::vector<ControlId>& out) {
     }
     if (equalsIgnoringCase(device, "Mouse")) {
         std::uint16_t code;
-        if (equalsIgnoringCase(control, "leftButton")) code = platform::kMouseLeft;
-        else if (equalsIgnoringCase(control, "rightButton")) code = platform::kMouseRight;
-        else if (equalsIgnoringCase(control, "middleButton")) code = platform::kMouseMiddle;
-        else if (equalsIgnoringCase(control, "position")) code = kMousePosition;
-        else return false;
+        if (equalsIgnoringCase(control, "leftButton"))
+            code = platform::kMouseLeft;
+        else if (equalsIgnoringCase(control, "rightButton"))
+            code = platform::kMouseRight;
+        else if (equalsIgnoringCase(control, "middleButton"))
+            code = platform::kMouseMiddle;
+        else if (equalsIgnoringCase(control, "position"))
+            code = kMousePosition;
+        else
+            return false;
         out = {{Device::Mouse, code}};
         return true;
     }
     if (equalsIgnoringCase(device, "Touchscreen")) {
         if (control.size() > 13 && equalsIgnoringCase(control.substr(0, 13), "primaryTouch/"))
             control = control.substr(13);
-        if (equalsIgnoringCase(control, "press")) out = {{Device::Touchscreen, kTouchPress}};
-        else if (equalsIgnoringCase(control, "position")) out = {{Device::Touchscreen, kTouchPosition}};
-        else return false;
+        if (equalsIgnoringCase(control, "press"))
+            out = {{Device::Touchscreen, kTouchPress}};
+        else if (equalsIgnoringCase(control, "position"))
+            out = {{Device::Touchscreen, kTouchPosition}};
+        else
+            return false;
         return true;
     }
     return false;
@@ -187,7 +193,7 @@ bool resolveControlPath(std::string_view path, std::vector<ControlId>& out) {
 namespace {
 
 class Reader : public inputload::ErrorSink {
-public:
+  public:
     using ErrorSink::ErrorSink;
     // An optional string member; absent leaves out as it is.
     bool str(const json& obj, const char* key, const std::string& at, std::string& out,
@@ -227,16 +233,21 @@ bool readAction(Reader& r, const json& j, const std::string& at, ActionDef& a) {
         return false;
     std::string type = "Button";
     if (!r.str(j, "type", at, type)) return false;
-    if (type == "Button") a.type = platform::ActionType::Button;
-    else if (type == "Value") a.type = platform::ActionType::Value;
-    else if (type == "PassThrough") a.type = platform::ActionType::PassThrough;
-    else return r.fail(at + "/type", "\"Button\", \"Value\" or \"PassThrough\"");
+    if (type == "Button")
+        a.type = platform::ActionType::Button;
+    else if (type == "Value")
+        a.type = platform::ActionType::Value;
+    else if (type == "PassThrough")
+        a.type = platform::ActionType::PassThrough;
+    else
+        return r.fail(at + "/type", "\"Button\", \"Value\" or \"PassThrough\"");
     return r.interactions(a.interactions, at + "/interactions", a.interactionList);
 }
 
 int findActionIndex(const MapDef& m, std::string_view nameOrId) {
     for (std::size_t i = 0; i < m.actions.size(); ++i)
-        if (equalsIgnoringCase(m.actions[i].name, nameOrId) || (!m.actions[i].id.empty() && m.actions[i].id == nameOrId))
+        if (equalsIgnoringCase(m.actions[i].name, nameOrId) ||
+            (!m.actions[i].id.empty() && m.actions[i].id == nameOrId))
             return static_cast<int>(i);
     return -1;
 }
@@ -247,7 +258,8 @@ bool readBinding(Reader& r, const json& j, const std::string& at, MapDef& m, Bin
     if (!r.str(j, "id", at, b.id) || !r.str(j, "name", at, b.name) ||
         !r.str(j, "path", at, b.path) || !r.str(j, "interactions", at, b.interactions) ||
         !r.str(j, "processors", at, b.processors) || !r.str(j, "groups", at, b.groups) ||
-        !r.str(j, "action", at, b.action, true) || !r.boolean(j, "isComposite", at, b.isComposite) ||
+        !r.str(j, "action", at, b.action, true) ||
+        !r.boolean(j, "isComposite", at, b.isComposite) ||
         !r.boolean(j, "isPartOfComposite", at, b.isPartOfComposite))
         return false;
     if (b.isComposite && b.isPartOfComposite)
@@ -260,20 +272,27 @@ bool readBinding(Reader& r, const json& j, const std::string& at, MapDef& m, Bin
         return true;
     }
     if (b.isPartOfComposite) {
-        if (!composite) return r.fail(at + "/isPartOfComposite", "a part right after its composite");
+        if (!composite)
+            return r.fail(at + "/isPartOfComposite", "a part right after its composite");
         if (b.actionIndex != composite->actionIndex)
             return r.fail(at + "/action", "the action of its composite");
-        if (equalsIgnoringCase(b.name, "up")) b.part = CompositePart::Up;
-        else if (equalsIgnoringCase(b.name, "down")) b.part = CompositePart::Down;
-        else if (equalsIgnoringCase(b.name, "left")) b.part = CompositePart::Left;
-        else if (equalsIgnoringCase(b.name, "right")) b.part = CompositePart::Right;
-        else return r.fail(at + "/name", "a part of a 2D vector: up, down, left or right");
+        if (equalsIgnoringCase(b.name, "up"))
+            b.part = CompositePart::Up;
+        else if (equalsIgnoringCase(b.name, "down"))
+            b.part = CompositePart::Down;
+        else if (equalsIgnoringCase(b.name, "left"))
+            b.part = CompositePart::Left;
+        else if (equalsIgnoringCase(b.name, "right"))
+            b.part = CompositePart::Right;
+        else
+            return r.fail(at + "/name", "a part of a 2D vector: up, down, left or right");
         if (!b.interactionList.empty())
             return r.fail(at + "/interactions", "none on a part (put them on its composite)");
     }
     if (!resolveControlPath(b.path, b.controls))
-        return r.fail(at + "/path", "a control path such as <Keyboard>/a, <Mouse>/leftButton or "
-                                    "<Touchscreen>/primaryTouch/press");
+        return r.fail(at + "/path",
+                      "a control path such as <Keyboard>/a, <Mouse>/leftButton or "
+                      "<Touchscreen>/primaryTouch/press");
     return true;
 }
 
@@ -286,7 +305,8 @@ bool readMap(Reader& r, const json& j, const std::string& at, MapDef& m) {
         const std::string p = at + "/actions/" + std::to_string(i);
         ActionDef a;
         if (!readAction(r, (*acts)[i], p, a)) return false;
-        if (findActionIndex(m, a.name) >= 0) return r.fail(p + "/name", "a name no other action of the map has");
+        if (findActionIndex(m, a.name) >= 0)
+            return r.fail(p + "/name", "a name no other action of the map has");
         m.actions.push_back(std::move(a));
     }
     auto binds = j.find("bindings");
@@ -296,11 +316,14 @@ bool readMap(Reader& r, const json& j, const std::string& at, MapDef& m) {
     for (std::size_t i = 0; i < binds->size(); ++i) {
         const std::string p = at + "/bindings/" + std::to_string(i);
         BindingDef b;
-        if (!readBinding(r, (*binds)[i], p, m, b,
-                         composite >= 0 ? &m.bindings[static_cast<std::size_t>(composite)] : nullptr))
+        if (!readBinding(
+                r, (*binds)[i], p, m, b,
+                composite >= 0 ? &m.bindings[static_cast<std::size_t>(composite)] : nullptr))
             return false;
-        if (b.isComposite) composite = static_cast<int>(m.bindings.size());
-        else if (!b.isPartOfComposite) composite = -1;
+        if (b.isComposite)
+            composite = static_cast<int>(m.bindings.size());
+        else if (!b.isPartOfComposite)
+            composite = -1;
         m.bindings.push_back(std::move(b));
     }
     return true;
@@ -371,7 +394,8 @@ bool parseActionsDef(std::string_view text, std::string_view file, ActionsDef& o
         MapDef m;
         if (!readMap(r, (*maps)[i], p, m)) return false;
         for (const MapDef& o : out.maps)
-            if (equalsIgnoringCase(o.name, m.name)) return r.fail(p + "/name", "a name no other map has");
+            if (equalsIgnoringCase(o.name, m.name))
+                return r.fail(p + "/name", "a name no other map has");
         out.maps.push_back(std::move(m));
     }
     if (auto schemes = root.find("controlSchemes"); schemes != root.end()) {
@@ -431,7 +455,9 @@ ActionAsset* sharedInstance(const platform::InputActionAsset* asset) {
 
 namespace platform {
 
-std::unique_ptr<InputActionAsset> InputActionAsset::parse(std::string_view text, std::string_view file, std::string* error) {
+std::unique_ptr<InputActionAsset> InputActionAsset::parse(std::string_view text,
+                                                          std::string_view file,
+                                                          std::string* error) {
     auto def = std::make_shared<runtime::ActionsDef>();
     std::string err;
     if (!runtime::parseActionsDef(text, file, *def, &err)) {

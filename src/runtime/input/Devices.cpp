@@ -14,7 +14,9 @@ namespace {
 constexpr float kAxisSensitivity = 3.0f;
 constexpr float kAxisGravity = 3.0f;
 
-bool isEnd(TouchPhase p) { return p == TouchPhase::Ended || p == TouchPhase::Canceled; }
+bool isEnd(TouchPhase p) {
+    return p == TouchPhase::Ended || p == TouchPhase::Canceled;
+}
 }  // namespace
 
 InputDevices::InputDevices() {
@@ -268,22 +270,46 @@ namespace platform {
 
 using runtime::inputDevices;
 
-bool Input::getKey(Key key) { return inputDevices().key(key); }
-bool Input::getKeyDown(Key key) { return inputDevices().keyDown(key); }
-bool Input::getKeyUp(Key key) { return inputDevices().keyUp(key); }
-bool Input::anyKey() { return inputDevices().anyKey(); }
-bool Input::anyKeyDown() { return inputDevices().anyKeyDown(); }
-bool Input::getMouseButton(int b) { return inputDevices().mouseButton(b); }
-bool Input::getMouseButtonDown(int b) { return inputDevices().mouseButtonDown(b); }
-bool Input::getMouseButtonUp(int b) { return inputDevices().mouseButtonUp(b); }
-Vec2 Input::mousePosition() { return inputDevices().mousePosition(); }
-int Input::touchCount() { return static_cast<int>(inputDevices().touches().size()); }
+bool Input::getKey(Key key) {
+    return inputDevices().key(key);
+}
+bool Input::getKeyDown(Key key) {
+    return inputDevices().keyDown(key);
+}
+bool Input::getKeyUp(Key key) {
+    return inputDevices().keyUp(key);
+}
+bool Input::anyKey() {
+    return inputDevices().anyKey();
+}
+bool Input::anyKeyDown() {
+    return inputDevices().anyKeyDown();
+}
+bool Input::getMouseButton(int b) {
+    return inputDevices().mouseButton(b);
+}
+bool Input::getMouseButtonDown(int b) {
+    return inputDevices().mouseButtonDown(b);
+}
+bool Input::getMouseButtonUp(int b) {
+    return inputDevices().mouseButtonUp(b);
+}
+Vec2 Input::mousePosition() {
+    return inputDevices().mousePosition();
+}
+int Input::touchCount() {
+    return static_cast<int>(inputDevices().touches().size());
+}
 Touch Input::getTouch(int index) {
     const auto& t = inputDevices().touches();
     if (index < 0 || static_cast<std::size_t>(index) >= t.size()) return Touch{};
     return t[static_cast<std::size_t>(index)];
 }
-float Input::getAxisRaw(std::string_view axis) { return inputDevices().axisRaw(axis); }
-float Input::getAxis(std::string_view axis) { return inputDevices().axis(axis); }
+float Input::getAxisRaw(std::string_view axis) {
+    return inputDevices().axisRaw(axis);
+}
+float Input::getAxis(std::string_view axis) {
+    return inputDevices().axis(axis);
+}
 
 }  // namespace platform

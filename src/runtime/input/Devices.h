@@ -37,7 +37,7 @@ struct DeviceEvent {
 };
 
 class InputDevices {
-public:
+  public:
     InputDevices();
 
     // Queued for the next application (frame step 1).
@@ -78,13 +78,14 @@ public:
     float axisRaw(std::string_view axis) const;
     float axis(std::string_view axis) const;
 
-private:
+  private:
     struct Button {
         bool pressed = false, down = false, up = false;
     };
     template <std::size_t N>
     static Button at(const std::array<Button, N>& a, int i) {
-        return i >= 0 && static_cast<std::size_t>(i) < N ? a[static_cast<std::size_t>(i)] : Button{};
+        return i >= 0 && static_cast<std::size_t>(i) < N ? a[static_cast<std::size_t>(i)]
+                                                         : Button{};
     }
     static void press(Button& b, bool down);
     // False when the event must wait for the next frame (a finger reports one phase a frame).

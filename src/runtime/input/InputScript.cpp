@@ -1,12 +1,11 @@
 #include "runtime/input/InputScript.h"
 
-#include "runtime/input/LoadText.h"
-
 #include <cmath>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
-#include <nlohmann/json.hpp>
+#include "runtime/input/LoadText.h"
 
 namespace runtime {
 
@@ -18,43 +17,62 @@ using Kind = ScriptEvent::Kind;
 namespace {
 
 class Reader : public inputload::ErrorSink {
-public:
+  public:
     using ErrorSink::ErrorSink;
     bool vec2(const json& j, const std::string& at, Vec2& out) {
         if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number())
             return fail(at, "a position [x, y] in pixels");
         out = Vec2(j[0].get<float>(), j[1].get<float>());
-        if (!std::isfinite(out.x) || !std::isfinite(out.y)) return fail(at, "a position [x, y] in pixels");
+        if (!std::isfinite(out.x) || !std::isfinite(out.y))
+            return fail(at, "a position [x, y] in pixels");
         return true;
     }
 };
 
-bool has(const json& e, const char* k) { return e.find(k) != e.end(); }
+bool has(const json& e, const char* k) {
+    return e.find(k) != e.end();
+}
 
 bool kindOf(const json& e, Kind& k, bool& known) {
     known = true;
     if (auto it = e.find("kind"); it != e.end()) {
         if (!it->is_string()) return known = false;
         const std::string s = it->get<std::string>();
-        if (s == "key") k = Kind::Key;
-        else if (s == "mouse") k = Kind::Mouse;
-        else if (s == "mouseMove") k = Kind::MouseMove;
-        else if (s == "touch") k = Kind::Touch;
-        else if (s == "drag") k = Kind::Drag;
-        else if (s == "ui") k = Kind::Ui;
-        else if (s == "call") k = Kind::Call;
-        else known = false;
+        if (s == "key")
+            k = Kind::Key;
+        else if (s == "mouse")
+            k = Kind::Mouse;
+        else if (s == "mouseMove")
+            k = Kind::MouseMove;
+        else if (s == "touch")
+            k = Kind::Touch;
+        else if (s == "drag")
+            k = Kind::Drag;
+        else if (s == "ui")
+            k = Kind::Ui;
+        else if (s == "call")
+            k = Kind::Call;
+        else
+            known = false;
         return known;
     }
     // Without "kind", the fields tell.
-    if (has(e, "key")) k = Kind::Key;
-    else if (has(e, "op")) k = Kind::Call;
-    else if (has(e, "click") || (has(e, "path") && has(e, "value"))) k = Kind::Ui;
-    else if (has(e, "to")) k = Kind::Drag;
-    else if (has(e, "phase")) k = Kind::Touch;
-    else if (has(e, "button") || has(e, "down")) k = Kind::Mouse;
-    else if (has(e, "pos")) k = Kind::MouseMove;
-    else known = false;
+    if (has(e, "key"))
+        k = Kind::Key;
+    else if (has(e, "op"))
+        k = Kind::Call;
+    else if (has(e, "click") || (has(e, "path") && has(e, "value")))
+        k = Kind::Ui;
+    else if (has(e, "to"))
+        k = Kind::Drag;
+    else if (has(e, "phase"))
+        k = Kind::Touch;
+    else if (has(e, "button") || has(e, "down"))
+        k = Kind::Mouse;
+    else if (has(e, "pos"))
+        k = Kind::MouseMove;
+    else
+        known = false;
     return known;
 }
 
@@ -84,7 +102,8 @@ bool readDown(Reader& r, const json& e, const std::string& at, bool& out) {
 bool readPos(Reader& r, const json& e, const std::string& at, const char* key, Vec2& out,
              bool required) {
     auto it = e.find(key);
-    if (it == e.end()) return required ? r.fail(at + "/" + key, "a position [x, y] in pixels") : true;
+    if (it == e.end())
+        return required ? r.fail(at + "/" + key, "a position [x, y] in pixels") : true;
     return r.vec2(*it, at + "/" + key, out);
 }
 
@@ -97,7 +116,8 @@ bool readFinger(Reader& r, const json& e, const std::string& at, const char* key
     return true;
 }
 
-bool readString(Reader& r, const json& e, const std::string& at, const char* key, std::string& out) {
+bool readString(Reader& r, const json& e, const std::string& at, const char* key,
+                std::string& out) {
     auto it = e.find(key);
     if (it == e.end() || !it->is_string() || it->get<std::string>().empty())
         return r.fail(at + "/" + key, "a non-empty string");
@@ -112,7 +132,8 @@ bool readValue(Reader& r, const json& v, const std::string& at, platform::OpArg&
     } else if (v.is_number_integer()) {
         out.kind = platform::ArgKind::Int;
         const long long i = v.get<long long>();
-        if (i < -2147483647LL || i > 2147483647LL) return r.fail(at, "a whole number that fits 32 bits");
+        if (i < -2147483647LL || i > 2147483647LL)
+            return r.fail(at, "a whole number that fits 32 bits");
         out.i = static_cast<int>(i);
         out.f = static_cast<float>(i);
     } else if (v.is_number()) {
@@ -167,12 +188,18 @@ bool readEvent(Reader& r, const json& e, const std::string& at, ScriptEvent& ev)
             if (!readFinger(r, e, at, "id", ev.finger)) return false;
             auto it = e.find("phase");
             std::string p = it != e.end() && it->is_string() ? it->get<std::string>() : "";
-            if (p == "began") ev.phase = TouchPhase::Began;
-            else if (p == "moved") ev.phase = TouchPhase::Moved;
-            else if (p == "stationary") ev.phase = TouchPhase::Stationary;
-            else if (p == "ended") ev.phase = TouchPhase::Ended;
-            else if (p == "canceled" || p == "cancelled") ev.phase = TouchPhase::Canceled;
-            else return r.fail(at + "/phase", "began, moved, stationary, ended or canceled");
+            if (p == "began")
+                ev.phase = TouchPhase::Began;
+            else if (p == "moved")
+                ev.phase = TouchPhase::Moved;
+            else if (p == "stationary")
+                ev.phase = TouchPhase::Stationary;
+            else if (p == "ended")
+                ev.phase = TouchPhase::Ended;
+            else if (p == "canceled" || p == "cancelled")
+                ev.phase = TouchPhase::Canceled;
+            else
+                return r.fail(at + "/phase", "began, moved, stationary, ended or canceled");
             ev.hasPos = true;
             return readPos(r, e, at, "pos", ev.pos, true);
         }
@@ -182,7 +209,8 @@ bool readEvent(Reader& r, const json& e, const std::string& at, ScriptEvent& ev)
                 ev.mouse = it->get<bool>();
             }
             if (has(e, "button")) ev.mouse = true;
-            if (has(e, "finger") && ev.mouse) return r.fail(at + "/finger", "no finger on a mouse drag");
+            if (has(e, "finger") && ev.mouse)
+                return r.fail(at + "/finger", "no finger on a mouse drag");
             if (!readFinger(r, e, at, "finger", ev.finger) || !readButton(r, e, at, ev.button))
                 return false;
             ev.hasPos = true;
@@ -211,7 +239,8 @@ bool readEvent(Reader& r, const json& e, const std::string& at, ScriptEvent& ev)
         case Kind::Call:
             if (!readString(r, e, at, "path", ev.path) || !readString(r, e, at, "op", ev.op))
                 return false;
-            if (auto v = e.find("value"); v != e.end()) return readValue(r, *v, at + "/value", ev.value);
+            if (auto v = e.find("value"); v != e.end())
+                return readValue(r, *v, at + "/value", ev.value);
             return true;
     }
     return true;
@@ -255,7 +284,9 @@ ScriptPlayer::ScriptPlayer(const InputScript& script)
     drags_.reserve(8);
 }
 
-bool ScriptPlayer::finished() const { return firstPending_ >= done_.size() && drags_.empty(); }
+bool ScriptPlayer::finished() const {
+    return firstPending_ >= done_.size() && drags_.empty();
+}
 
 void ScriptPlayer::begin(const ScriptEvent& e, double time, InputDevices& d, const Handler& h) {
     switch (e.kind) {
@@ -304,8 +335,10 @@ void ScriptPlayer::step(int frame, double time, InputDevices& d, const Handler& 
             d.queueTouch(e.finger, TouchPhase::Moved, p);
             if (end) d.queueTouch(e.finger, TouchPhase::Ended, p);
         }
-        if (end) drags_.erase(drags_.begin() + static_cast<std::ptrdiff_t>(i));
-        else ++i;
+        if (end)
+            drags_.erase(drags_.begin() + static_cast<std::ptrdiff_t>(i));
+        else
+            ++i;
     }
     const auto& events = script_.events();
     for (std::size_t i = firstPending_; i < events.size(); ++i) {
@@ -326,7 +359,9 @@ InputRecorder::InputRecorder(InputDevices& devices, FrameFn frame)
     devices_.setObserver(&InputRecorder::observe, this);
 }
 
-InputRecorder::~InputRecorder() { devices_.setObserver(nullptr, nullptr); }
+InputRecorder::~InputRecorder() {
+    devices_.setObserver(nullptr, nullptr);
+}
 
 void InputRecorder::observe(void* self, const DeviceEvent& e) {
     auto* r = static_cast<InputRecorder*>(self);
@@ -353,7 +388,8 @@ std::string InputRecorder::text() const {
                 j["pos"] = {e.pos.x, e.pos.y};
                 break;
             case DeviceEvent::Kind::Touch: {
-                static const char* kPhases[] = {"began", "moved", "stationary", "ended", "canceled"};
+                static const char* kPhases[] = {"began", "moved", "stationary", "ended",
+                                                "canceled"};
                 j["kind"] = "touch";
                 j["id"] = e.id;
                 j["phase"] = kPhases[static_cast<int>(e.phase)];

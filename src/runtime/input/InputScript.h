@@ -41,7 +41,7 @@ struct ScriptEvent {
 };
 
 class InputScript {
-public:
+  public:
     // Errors read "file: /json/pointer: what was expected".
     static bool parse(std::string_view json, std::string_view file, InputScript& out,
                       std::string* error);
@@ -49,13 +49,13 @@ public:
 
     const std::vector<ScriptEvent>& events() const { return events_; }
 
-private:
+  private:
     std::vector<ScriptEvent> events_;
 };
 
 // Plays a script into the devices, one call a frame at the input step.
 class ScriptPlayer {
-public:
+  public:
     using Handler = std::function<void(const ScriptEvent&)>;
     explicit ScriptPlayer(const InputScript& script);
 
@@ -65,7 +65,7 @@ public:
     // Every event applied and every drag finished.
     bool finished() const;
 
-private:
+  private:
     struct Drag {
         const ScriptEvent* event;
         double start;
@@ -80,7 +80,7 @@ private:
 // Records the device events applied to a set of devices as a script that plays them back
 // at the same frames.
 class InputRecorder {
-public:
+  public:
     using FrameFn = std::function<int()>;
     InputRecorder(InputDevices& devices, FrameFn frame);
     ~InputRecorder();
@@ -92,7 +92,7 @@ public:
     // Empty on success, else "file: what went wrong".
     std::string save(const std::string& path) const;
 
-private:
+  private:
     static void observe(void* self, const DeviceEvent& e);
     InputDevices& devices_;
     FrameFn frame_;

@@ -45,9 +45,13 @@ void PlayerInput::describe(platform::TypeBuilder& t) {
         .field("forwards", &PlayerInput::forwards);
 }
 
-PlayerInput::~PlayerInput() { release(); }
+PlayerInput::~PlayerInput() {
+    release();
+}
 
-platform::InputActionAsset* PlayerInput::actions() const { return instance_; }
+platform::InputActionAsset* PlayerInput::actions() const {
+    return instance_;
+}
 
 void PlayerInput::makeInstance() {
     ActionAsset* shared = sharedInstance(actionsAsset.ptr);
@@ -69,14 +73,19 @@ void PlayerInput::makeInstance() {
     for (const ActionForward& f : forwards) {
         platform::InputAction* a = instance_->findAction(f.action);
         platform::ActionEvent* ev = nullptr;
-        if (a && f.phase == "started") ev = &a->started();
-        else if (a && f.phase == "performed") ev = &a->performed();
-        else if (a && (f.phase == "canceled" || f.phase == "cancelled")) ev = &a->canceled();
+        if (a && f.phase == "started")
+            ev = &a->started();
+        else if (a && f.phase == "performed")
+            ev = &a->performed();
+        else if (a && (f.phase == "canceled" || f.phase == "cancelled"))
+            ev = &a->canceled();
         if (!a || !ev || f.op.empty()) {
             platform::logWarning(platform::format(
                 "PlayerInput on {0}: forward of \"{1}\" {2} to \"{3}\" ignored ({4})",
                 gameObject().name(), f.action, f.phase, f.op,
-                !a ? "no such action" : !ev ? "phase is not started, performed or canceled" : "no operation"));
+                !a    ? "no such action"
+                : !ev ? "phase is not started, performed or canceled"
+                      : "no operation"));
             continue;
         }
         const auto index = static_cast<std::uint16_t>(subs_.size());
@@ -103,8 +112,10 @@ void PlayerInput::release() {
     LiveList& l = live();
     auto it = std::find(l.items.begin(), l.items.end(), this);
     if (it != l.items.end()) {
-        if (l.iterating) *it = nullptr, l.holes = true;
-        else l.items.erase(it);
+        if (l.iterating)
+            *it = nullptr, l.holes = true;
+        else
+            l.items.erase(it);
     }
 }
 
@@ -114,9 +125,12 @@ void PlayerInput::onEnable() {
     live_ = true;
     LiveList& l = live();
     if (std::find(l.items.begin(), l.items.end(), this) == l.items.end()) l.items.push_back(this);
-    platform::InputActionMap* map = defaultMap.empty() ? nullptr : instance_->findActionMap(defaultMap);
-    if (map) map->enable();
-    else instance_->enable();  // no default map named: every map
+    platform::InputActionMap* map =
+        defaultMap.empty() ? nullptr : instance_->findActionMap(defaultMap);
+    if (map)
+        map->enable();
+    else
+        instance_->enable();  // no default map named: every map
 }
 
 void PlayerInput::onDisable() {
@@ -126,14 +140,18 @@ void PlayerInput::onDisable() {
     LiveList& l = live();
     auto it = std::find(l.items.begin(), l.items.end(), this);
     if (it != l.items.end()) {
-        if (l.iterating) *it = nullptr, l.holes = true;
-        else l.items.erase(it);
+        if (l.iterating)
+            *it = nullptr, l.holes = true;
+        else
+            l.items.erase(it);
     }
 }
 
 // Released at destruction rather than at memory release, so the next scene's component
 // gets the shared instance back.
-void PlayerInput::onDestroy() { release(); }
+void PlayerInput::onDestroy() {
+    release();
+}
 
 void PlayerInput::deliver() {
     if (pending_.empty()) return;
@@ -147,7 +165,8 @@ void PlayerInput::deliver() {
             platform::Component* comp = comps[c];
             if (!comp->alive() || !dynamic_cast<platform::Behaviour*>(comp)) continue;
             const platform::OpInfo* info = comp->type().findOp(op);
-            if (info && info->arg == platform::ArgKind::None) info->invoke(*comp, platform::OpArg{});
+            if (info && info->arg == platform::ArgKind::None)
+                info->invoke(*comp, platform::OpArg{});
         }
     }
     delivering_.clear();
@@ -172,7 +191,8 @@ InputSystem::InputSystem() {
     inputDevices().reset();
 }
 
-void InputSystem::setScript(std::shared_ptr<const InputScript> script, ScriptPlayer::Handler handler) {
+void InputSystem::setScript(std::shared_ptr<const InputScript> script,
+                            ScriptPlayer::Handler handler) {
     script_ = std::move(script);
     handler_ = std::move(handler);
     player_ = script_ ? std::make_unique<ScriptPlayer>(*script_) : nullptr;
@@ -198,7 +218,8 @@ bool callByPath(World& w, const ScriptEvent& e) {
     const platform::Name op = platform::Name::intern(e.op);
     bool called = false;
     for (platform::GameObject* go : w.objects()) {
-        if (!go->alive() || go->isTemplate() || !go->activeInHierarchy() || objectPath(*go) != e.path)
+        if (!go->alive() || go->isTemplate() || !go->activeInHierarchy() ||
+            objectPath(*go) != e.path)
             continue;
         for (platform::Component* comp : go->components()) {
             if (!comp->alive() || !dynamic_cast<platform::Behaviour*>(comp)) continue;
@@ -215,21 +236,24 @@ bool callByPath(World& w, const ScriptEvent& e) {
         break;
     }
     if (!called)
-        platform::logWarning(platform::format("input script: no operation \"{0}\" at \"{1}\" for event {2}",
-                                              e.op, e.path, e.index));
+        platform::logWarning(platform::format(
+            "input script: no operation \"{0}\" at \"{1}\" for event {2}", e.op, e.path, e.index));
     return called;
 }
 
-void setScriptUiHandler(ScriptPlayer::Handler handler) { uiHandler() = std::move(handler); }
+void setScriptUiHandler(ScriptPlayer::Handler handler) {
+    uiHandler() = std::move(handler);
+}
 
 namespace {
 
 const bool g_system = registerSystem<InputSystem>(priority::kInput);
 
-const bool g_assets = registerAssetLoader("InputActions", [](const std::string& path, std::string& error) -> const void* {
-    const platform::InputActionAsset* a = loadInputActions(path, &error);
-    return a;
-});
+const bool g_assets = registerAssetLoader(
+    "InputActions", [](const std::string& path, std::string& error) -> const void* {
+        const platform::InputActionAsset* a = loadInputActions(path, &error);
+        return a;
+    });
 
 // --input FILE: the script plays from the first frame.
 const bool g_run = registerRunHook(
@@ -242,10 +266,14 @@ const bool g_run = registerRunHook(
                 InputSystem* sys = w.system<InputSystem>();
                 if (!sys) return "the input system is not part of this build";
                 sys->setScript(script, [&w](const ScriptEvent& e) {
-                    if (e.kind == ScriptEvent::Kind::Call) callByPath(w, e);
-                    else if (uiHandler()) uiHandler()(e);
-                    else platform::logWarning(platform::format(
-                        "input script: ui event {0} for \"{1}\" has no widget service", e.index, e.path));
+                    if (e.kind == ScriptEvent::Kind::Call)
+                        callByPath(w, e);
+                    else if (uiHandler())
+                        uiHandler()(e);
+                    else
+                        platform::logWarning(platform::format(
+                            "input script: ui event {0} for \"{1}\" has no widget service", e.index,
+                            e.path));
                 });
                 return {};
             },
@@ -261,22 +289,24 @@ std::string& recordPath() {
     return p;
 }
 
-const bool g_record = registerRunHook(
-    "input-record", 101,
-    RunHook{[](const RunOptions& o, World& w) -> std::string {
-                if (o.record.empty()) return {};
-                // Found out now rather than after a whole run.
-                if (!std::ofstream(o.record, std::ios::app)) return o.record + ": cannot write the recorded input";
-                recordPath() = o.record;
-                recorder() = std::make_unique<InputRecorder>(inputDevices(), [&w] { return w.clock().frameCount; });
-                return {};
-            },
-            [](World&) {
-                if (!recorder()) return;
-                std::string e = recorder()->save(recordPath());
-                if (!e.empty()) platform::logError(e);
-                recorder().reset();
-            }});
+const bool g_record =
+    registerRunHook("input-record", 101,
+                    RunHook{[](const RunOptions& o, World& w) -> std::string {
+                                if (o.record.empty()) return {};
+                                // Found out now rather than after a whole run.
+                                if (!std::ofstream(o.record, std::ios::app))
+                                    return o.record + ": cannot write the recorded input";
+                                recordPath() = o.record;
+                                recorder() = std::make_unique<InputRecorder>(
+                                    inputDevices(), [&w] { return w.clock().frameCount; });
+                                return {};
+                            },
+                            [](World&) {
+                                if (!recorder()) return;
+                                std::string e = recorder()->save(recordPath());
+                                if (!e.empty()) platform::logError(e);
+                                recorder().reset();
+                            }});
 
 }  // namespace
 

@@ -25,7 +25,7 @@ struct ActionForward {
 class PlayerInput final : public platform::PlayerInput {
     SL_TYPE(PlayerInput)
 
-public:
+  public:
     platform::Asset<platform::InputActionAsset> actionsAsset;  // field "actions"
     std::string defaultMap = "Player";
     std::vector<ActionForward> forwards;
@@ -42,7 +42,7 @@ public:
     // Every enabled player-input component, in the order they were enabled.
     static void deliverAll();
 
-private:
+  private:
     struct Subscription {
         platform::ActionEvent* event = nullptr;
         platform::ActionEvent::Id id = 0;
@@ -63,7 +63,7 @@ private:
 // queued events while the actions follow every change, then the player-input components
 // forward the phases.
 class InputSystem final : public System {
-public:
+  public:
     InputSystem();
     void beginFrame(World& w) override;
     void shutdown(World& w) override;
@@ -72,7 +72,7 @@ public:
     void setScript(std::shared_ptr<const InputScript> script, ScriptPlayer::Handler handler);
     const ScriptPlayer* scriptPlayer() const { return player_.get(); }
 
-private:
+  private:
     std::shared_ptr<const InputScript> script_;
     std::unique_ptr<ScriptPlayer> player_;
     ScriptPlayer::Handler handler_;

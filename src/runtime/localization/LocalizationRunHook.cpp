@@ -6,10 +6,12 @@
 namespace runtime {
 namespace {
 
-const bool g_localizationHook = registerRunHook(
-    "localization", 50,
-    RunHook{[](const RunOptions&, World&) { return localization::loadDirectory(Assets::resolve("localization")); },
-            nullptr});
+const bool g_localizationHook =
+    registerRunHook("localization", 50,
+                    RunHook{[](const RunOptions&, World&) {
+                                return localization::loadDirectory(Assets::resolve("localization"));
+                            },
+                            nullptr});
 
 }  // namespace
 }  // namespace runtime

@@ -4,9 +4,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 namespace runtime::localization {
 
@@ -68,14 +67,16 @@ std::string StringTables::loadLocales(std::string_view text, std::string_view fi
         if (name == l.end() || !name->is_string()) return where(file, at + "/name", "a text");
         const std::string& c = code->get_ref<const std::string&>();
         for (const auto& seen : locales)
-            if (seen.code == c) return where(file, at + "/code", "a code not listed before ('" + c + "' is)");
+            if (seen.code == c)
+                return where(file, at + "/code", "a code not listed before ('" + c + "' is)");
         locales.push_back({c, name->get<std::string>()});
     }
     int startup = 0;
     if (const auto s = doc.find("startup"); s != doc.end()) {
         if (!s->is_string()) return where(file, "/startup", "a locale code");
-        const auto it = std::find_if(locales.begin(), locales.end(),
-                                     [&](const platform::Locale& l) { return l.code == s->get_ref<const std::string&>(); });
+        const auto it = std::find_if(
+            locales.begin(), locales.end(),
+            [&](const platform::Locale& l) { return l.code == s->get_ref<const std::string&>(); });
         if (it == locales.end()) return where(file, "/startup", "one of the listed locale codes");
         startup = static_cast<int>(it - locales.begin());
     }
@@ -94,9 +95,11 @@ std::string StringTables::loadTable(std::string_view text, std::string_view file
     if (name == doc.end() || !name->is_string() || name->get_ref<const std::string&>().empty())
         return where(file, "/table", "a non-empty table name");
     const std::string& tableName = name->get_ref<const std::string&>();
-    if (hasTable(tableName)) return where(file, "/table", "a table name not loaded before ('" + tableName + "' is)");
+    if (hasTable(tableName))
+        return where(file, "/table", "a table name not loaded before ('" + tableName + "' is)");
     const auto entries = doc.find("entries");
-    if (entries == doc.end() || !entries->is_object()) return where(file, "/entries", "an object of entries");
+    if (entries == doc.end() || !entries->is_object())
+        return where(file, "/entries", "an object of entries");
     Table table;
     table.reserve(entries->size());
     for (const auto& [key, texts] : entries->items()) {
@@ -106,7 +109,8 @@ std::string StringTables::loadTable(std::string_view text, std::string_view file
         std::vector<std::string> byLocale(locales_.size());
         for (const auto& [code, t] : texts.items()) {
             const int index = localeIndex(code);
-            if (index < 0) return where(file, at + "/" + escapePointer(code), "a listed locale code");
+            if (index < 0)
+                return where(file, at + "/" + escapePointer(code), "a listed locale code");
             if (!t.is_string()) return where(file, at + "/" + escapePointer(code), "a text");
             byLocale[static_cast<std::size_t>(index)] = t.get<std::string>();
         }
@@ -122,7 +126,8 @@ int StringTables::localeIndex(std::string_view code) const {
     return -1;
 }
 
-const std::string& StringTables::get(std::string_view table, std::string_view key, int locale) const {
+const std::string& StringTables::get(std::string_view table, std::string_view key,
+                                     int locale) const {
     const auto t = tables_.find(table);
     if (t == tables_.end()) return kEmpty;
     const auto e = t->second.find(key);
@@ -197,7 +202,8 @@ std::string loadDirectory(const std::string& dir) {
 
 void install(StringTables tables) {
     Store& s = store();
-    const std::string previous = s.selected >= 0 ? s.tables.locales()[static_cast<std::size_t>(s.selected)].code : "";
+    const std::string previous =
+        s.selected >= 0 ? s.tables.locales()[static_cast<std::size_t>(s.selected)].code : "";
     s.tables = std::move(tables);
     int sel = previous.empty() ? -1 : s.tables.localeIndex(previous);
     if (sel < 0) sel = s.tables.startupLocale();
@@ -207,7 +213,9 @@ void install(StringTables tables) {
         s.changed.invoke(s.tables.locales()[static_cast<std::size_t>(sel)]);
 }
 
-const StringTables& current() { return store().tables; }
+const StringTables& current() {
+    return store().tables;
+}
 
 }  // namespace runtime::localization
 
@@ -216,7 +224,9 @@ namespace platform {
 
 using runtime::localization::store;
 
-const std::vector<Locale>& Localization::availableLocales() { return store().tables.locales(); }
+const std::vector<Locale>& Localization::availableLocales() {
+    return store().tables.locales();
+}
 
 const Locale* Localization::selectedLocale() {
     const auto& s = store();
@@ -235,12 +245,15 @@ bool Localization::setSelectedLocale(std::string_view code) {
     return true;
 }
 
-Event<const Locale&>& Localization::selectedLocaleChanged() { return store().changed; }
+Event<const Locale&>& Localization::selectedLocaleChanged() {
+    return store().changed;
+}
 
 const char* systemLanguageName(SystemLanguage language) {
-    static const char* const kNames[] = {"Arabic", "Chinese", "Dutch", "English", "French", "German",
-                                         "Hindi", "Indonesian", "Italian", "Japanese", "Korean", "Portuguese",
-                                         "Russian", "Spanish", "Thai", "Vietnamese", "Unknown"};
+    static const char* const kNames[] = {
+        "Arabic",  "Chinese",    "Dutch",   "English",    "French", "German",
+        "Hindi",   "Indonesian", "Italian", "Japanese",   "Korean", "Portuguese",
+        "Russian", "Spanish",    "Thai",    "Vietnamese", "Unknown"};
     const auto i = static_cast<std::size_t>(language);
     return i < std::size(kNames) ? kNames[i] : "Unknown";
 }

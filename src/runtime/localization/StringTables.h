@@ -24,7 +24,7 @@ template <class V>
 using StringMap = std::unordered_map<std::string, V, StringHash, std::equal_to<>>;
 
 class StringTables {
-public:
+  public:
     // Parse into this store; on error the store is unchanged and the message reads
     // "file: /json/pointer: what was expected".
     std::string loadLocales(std::string_view json, std::string_view fileName);
@@ -38,7 +38,7 @@ public:
     const std::string& get(std::string_view table, std::string_view key, int locale) const;
     bool hasTable(std::string_view table) const { return tables_.find(table) != tables_.end(); }
 
-private:
+  private:
     // Texts by locale index; an empty text is a missing entry.
     using Table = StringMap<std::vector<std::string>>;
     std::vector<platform::Locale> locales_;

@@ -185,7 +185,7 @@ void appendIntFixed(std::string& out, long long i, int minInt, int minFrac, int 
 
 struct FormatCode {
     enum class Kind { Plain, Fixed, Digits, Custom } kind = Kind::Plain;
-    int precision = 0;                        // Fixed decimals, Digits width
+    int precision = 0;                         // Fixed decimals, Digits width
     int minInt = 1, minFrac = 0, maxFrac = 0;  // Custom
 };
 

@@ -183,14 +183,20 @@ void Logger::closeFile() {
     s.file = nullptr;
 }
 
-void Logger::setDebugLogsRequested(bool on) { state().debugLogs.store(on); }
+void Logger::setDebugLogsRequested(bool on) {
+    state().debugLogs.store(on);
+}
 
 }  // namespace runtime
 
 namespace platform {
 
-void log(LogLevel level, std::string_view message) { runtime::Logger::write(level, message); }
+void log(LogLevel level, std::string_view message) {
+    runtime::Logger::write(level, message);
+}
 
-bool debugLogsRequested() { return runtime::state().debugLogs.load(); }
+bool debugLogsRequested() {
+    return runtime::state().debugLogs.load();
+}
 
 }  // namespace platform

@@ -15,7 +15,7 @@
 namespace runtime {
 
 class Logger {
-public:
+  public:
     // Frame count and game time stamped on each line. The world installs it; without one
     // lines read frame 0, time 0. It is only called on the thread that installed it: lines
     // from other threads carry the values last seen there, so a worker thread never reads

@@ -32,7 +32,7 @@ struct NavBuildStats {
 };
 
 class NavMesh {
-public:
+  public:
     using PolyRef = std::uint32_t;
     static constexpr int kMaxPathPolys = 256;
 
@@ -71,7 +71,7 @@ public:
                           PolyRef& outRef) const;
     bool isValid(PolyRef ref) const;
 
-private:
+  private:
     dtNavMesh* mesh_ = nullptr;
     dtNavMeshQuery* query_ = nullptr;
     std::unique_ptr<dtQueryFilter> filter_;

@@ -11,7 +11,7 @@
 namespace runtime {
 
 class NavigationSystem final : public System {
-public:
+  public:
     // How far from its transform an agent looks for the mesh, and a destination likewise.
     static constexpr platform::Vec3 kAgentExtents{2.0f, 3.0f, 2.0f};
     static constexpr platform::Vec3 kTargetExtents{10.0f, 10.0f, 10.0f};
@@ -38,7 +38,7 @@ public:
     bool isOnMesh(const platform::NavMeshAgent& a) const;
     void step(platform::NavMeshAgent& a, float dt);
 
-private:
+  private:
     // Places the agent at the mesh point under its transform; false when off the mesh.
     bool place(platform::NavMeshAgent& a);
     // Re-places an agent after a rebuild or after its transform was moved by someone else.

@@ -1,17 +1,18 @@
 // Particle systems headless: emission and ageing advance with game time, so the count after
 // any sequence of frames is the same on every run.
+#include "platform/Particles.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "platform/Particles.h"
 #include "runtime/core/System.h"
 #include "runtime/core/World.h"
 
 namespace runtime {
 
 class ParticleSystems final : public System {
-public:
+  public:
     ParticleSystems() {
         systems_.reserve(64);
         scratch_.reserve(64);
@@ -44,7 +45,7 @@ public:
         systems_.clear();
     }
 
-private:
+  private:
     std::vector<platform::ParticleSystem*> systems_;
     std::vector<platform::ParticleSystem*> scratch_;
 };
@@ -91,7 +92,8 @@ void ParticleSystem::play() {
         // Keep the live particles, in order, in the larger ring.
         std::vector<double> grown(static_cast<std::size_t>(cap));
         for (int i = 0; i < count_; ++i)
-            grown[static_cast<std::size_t>(i)] = births_[static_cast<std::size_t>((head_ + i) % static_cast<int>(births_.size()))];
+            grown[static_cast<std::size_t>(i)] =
+                births_[static_cast<std::size_t>((head_ + i) % static_cast<int>(births_.size()))];
         births_.swap(grown);
         head_ = 0;
     }
@@ -113,7 +115,8 @@ void ParticleSystem::clear() {
 void ParticleSystem::emit(int n) {
     const int cap = std::min(std::max(0, maxParticles), static_cast<int>(births_.size()));
     for (int i = 0; i < n && count_ < cap; ++i) {
-        births_[static_cast<std::size_t>((head_ + count_) % static_cast<int>(births_.size()))] = now_;
+        births_[static_cast<std::size_t>((head_ + count_) % static_cast<int>(births_.size()))] =
+            now_;
         ++count_;
     }
 }

@@ -15,7 +15,9 @@ using runtime::toBt;
 using runtime::toVec;
 
 namespace {
-float maxOf(float a, float b) { return a > b ? a : b; }
+float maxOf(float a, float b) {
+    return a > b ? a : b;
+}
 }  // namespace
 
 // --- Collider -----------------------------------------------------------------------------
@@ -34,9 +36,8 @@ Rigidbody* Collider::attachedRigidbody() const {
 
 Bounds Collider::bounds() const {
     if (!px_ || !px_->shape) return Bounds{transform().position(), Vec3::zero()};
-    btTransform pose = px_->body && px_->child >= 0
-                           ? px_->body->rb->getWorldTransform() * px_->local
-                           : px_->world;
+    btTransform pose =
+        px_->body && px_->child >= 0 ? px_->body->rb->getWorldTransform() * px_->local : px_->world;
     btVector3 lo, hi;
     px_->shape->getAabb(pose, lo, hi);
     return Bounds{toVec((lo + hi) * 0.5f), toVec((hi - lo) * 0.5f)};
@@ -124,9 +125,10 @@ void MeshCollider::describeShape(PxShapeDesc& out, Vec3 scale) const {
             bool ok = triangles.size() % 3 == 0 && !triangles.empty();
             for (int i : triangles) ok = ok && i >= 0 && i < n;
             if (!ok) {
-                logError(format("MeshCollider on '{0}': triangles must be whole triples of vertex "
-                                "indices below {1}; the mesh collides as its hull",
-                                gameObject().name(), n));
+                logError(
+                    format("MeshCollider on '{0}': triangles must be whole triples of vertex "
+                           "indices below {1}; the mesh collides as its hull",
+                           gameObject().name(), n));
                 out.kind = PxShapeKind::ConvexHull;
                 return;
             }
@@ -135,9 +137,10 @@ void MeshCollider::describeShape(PxShapeDesc& out, Vec3 scale) const {
         return;
     }
     if (mesh != "box")
-        logError(format("MeshCollider on '{0}': unknown mesh \"{1}\", expected box, plane or "
-                        "triangles; using a box",
-                        gameObject().name(), mesh));
+        logError(
+            format("MeshCollider on '{0}': unknown mesh \"{1}\", expected box, plane or "
+                   "triangles; using a box",
+                   gameObject().name(), mesh));
     out.kind = PxShapeKind::Box;
     out.halfExtents = toBt(s * 0.5f).absolute();
 }
@@ -154,8 +157,12 @@ void CharacterMover::describe(TypeBuilder& t) {
         .field("skinWidth", &CharacterMover::skinWidth)
         .field("gravity", &CharacterMover::gravity);
 }
-void CharacterMover::onEnable() { Collider::onEnable(); }
-void CharacterMover::onDisable() { Collider::onDisable(); }
+void CharacterMover::onEnable() {
+    Collider::onEnable();
+}
+void CharacterMover::onDisable() {
+    Collider::onDisable();
+}
 void CharacterMover::describeShape(PxShapeDesc& out, Vec3 scale) const {
     out.kind = PxShapeKind::Capsule;
     out.axis = 1;
@@ -214,18 +221,34 @@ void Rigidbody::setAngularVelocity(Vec3 w) {
 }
 void Rigidbody::addForce(Vec3 f, ForceMode mode) {
     switch (mode) {
-        case ForceMode::Force: force_ += f; break;
-        case ForceMode::Acceleration: accel_ += f; break;
-        case ForceMode::Impulse: impulse_ += f; break;
-        case ForceMode::VelocityChange: deltaV_ += f; break;
+        case ForceMode::Force:
+            force_ += f;
+            break;
+        case ForceMode::Acceleration:
+            accel_ += f;
+            break;
+        case ForceMode::Impulse:
+            impulse_ += f;
+            break;
+        case ForceMode::VelocityChange:
+            deltaV_ += f;
+            break;
     }
 }
 void Rigidbody::addTorque(Vec3 t, ForceMode mode) {
     switch (mode) {
-        case ForceMode::Force: torque_ += t; break;
-        case ForceMode::Acceleration: angAccel_ += t; break;
-        case ForceMode::Impulse: angImpulse_ += t; break;
-        case ForceMode::VelocityChange: deltaW_ += t; break;
+        case ForceMode::Force:
+            torque_ += t;
+            break;
+        case ForceMode::Acceleration:
+            angAccel_ += t;
+            break;
+        case ForceMode::Impulse:
+            angImpulse_ += t;
+            break;
+        case ForceMode::VelocityChange:
+            deltaW_ += t;
+            break;
     }
 }
 void Rigidbody::movePosition(Vec3 p) {
@@ -240,7 +263,8 @@ Vec3 Rigidbody::position() const {
     return px_ ? toVec(px_->rb->getWorldTransform().getOrigin()) : transform().position();
 }
 Quat Rigidbody::rotation() const {
-    return px_ ? runtime::toQuat(px_->rb->getWorldTransform().getRotation()) : transform().rotation();
+    return px_ ? runtime::toQuat(px_->rb->getWorldTransform().getRotation())
+               : transform().rotation();
 }
 void Rigidbody::sleep() {
     if (px_ && !isKinematic) px_->rb->setActivationState(ISLAND_SLEEPING);
@@ -255,7 +279,9 @@ SL_REGISTER(Rigidbody)
 
 // --- FixedJoint ---------------------------------------------------------------------------
 
-void FixedJoint::describe(TypeBuilder& t) { t.field("connectedBody", &FixedJoint::connectedBody); }
+void FixedJoint::describe(TypeBuilder& t) {
+    t.field("connectedBody", &FixedJoint::connectedBody);
+}
 void FixedJoint::onEnable() {
     if (auto* s = PhysicsSystem::current()) s->enable(*this);
 }
@@ -282,7 +308,8 @@ void fill(RaycastHit& out, const runtime::PxRayHit& h) {
 }
 }  // namespace
 
-bool Physics::raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance, LayerMask mask) {
+bool Physics::raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance,
+                      LayerMask mask) {
     hit = RaycastHit();
     auto* s = PhysicsSystem::current();
     if (!s) return false;
@@ -297,8 +324,8 @@ bool Physics::raycast(Vec3 origin, Vec3 direction, float maxDistance, LayerMask 
     return raycast(origin, direction, hit, maxDistance, mask);
 }
 
-int Physics::raycastAll(Vec3 origin, Vec3 direction, std::vector<RaycastHit>& out, float maxDistance,
-                        LayerMask mask) {
+int Physics::raycastAll(Vec3 origin, Vec3 direction, std::vector<RaycastHit>& out,
+                        float maxDistance, LayerMask mask) {
     out.clear();
     auto* s = PhysicsSystem::current();
     if (!s) return 0;
@@ -309,13 +336,14 @@ int Physics::raycastAll(Vec3 origin, Vec3 direction, std::vector<RaycastHit>& ou
     return static_cast<int>(out.size());
 }
 
-bool Physics::sphereCast(Vec3 origin, float radius, Vec3 direction, RaycastHit& hit, float maxDistance,
-                         LayerMask mask) {
+bool Physics::sphereCast(Vec3 origin, float radius, Vec3 direction, RaycastHit& hit,
+                         float maxDistance, LayerMask mask) {
     hit = RaycastHit();
     auto* s = PhysicsSystem::current();
     if (!s) return false;
     runtime::PxRayHit h;
-    if (!s->scene().sphereCast(toBt(origin), radius, toBt(direction), maxDistance, mask.bits, h)) return false;
+    if (!s->scene().sphereCast(toBt(origin), radius, toBt(direction), maxDistance, mask.bits, h))
+        return false;
     fill(hit, h);
     return true;
 }
@@ -332,7 +360,8 @@ int Physics::overlapSphere(Vec3 center, float radius, std::vector<Collider*>& ou
 }
 
 void Physics::ignoreCollision(Collider& a, Collider& b, bool ignore) {
-    if (auto* s = PhysicsSystem::current()) s->scene().setIgnored(a.creationOrder(), b.creationOrder(), ignore);
+    if (auto* s = PhysicsSystem::current())
+        s->scene().setIgnored(a.creationOrder(), b.creationOrder(), ignore);
 }
 
 bool Physics::isIgnoringCollision(const Collider& a, const Collider& b) {

@@ -44,7 +44,9 @@ bool finite(const btVector3& v) {
     return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
 }
 
-bool inMask(std::uint32_t mask, int layer) { return (mask >> (layer & 31)) & 1u; }
+bool inMask(std::uint32_t mask, int layer) {
+    return (mask >> (layer & 31)) & 1u;
+}
 
 // What every query sees: live colliders on the mask's layers, triggers only when asked for.
 bool queryMaySee(const PxCollider* c, std::uint32_t mask, bool triggers = false) {
@@ -118,8 +120,9 @@ struct RayAll : btCollisionWorld::RayResultCallback {
         h.collider = c;
         h.distance = r.m_hitFraction * length;
         h.point = from.lerp(to, r.m_hitFraction);
-        h.normal = worldNormal ? r.m_hitNormalLocal
-                               : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        h.normal = worldNormal
+                       ? r.m_hitNormalLocal
+                       : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         out->push_back(h);
         m_collisionObject = r.m_collisionObject;
         return m_closestHitFraction;
@@ -198,7 +201,9 @@ bool PxShapeDesc::operator==(const PxShapeDesc& o) const {
            height == o.height && axis == o.axis && vertices == o.vertices && indices == o.indices;
 }
 
-const void* PxCollider::key() const { return body ? body->object : object; }
+const void* PxCollider::key() const {
+    return body ? body->object : object;
+}
 
 PhysicsScene::PhysicsScene() {
     config_ = std::make_unique<btDefaultCollisionConfiguration>();
@@ -591,8 +596,9 @@ void PhysicsScene::setColliderPose(PxCollider* c, const btTransform& pose) {
     if (c->body) {
         // A kinematic body moved this frame is still at its old pose until the step carries
         // it to its target: offsets are taken from the target.
-        const btTransform& bodyPose = c->body->applied.kinematic ? c->body->motion->m_graphicsWorldTrans
-                                                                 : c->body->rb->getWorldTransform();
+        const btTransform& bodyPose = c->body->applied.kinematic
+                                          ? c->body->motion->m_graphicsWorldTrans
+                                          : c->body->rb->getWorldTransform();
         c->local = bodyPose.inverse() * pose;
         if (c->child >= 0) {
             c->body->compound->updateChildTransform(c->child, c->local, true);
@@ -828,7 +834,8 @@ void PhysicsScene::destroyBody(PxBody* b) {
         addStandalone(c);
     }
     b->rb->setCollisionShape(b->compound.get());
-    auto it = std::find_if(bodies_.begin(), bodies_.end(), [b](const auto& p) { return p.get() == b; });
+    auto it =
+        std::find_if(bodies_.begin(), bodies_.end(), [b](const auto& p) { return p.get() == b; });
     spareBodies_.push_back(std::move(*it));
     bodies_.erase(it);
 }
@@ -847,9 +854,11 @@ PxJoint* PhysicsScene::createFixedJoint(PxBody* owner, PxBody* connected) {
     j->a = owner;
     j->b = connected;
     btTransform frameA = btTransform::getIdentity();
-    btTransform frameB = connected->rb->getWorldTransform().inverse() * owner->rb->getWorldTransform();
+    btTransform frameB =
+        connected->rb->getWorldTransform().inverse() * owner->rb->getWorldTransform();
     j->build(*owner->rb, *connected->rb, frameA, frameB);
-    for (int axis = 0; axis < 6; ++axis) j->constraint->setParam(BT_CONSTRAINT_STOP_ERP, 0.8f, axis);
+    for (int axis = 0; axis < 6; ++axis)
+        j->constraint->setParam(BT_CONSTRAINT_STOP_ERP, 0.8f, axis);
     world_->addConstraint(j->constraint, true);
     connected->heldBy = owner->object;
     connected->rb->activate(true);
@@ -866,7 +875,8 @@ void PhysicsScene::destroyJoint(PxJoint* j) {
         j->b->rb->activate(true);
         refresh(j->b->rb.get());
     }
-    auto it = std::find_if(joints_.begin(), joints_.end(), [j](const auto& p) { return p.get() == j; });
+    auto it =
+        std::find_if(joints_.begin(), joints_.end(), [j](const auto& p) { return p.get() == j; });
     if (it == joints_.end()) return;
     (*it)->release();
     (*it)->a = (*it)->b = nullptr;
@@ -980,8 +990,10 @@ void PhysicsScene::gatherPairs() {
     };
     std::size_t i = 0, j = 0;
     while (i < previous_.size() || j < current_.size()) {
-        bool takePrev = j == current_.size() || (i < previous_.size() && less(previous_[i], current_[j]));
-        bool takeCur = i == previous_.size() || (j < current_.size() && less(current_[j], previous_[i]));
+        bool takePrev =
+            j == current_.size() || (i < previous_.size() && less(previous_[i], current_[j]));
+        bool takeCur =
+            i == previous_.size() || (j < current_.size() && less(current_[j], previous_[i]));
         if (takePrev) {
             if (previous_[i].trigger) emit(PxEventKind::TriggerExit, previous_[i]);
             ++i;
@@ -1012,7 +1024,8 @@ float PhysicsScene::unboundedLength(const btVector3& origin) const {
     broadphase_->getBroadphaseAabb(lo, hi);
     float far = 0;
     for (int k = 0; k < 8; ++k) {
-        btVector3 corner((k & 1) ? hi.x() : lo.x(), (k & 2) ? hi.y() : lo.y(), (k & 4) ? hi.z() : lo.z());
+        btVector3 corner((k & 1) ? hi.x() : lo.x(), (k & 2) ? hi.y() : lo.y(),
+                         (k & 4) ? hi.z() : lo.z());
         far = std::max(far, (corner - origin).length());
     }
     return far + 1.0f;
@@ -1097,7 +1110,8 @@ void PhysicsScene::overlapSphere(const btVector3& center, float radius, std::uin
     cb.out = &out;
     cb.query = queryObject_.get();
     world_->contactTest(queryObject_.get(), cb);
-    std::sort(out.begin(), out.end(), [](const PxCollider* a, const PxCollider* b) { return a->order < b->order; });
+    std::sort(out.begin(), out.end(),
+              [](const PxCollider* a, const PxCollider* b) { return a->order < b->order; });
 }
 
 // ---------------------------------------------------------------------------------------
@@ -1128,7 +1142,8 @@ PxMoveResult PhysicsScene::move(PxCollider* mover, const btVector3& delta, const
     if (!mover || !mover->alive || !mover->standalone || !finite(delta)) return res;
     const btVector3 start = mover->world.getOrigin();
     bool steppedOnSteep = false;
-    btVector3 end = moveFrom(mover, start, delta, p, p.wasGrounded ? p.stepOffset : 0.0f, res, steppedOnSteep);
+    btVector3 end =
+        moveFrom(mover, start, delta, p, p.wasGrounded ? p.stepOffset : 0.0f, res, steppedOnSteep);
     if (steppedOnSteep) {
         // Stepping up only to land on something too steep to stand on would ratchet the
         // mover up steep slopes: take the move again without the step.

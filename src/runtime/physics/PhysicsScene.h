@@ -35,9 +35,9 @@ struct PxShapeDesc {
 // attaching to and detaching from bodies, so contact pairs survive those changes.
 struct PxCollider {
     PhysicsScene* scene = nullptr;
-    void* owner = nullptr;          // the component
-    const void* object = nullptr;   // identity of its scene object
-    std::uint64_t order = 0;        // creation order: sorts events and pairs
+    void* owner = nullptr;         // the component
+    const void* object = nullptr;  // identity of its scene object
+    std::uint64_t order = 0;       // creation order: sorts events and pairs
     int layer = 0;
     bool trigger = false;
     bool mover = false;
@@ -50,11 +50,11 @@ struct PxCollider {
     PxBody* body = nullptr;
     btTransform local = btTransform::getIdentity();
     btTransform world = btTransform::getIdentity();
-    int child = -1;                                // index in the body's compound
+    int child = -1;                                 // index in the body's compound
     std::unique_ptr<btCollisionObject> standalone;  // when not a compound child
-    btVector3 velocity{0, 0, 0};                   // movers: last move's velocity
-    bool placed = false;     // in the world or in a body
-    bool keepShape = false;  // a recycled record whose shape already fits
+    btVector3 velocity{0, 0, 0};                    // movers: last move's velocity
+    bool placed = false;                            // in the world or in a body
+    bool keepShape = false;                         // a recycled record whose shape already fits
 
     // Objects sharing a key never touch (colliders of one body, the mover and its hit box).
     const void* key() const;
@@ -112,7 +112,7 @@ struct PxJoint {
     PxJoint& operator=(const PxJoint&) = delete;
     ~PxJoint() { release(); }
 
-private:
+  private:
     alignas(btFixedConstraint) unsigned char storage_[sizeof(btFixedConstraint)];
 };
 
@@ -164,7 +164,7 @@ struct PxMoveResult {
 };
 
 class PhysicsScene {
-public:
+  public:
     PhysicsScene();
     ~PhysicsScene();
     PhysicsScene(const PhysicsScene&) = delete;
@@ -176,9 +176,7 @@ public:
 
     // Layers: all 32 collide with each other unless told otherwise.
     void setLayersCollide(int a, int b, bool collide);
-    bool layersCollide(int a, int b) const {
-        return (matrix_[a & 31] >> (b & 31)) & 1u;
-    }
+    bool layersCollide(int a, int b) const { return (matrix_[a & 31] >> (b & 31)) & 1u; }
     // Pairs of colliders (by creation order) that never touch.
     void setIgnored(std::uint64_t orderA, std::uint64_t orderB, bool ignore);
     bool ignored(std::uint64_t orderA, std::uint64_t orderB) const;
@@ -233,8 +231,8 @@ public:
     // Every hit along the ray, nearest first.
     void raycastAll(const btVector3& origin, const btVector3& dir, float maxDistance,
                     std::uint32_t mask, std::vector<PxRayHit>& out);
-    bool sphereCast(const btVector3& origin, float radius, const btVector3& dir,
-                    float maxDistance, std::uint32_t mask, PxRayHit& hit);
+    bool sphereCast(const btVector3& origin, float radius, const btVector3& dir, float maxDistance,
+                    std::uint32_t mask, PxRayHit& hit);
     void overlapSphere(const btVector3& center, float radius, std::uint32_t mask,
                        bool includeTriggers, std::vector<PxCollider*>& out);
 
@@ -254,7 +252,7 @@ public:
     // The collider a contact or query result on `obj` refers to (child index for bodies).
     static PxCollider* colliderOf(const btCollisionObject* obj, int childIndex);
 
-private:
+  private:
     struct Pair {
         PxCollider* a;
         PxCollider* b;
@@ -274,7 +272,8 @@ private:
     void gatherPairs();
     PxSweepHit sweep(PxCollider* mover, const btVector3& from, const btVector3& motion);
     btVector3 moveFrom(PxCollider* mover, const btVector3& start, const btVector3& delta,
-                       const PxMoveParams& p, float stepOffset, PxMoveResult& res, bool& steppedOnSteep);
+                       const PxMoveParams& p, float stepOffset, PxMoveResult& res,
+                       bool& steppedOnSteep);
 
     std::unique_ptr<btDefaultCollisionConfiguration> config_;
     std::unique_ptr<btCollisionDispatcher> dispatcher_;

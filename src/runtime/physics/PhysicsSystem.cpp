@@ -227,7 +227,8 @@ void PhysicsSystem::syncBody(Rigidbody& rb) {
         rb.syncedVersion_ = t.version();
     }
     if (rb.hasMovePos_ || rb.hasMoveRot_) {
-        btTransform target = kinematic ? b->motion->m_graphicsWorldTrans : body->getWorldTransform();
+        btTransform target =
+            kinematic ? b->motion->m_graphicsWorldTrans : body->getWorldTransform();
         if (rb.hasMovePos_) target.setOrigin(toBt(rb.movePos_));
         if (rb.hasMoveRot_) target.setRotation(toBt(rb.moveRot_).normalized());
         scene_->setBodyPose(b, target, !kinematic);
@@ -304,7 +305,8 @@ void PhysicsSystem::syncJoint(FixedJoint& j) {
     if (!j.px_ && a && b) j.px_ = scene_->createFixedJoint(a, b);
     if (!a && b && !j.warned_) {
         platform::logWarning(platform::format(
-            "FixedJoint on '{0}' has no rigid body on its object and holds nothing", j.gameObject().name()));
+            "FixedJoint on '{0}' has no rigid body on its object and holds nothing",
+            j.gameObject().name()));
         j.warned_ = true;
     }
 }
@@ -338,8 +340,10 @@ unsigned PhysicsSystem::move(CharacterMover& m, Vec3 delta) {
     if (!std::isfinite(delta.x) || !std::isfinite(delta.y) || !std::isfinite(delta.z)) {
         // A broken displacement would poison the simulation; refuse it and say so once.
         if (!m.warnedBadMove_)
-            platform::logError(platform::format("CharacterMover on '{0}': move by a non-finite "
-                                                "displacement ignored", m.gameObject().name()));
+            platform::logError(
+                platform::format("CharacterMover on '{0}': move by a non-finite "
+                                 "displacement ignored",
+                                 m.gameObject().name()));
         m.warnedBadMove_ = true;
         return 0;
     }
@@ -386,7 +390,8 @@ void PhysicsSystem::physicsStep(World&, float dt) {
         m->fallVelocity_ += m->gravity * dt;
         unsigned flags = move(*m, m->fallVelocity_ * dt);
         float along = Vec3::dot(m->fallVelocity_, m->gravity);
-        if ((along > 0 && (flags & platform::kCollidedBelow)) || (along < 0 && (flags & platform::kCollidedAbove)))
+        if ((along > 0 && (flags & platform::kCollidedBelow)) ||
+            (along < 0 && (flags & platform::kCollidedAbove)))
             m->fallVelocity_ = Vec3::zero();
     }
     scene_->step(dt);
@@ -447,10 +452,18 @@ void PhysicsSystem::deliverTo(Collider& self, Collider& other, const PxEvent& e,
         if (!e.a->alive || !e.b->alive) return;
         if (!b->alive() || !b->isActiveAndEnabled()) continue;
         switch (e.kind) {
-            case PxEventKind::TriggerEnter: b->onTriggerEnter(other); break;
-            case PxEventKind::TriggerStay: b->onTriggerStay(other); break;
-            case PxEventKind::TriggerExit: b->onTriggerExit(other); break;
-            case PxEventKind::CollisionEnter: b->onCollisionEnter(col); break;
+            case PxEventKind::TriggerEnter:
+                b->onTriggerEnter(other);
+                break;
+            case PxEventKind::TriggerStay:
+                b->onTriggerStay(other);
+                break;
+            case PxEventKind::TriggerExit:
+                b->onTriggerExit(other);
+                break;
+            case PxEventKind::CollisionEnter:
+                b->onCollisionEnter(col);
+                break;
         }
     }
 }

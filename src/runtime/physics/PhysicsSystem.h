@@ -12,13 +12,21 @@
 
 namespace runtime {
 
-inline btVector3 toBt(platform::Vec3 v) { return btVector3(v.x, v.y, v.z); }
-inline platform::Vec3 toVec(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-inline btQuaternion toBt(platform::Quat q) { return btQuaternion(q.x, q.y, q.z, q.w); }
-inline platform::Quat toQuat(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
+inline btVector3 toBt(platform::Vec3 v) {
+    return btVector3(v.x, v.y, v.z);
+}
+inline platform::Vec3 toVec(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+inline btQuaternion toBt(platform::Quat q) {
+    return btQuaternion(q.x, q.y, q.z, q.w);
+}
+inline platform::Quat toQuat(const btQuaternion& q) {
+    return {q.x(), q.y(), q.z(), q.w()};
+}
 
 class PhysicsSystem : public System {
-public:
+  public:
     PhysicsSystem();
     ~PhysicsSystem() override;
 
@@ -45,14 +53,15 @@ public:
 
     std::size_t colliderCount() const { return colliders_.size(); }
 
-private:
+  private:
     void syncBody(platform::Rigidbody& rb);
     void syncCollider(platform::Collider& c);
     void syncJoint(platform::FixedJoint& j);
     void syncMoverPose(platform::CharacterMover& m);
     void writeBack();
     void deliver();
-    void deliverTo(platform::Collider& self, platform::Collider& other, const PxEvent& e, bool sideA);
+    void deliverTo(platform::Collider& self, platform::Collider& other, const PxEvent& e,
+                   bool sideA);
     btTransform colliderPose(const platform::Collider& c) const;
     platform::Rigidbody* nearestBody(const platform::Collider& c) const;
     void updateMoverFlags(const platform::GameObject& go);

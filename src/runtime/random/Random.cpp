@@ -55,7 +55,9 @@ Pcg32& GameRandom::generator() {
     return g;
 }
 
-void GameRandom::seed(std::uint64_t seed) { generator().reseed(seed); }
+void GameRandom::seed(std::uint64_t seed) {
+    generator().reseed(seed);
+}
 
 }  // namespace runtime
 
@@ -65,8 +67,12 @@ int Random::range(int minInclusive, int maxInclusive) {
     return runtime::GameRandom::generator().range(minInclusive, maxInclusive);
 }
 
-float Random::range(float min, float max) { return runtime::GameRandom::generator().range(min, max); }
+float Random::range(float min, float max) {
+    return runtime::GameRandom::generator().range(min, max);
+}
 
-float Random::value() { return runtime::GameRandom::generator().value(); }
+float Random::value() {
+    return runtime::GameRandom::generator().value();
+}
 
 }  // namespace platform

@@ -10,7 +10,7 @@ namespace runtime {
 
 // PCG32 (XSH-RR output over a 64-bit LCG): small, fast, and well studied.
 class Pcg32 {
-public:
+  public:
     static constexpr std::uint64_t kDefaultStream = 54;
 
     explicit Pcg32(std::uint64_t seed = 0, std::uint64_t stream = kDefaultStream) {
@@ -26,7 +26,7 @@ public:
     // Uniform in [0, 1], both ends included.
     float value();
 
-private:
+  private:
     std::uint64_t state_ = 0;
     std::uint64_t inc_ = 1;
 };

@@ -39,7 +39,8 @@ GameObject* copyTree(World& w, const GameObject& src, Transform* parent, CloneMa
         if (!c->alive() || dynamic_cast<Transform*>(c)) continue;
         Component* copy = w.addComponent(*go, c->type(), false);
         if (auto* sb = dynamic_cast<platform::Behaviour*>(c))
-            platform::ObjectAccess::enabledFlag(*static_cast<platform::Behaviour*>(copy)) = sb->enabled();
+            platform::ObjectAccess::enabledFlag(*static_cast<platform::Behaviour*>(copy)) =
+                sb->enabled();
         m.map[c] = copy;
         comps.emplace_back(c, copy);
     }

@@ -13,7 +13,9 @@ using platform::FieldInfo;
 using platform::FieldKind;
 
 namespace {
-std::string err(const std::string& ptr, const char* what) { return ptr + ": " + what; }
+std::string err(const std::string& ptr, const char* what) {
+    return ptr + ": " + what;
+}
 
 // A JSON number that fits a float (no overflow to infinity, no NaN).
 }  // namespace
@@ -36,18 +38,50 @@ bool readFloats(const json& v, float* out, std::size_t n) {
 
 void writeInt(void* dst, std::uint8_t size, long long v) {
     switch (size) {
-        case 1: { auto x = static_cast<std::int8_t>(v); std::memcpy(dst, &x, 1); break; }
-        case 2: { auto x = static_cast<std::int16_t>(v); std::memcpy(dst, &x, 2); break; }
-        case 8: { auto x = static_cast<std::int64_t>(v); std::memcpy(dst, &x, 8); break; }
-        default: { auto x = static_cast<std::int32_t>(v); std::memcpy(dst, &x, 4); break; }
+        case 1: {
+            auto x = static_cast<std::int8_t>(v);
+            std::memcpy(dst, &x, 1);
+            break;
+        }
+        case 2: {
+            auto x = static_cast<std::int16_t>(v);
+            std::memcpy(dst, &x, 2);
+            break;
+        }
+        case 8: {
+            auto x = static_cast<std::int64_t>(v);
+            std::memcpy(dst, &x, 8);
+            break;
+        }
+        default: {
+            auto x = static_cast<std::int32_t>(v);
+            std::memcpy(dst, &x, 4);
+            break;
+        }
     }
 }
 long long readInt(void* src, std::uint8_t size) {
     switch (size) {
-        case 1: { std::int8_t x; std::memcpy(&x, src, 1); return x; }
-        case 2: { std::int16_t x; std::memcpy(&x, src, 2); return x; }
-        case 8: { std::int64_t x; std::memcpy(&x, src, 8); return x; }
-        default: { std::int32_t x; std::memcpy(&x, src, 4); return x; }
+        case 1: {
+            std::int8_t x;
+            std::memcpy(&x, src, 1);
+            return x;
+        }
+        case 2: {
+            std::int16_t x;
+            std::memcpy(&x, src, 2);
+            return x;
+        }
+        case 8: {
+            std::int64_t x;
+            std::memcpy(&x, src, 8);
+            return x;
+        }
+        default: {
+            std::int32_t x;
+            std::memcpy(&x, src, 4);
+            return x;
+        }
     }
 }
 }  // namespace
@@ -77,10 +111,14 @@ bool readRotation(const json& v, platform::Quat& out) {
         for (auto& [k, x] : v.items()) {
             float f;
             if (!toFloat(x, f)) return false;
-            if (k == "yaw") yaw = f;
-            else if (k == "pitch") pitch = f;
-            else if (k == "roll") roll = f;
-            else return false;
+            if (k == "yaw")
+                yaw = f;
+            else if (k == "pitch")
+                pitch = f;
+            else if (k == "roll")
+                roll = f;
+            else
+                return false;
         }
         out = platform::Quat::euler(pitch, yaw, roll);
         return true;
@@ -180,7 +218,9 @@ std::string readField(const FieldInfo& f, const json& v, void* dst, const std::s
             if (!v.is_string()) return err(ptr, "expected an asset path");
             std::string e;
             const void* a = Assets::load(f.assetType, v.get<std::string>(), e);
-            if (!a) return ptr + ": cannot load " + f.assetType + " \"" + v.get<std::string>() + "\": " + e;
+            if (!a)
+                return ptr + ": cannot load " + f.assetType + " \"" + v.get<std::string>() +
+                       "\": " + e;
             if (dst) *static_cast<const void**>(dst) = a;
             return {};
         }
@@ -200,7 +240,8 @@ std::string readField(const FieldInfo& f, const json& v, void* dst, const std::s
             if (dst) f.listResize(dst, v.size());
             for (std::size_t i = 0; i < v.size(); ++i) {
                 void* ed = dst ? f.listAt(dst, i) : nullptr;
-                std::string e = readField(*f.element, v[i], ed, ptr + "/" + std::to_string(i), refs);
+                std::string e =
+                    readField(*f.element, v[i], ed, ptr + "/" + std::to_string(i), refs);
                 if (!e.empty()) return e;
             }
             return {};
@@ -218,23 +259,38 @@ std::string objectPath(const platform::GameObject& go) {
 
 json writeField(const FieldInfo& f, void* src) {
     switch (f.kind) {
-        case FieldKind::Bool: return *static_cast<bool*>(src);
-        case FieldKind::Int: return readInt(src, f.intSize);
+        case FieldKind::Bool:
+            return *static_cast<bool*>(src);
+        case FieldKind::Int:
+            return readInt(src, f.intSize);
         case FieldKind::Float: {
             float x = *static_cast<float*>(src);
-            if (!std::isfinite(x)) return std::isnan(x) ? json("NaN") : json(x > 0 ? "Infinity" : "-Infinity");
+            if (!std::isfinite(x))
+                return std::isnan(x) ? json("NaN") : json(x > 0 ? "Infinity" : "-Infinity");
             return x;
         }
-        case FieldKind::String: return *static_cast<std::string*>(src);
-        case FieldKind::Vec2: { auto v = *static_cast<platform::Vec2*>(src); return json::array({v.x, v.y}); }
-        case FieldKind::Vec3: { auto v = *static_cast<platform::Vec3*>(src); return json::array({v.x, v.y, v.z}); }
-        case FieldKind::Quat: { auto q = *static_cast<platform::Quat*>(src); return json::array({q.x, q.y, q.z, q.w}); }
-        case FieldKind::LayerMask: return static_cast<platform::LayerMask*>(src)->bits;
+        case FieldKind::String:
+            return *static_cast<std::string*>(src);
+        case FieldKind::Vec2: {
+            auto v = *static_cast<platform::Vec2*>(src);
+            return json::array({v.x, v.y});
+        }
+        case FieldKind::Vec3: {
+            auto v = *static_cast<platform::Vec3*>(src);
+            return json::array({v.x, v.y, v.z});
+        }
+        case FieldKind::Quat: {
+            auto q = *static_cast<platform::Quat*>(src);
+            return json::array({q.x, q.y, q.z, q.w});
+        }
+        case FieldKind::LayerMask:
+            return static_cast<platform::LayerMask*>(src)->bits;
         case FieldKind::ObjectRef:
         case FieldKind::ComponentRef: {
             platform::Object* o = static_cast<platform::RefBase*>(src)->object();
             if (!o) return nullptr;
-            if (auto* go = dynamic_cast<platform::GameObject*>(o)) return json{{"ref", objectPath(*go)}};
+            if (auto* go = dynamic_cast<platform::GameObject*>(o))
+                return json{{"ref", objectPath(*go)}};
             auto* c = static_cast<platform::Component*>(o);
             return json{{"ref", objectPath(c->gameObject())}, {"component", c->type().name}};
         }
@@ -245,13 +301,15 @@ json writeField(const FieldInfo& f, void* src) {
         }
         case FieldKind::Record: {
             json o = json::object();
-            for (const auto& sub : f.record->fields) o[sub.name] = writeField(sub, sub.address(src));
+            for (const auto& sub : f.record->fields)
+                o[sub.name] = writeField(sub, sub.address(src));
             return o;
         }
         case FieldKind::List: {
             json a = json::array();
             std::size_t n = f.listSize(src);
-            for (std::size_t i = 0; i < n; ++i) a.push_back(writeField(*f.element, f.listAt(src, i)));
+            for (std::size_t i = 0; i < n; ++i)
+                a.push_back(writeField(*f.element, f.listAt(src, i)));
             return a;
         }
     }

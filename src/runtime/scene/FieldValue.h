@@ -3,9 +3,8 @@
 #pragma once
 
 #include <functional>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "platform/Registry.h"
 
@@ -13,9 +12,8 @@ namespace runtime {
 
 // Resolves a reference value {"ref": id, "component": type} into an object; returns an
 // error message, empty on success. With dst null only checks.
-using RefResolver = std::function<std::string(const nlohmann::json& value,
-                                              const platform::FieldInfo& field,
-                                              platform::RefBase* dst)>;
+using RefResolver = std::function<std::string(
+    const nlohmann::json& value, const platform::FieldInfo& field, platform::RefBase* dst)>;
 
 // Reads `value` into the field at `dst` (may be null: validation only). Returns an error
 // "/pointer: what was expected" relative to `pointer`, or empty.

@@ -3,10 +3,9 @@
 
 #include <fstream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/Log.h"
 #include "platform/Registry.h"
@@ -50,7 +49,7 @@ const std::array<const char*, 8> kDefaultLayers = {
 // Two passes over the same data: the first checks everything (nothing is created, the
 // current scene is untouched), the second builds.
 class Builder {
-public:
+  public:
     Builder(World& w, const std::string& file, const std::vector<FieldOverride>& overrides)
         : world_(w), file_(file), overrides_(overrides) {}
 
@@ -58,16 +57,21 @@ public:
         if (!doc.is_object()) return fail("", "expected a scene object");
         if (!doc.contains("version") || !doc["version"].is_number_integer())
             return fail("/version", "expected the format version (1)");
-        if (doc["version"].get<int>() != 1) return fail("/version", "unsupported version, expected 1");
+        if (doc["version"].get<int>() != 1)
+            return fail("/version", "unsupported version, expected 1");
         for (auto& [k, v] : doc.items())
-            if (k != "version" && k != "name" && k != "layers" && k != "objects" && k != "templates")
+            if (k != "version" && k != "name" && k != "layers" && k != "objects" &&
+                k != "templates")
                 return fail("/" + k, "unexpected key");
-        if (doc.contains("name") && !doc["name"].is_string()) return fail("/name", "expected a string");
+        if (doc.contains("name") && !doc["name"].is_string())
+            return fail("/name", "expected a string");
         if (doc.contains("layers")) {
             const json& l = doc["layers"];
-            if (!l.is_array() || l.size() > 32) return fail("/layers", "expected a list of at most 32 layer names");
+            if (!l.is_array() || l.size() > 32)
+                return fail("/layers", "expected a list of at most 32 layer names");
             for (std::size_t i = 0; i < l.size(); ++i)
-                if (!l[i].is_string()) return fail("/layers/" + std::to_string(i), "expected a layer name");
+                if (!l[i].is_string())
+                    return fail("/layers/" + std::to_string(i), "expected a layer name");
         }
         for (const char* key : {"objects", "templates"})
             if (doc.contains(key) && !doc[key].is_array())
@@ -77,7 +81,8 @@ public:
             if (!doc.contains(key)) continue;
             const json& list = doc[key];
             for (std::size_t i = 0; i < list.size(); ++i) {
-                std::string e = collectIds(list[i], std::string("/") + key + "/" + std::to_string(i));
+                std::string e =
+                    collectIds(list[i], std::string("/") + key + "/" + std::to_string(i));
                 if (!e.empty()) return e;
             }
         }
@@ -85,7 +90,8 @@ public:
             if (!doc.contains(key)) continue;
             const json& list = doc[key];
             for (std::size_t i = 0; i < list.size(); ++i) {
-                std::string e = checkObject(list[i], std::string("/") + key + "/" + std::to_string(i));
+                std::string e =
+                    checkObject(list[i], std::string("/") + key + "/" + std::to_string(i));
                 if (!e.empty()) return e;
             }
         }
@@ -93,7 +99,9 @@ public:
             const TypeInfo* t = platform::findType(o.type);
             if (!t) return "--set " + o.type + "." + o.field + ": no component type " + o.type;
             const FieldInfo* f = t->findField(o.field);
-            if (!f) return "--set " + o.type + "." + o.field + ": " + o.type + " has no field " + o.field;
+            if (!f)
+                return "--set " + o.type + "." + o.field + ": " + o.type + " has no field " +
+                       o.field;
             std::string e = readField(*f, overrideValue(o), nullptr, "", nullptr);
             if (!e.empty()) return "--set " + o.type + "." + o.field + "=" + o.value + e;
         }
@@ -123,7 +131,7 @@ public:
 
     std::map<std::string, GameObject*> ids;
 
-private:
+  private:
     struct Fixup {
         json value;
         const FieldInfo* field;
@@ -151,9 +159,11 @@ private:
             jsonIds_[id] = &o;
         }
         if (o.contains("children")) {
-            if (!o["children"].is_array()) return fail(ptr + "/children", "expected a list of objects");
+            if (!o["children"].is_array())
+                return fail(ptr + "/children", "expected a list of objects");
             for (std::size_t i = 0; i < o["children"].size(); ++i) {
-                std::string e = collectIds(o["children"][i], ptr + "/children/" + std::to_string(i));
+                std::string e =
+                    collectIds(o["children"][i], ptr + "/children/" + std::to_string(i));
                 if (!e.empty()) return e;
             }
         }
@@ -161,17 +171,21 @@ private:
     }
 
     std::string checkObject(const json& o, const std::string& ptr) {
-        static const std::set<std::string> keys = {"id", "name", "tag", "layer", "active",
-                                                   "transform", "children", "components"};
+        static const std::set<std::string> keys = {"id",     "name",      "tag",      "layer",
+                                                   "active", "transform", "children", "components"};
         for (auto& [k, v] : o.items())
             if (!keys.count(k)) return fail(ptr + "/" + k, "unexpected key");
-        if (o.contains("name") && !o["name"].is_string()) return fail(ptr + "/name", "expected a string");
-        if (o.contains("tag") && !o["tag"].is_string()) return fail(ptr + "/tag", "expected a string");
-        if (o.contains("active") && !o["active"].is_boolean()) return fail(ptr + "/active", "expected true or false");
+        if (o.contains("name") && !o["name"].is_string())
+            return fail(ptr + "/name", "expected a string");
+        if (o.contains("tag") && !o["tag"].is_string())
+            return fail(ptr + "/tag", "expected a string");
+        if (o.contains("active") && !o["active"].is_boolean())
+            return fail(ptr + "/active", "expected true or false");
         if (o.contains("layer")) {
             const json& l = o["layer"];
             if (l.is_number_integer()) {
-                if (l.get<int>() < 0 || l.get<int>() > 31) return fail(ptr + "/layer", "expected a layer 0..31");
+                if (l.get<int>() < 0 || l.get<int>() > 31)
+                    return fail(ptr + "/layer", "expected a layer 0..31");
             } else if (l.is_string()) {
                 if (world_.scenes().layerOf(l.get<std::string>()) < 0)
                     return fail(ptr + "/layer", "unknown layer \"" + l.get<std::string>() + "\"");
@@ -189,10 +203,13 @@ private:
                 if (k == "position") {
                     if (!readVec3(v, v3)) return fail(p, "expected [x, y, z]");
                 } else if (k == "rotation") {
-                    if (!readRotation(v, q)) return fail(p, "expected [x, y, z] degrees, [x, y, z, w] or {yaw, pitch, roll}");
+                    if (!readRotation(v, q))
+                        return fail(
+                            p, "expected [x, y, z] degrees, [x, y, z, w] or {yaw, pitch, roll}");
                 } else if (k == "scale") {
                     float one;
-                    if (!(toFloat(v, one) || readVec3(v, v3))) return fail(p, "expected [x, y, z] or a number");
+                    if (!(toFloat(v, one) || readVec3(v, v3)))
+                        return fail(p, "expected [x, y, z] or a number");
                 } else {
                     return fail(p, "unexpected key");
                 }
@@ -206,21 +223,28 @@ private:
                 const json& c = cs[i];
                 if (!c.is_object()) return fail(cp, "expected an object");
                 for (auto& [k, v] : c.items())
-                    if (k != "type" && k != "enabled" && k != "fields") return fail(cp + "/" + k, "unexpected key");
-                if (!c.contains("type") || !c["type"].is_string()) return fail(cp + "/type", "expected a component type name");
+                    if (k != "type" && k != "enabled" && k != "fields")
+                        return fail(cp + "/" + k, "unexpected key");
+                if (!c.contains("type") || !c["type"].is_string())
+                    return fail(cp + "/type", "expected a component type name");
                 const TypeInfo* t = platform::findType(c["type"].get<std::string>());
-                if (!t) return fail(cp + "/type", "unknown component type \"" + c["type"].get<std::string>() + "\"");
-                if (c.contains("enabled") && !c["enabled"].is_boolean()) return fail(cp + "/enabled", "expected true or false");
+                if (!t)
+                    return fail(cp + "/type",
+                                "unknown component type \"" + c["type"].get<std::string>() + "\"");
+                if (c.contains("enabled") && !c["enabled"].is_boolean())
+                    return fail(cp + "/enabled", "expected true or false");
                 if (c.contains("fields")) {
                     const json& fs = c["fields"];
                     if (!fs.is_object()) return fail(cp + "/fields", "expected an object");
                     for (auto& [k, v] : fs.items()) {
                         const FieldInfo* f = t->findField(k);
-                        if (!f) return fail(cp + "/fields/" + k, t->name + " has no field \"" + k + "\"");
-                        std::string e = readField(*f, v, nullptr, cp + "/fields/" + k,
-                                                  [this](const json& rv, const FieldInfo& fi, platform::RefBase*) {
-                                                      return checkRef(rv, fi);
-                                                  });
+                        if (!f)
+                            return fail(cp + "/fields/" + k,
+                                        t->name + " has no field \"" + k + "\"");
+                        std::string e =
+                            readField(*f, v, nullptr, cp + "/fields/" + k,
+                                      [this](const json& rv, const FieldInfo& fi,
+                                             platform::RefBase*) { return checkRef(rv, fi); });
                         if (!e.empty()) return failRaw(e);
                     }
                 }
@@ -228,7 +252,8 @@ private:
         }
         if (o.contains("children")) {
             for (std::size_t i = 0; i < o["children"].size(); ++i) {
-                std::string e = checkObject(o["children"][i], ptr + "/children/" + std::to_string(i));
+                std::string e =
+                    checkObject(o["children"][i], ptr + "/children/" + std::to_string(i));
                 if (!e.empty()) return e;
             }
         }
@@ -261,7 +286,9 @@ private:
         if (want.empty() && f.accepts && f.accepts(prototypeOf(*platform::findType("Transform"))))
             return {};
         return "object \"" + id + "\" has no component " +
-               (want.empty() ? (f.refType.empty() ? std::string("of the referenced type") : f.refType) : want);
+               (want.empty()
+                    ? (f.refType.empty() ? std::string("of the referenced type") : f.refType)
+                    : want);
     }
 
     std::string resolve(const json& v, const FieldInfo& f, platform::RefBase* dst) {
@@ -291,7 +318,8 @@ private:
         if (o.contains("tag")) go->setTag(o["tag"]);
         if (o.contains("layer")) {
             const json& l = o["layer"];
-            go->setLayer(l.is_number_integer() ? l.get<int>() : world_.scenes().layerOf(l.get<std::string>()));
+            go->setLayer(l.is_number_integer() ? l.get<int>()
+                                               : world_.scenes().layerOf(l.get<std::string>()));
         }
         if (o.contains("active") && !o["active"].get<bool>()) {
             platform::ObjectAccess::setActiveSelf(*go, false);
@@ -323,11 +351,12 @@ private:
                 if (!c.contains("fields")) continue;
                 for (auto& [k, v] : c["fields"].items()) {
                     const FieldInfo* f = t->findField(k);
-                    readField(*f, v, f->address(comp), "", [this](const json& rv, const FieldInfo& fi, platform::RefBase* dst) {
-                        // Targets may not exist yet: resolve once every object is built.
-                        fixups_.push_back(Fixup{rv, &fi, dst});
-                        return std::string();
-                    });
+                    readField(*f, v, f->address(comp), "",
+                              [this](const json& rv, const FieldInfo& fi, platform::RefBase* dst) {
+                                  // Targets may not exist yet: resolve once every object is built.
+                                  fixups_.push_back(Fixup{rv, &fi, dst});
+                                  return std::string();
+                              });
                 }
             }
         }
@@ -555,7 +584,8 @@ std::string SceneManager::loadFileNow(const std::string& path) {
     return replaceWith(text, full, index);
 }
 
-std::string SceneManager::loadTextNow(std::string_view text, const std::string& file, int buildIndex) {
+std::string SceneManager::loadTextNow(std::string_view text, const std::string& file,
+                                      int buildIndex) {
     return replaceWith(text, file, buildIndex);
 }
 

@@ -21,7 +21,7 @@ struct FieldOverride {
 };
 
 class SceneManager {
-public:
+  public:
     explicit SceneManager(World& world);
 
     // The build list: assets/scenes/build.json by default. Returns an error message.
@@ -57,7 +57,7 @@ public:
     // The objects the current scene file named by id (templates included).
     platform::GameObject* objectById(std::string_view id) const;
 
-private:
+  private:
     struct Pending {
         int index = -1;
         std::string file;

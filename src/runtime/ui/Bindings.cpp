@@ -46,11 +46,20 @@ bool makeArg(const platform::UiBinding& b, const DynamicArg& value, ArgKind want
     if (!b.argument.empty()) {
         bool ok = true;
         switch (want) {
-        case ArgKind::Float: ok = parseFloat(b.argument, out.f); break;
-        case ArgKind::Int: ok = parseInt(b.argument, out.i); break;
-        case ArgKind::Bool: ok = parseBool(b.argument, out.b); break;
-        case ArgKind::String: out.s = b.argument; break;
-        case ArgKind::None: break;
+            case ArgKind::Float:
+                ok = parseFloat(b.argument, out.f);
+                break;
+            case ArgKind::Int:
+                ok = parseInt(b.argument, out.i);
+                break;
+            case ArgKind::Bool:
+                ok = parseBool(b.argument, out.b);
+                break;
+            case ArgKind::String:
+                out.s = b.argument;
+                break;
+            case ArgKind::None:
+                break;
         }
         if (!ok) error = "argument '" + b.argument + "' is not a valid value for '" + b.op + "'";
         return ok;
@@ -60,18 +69,25 @@ bool makeArg(const platform::UiBinding& b, const DynamicArg& value, ArgKind want
     if (value.kind == ArgKind::Int) f = static_cast<float>(value.i);
     if (value.kind == ArgKind::Bool) f = value.b ? 1.0f : 0.0f;
     switch (want) {
-    case ArgKind::Float: out.f = f; break;
-    case ArgKind::Int: out.i = value.kind == ArgKind::Int ? value.i : static_cast<int>(std::nearbyint(f)); break;
-    case ArgKind::Bool: out.b = value.kind == ArgKind::Bool ? value.b : f != 0; break;
-    case ArgKind::String:
-        if (value.kind == ArgKind::Bool)
-            out.s = value.b ? "True" : "False";
-        else if (value.kind == ArgKind::Int)
-            out.s = std::to_string(value.i);
-        else if (value.kind == ArgKind::Float)
-            out.s = platform::toText(platform::FormatArg(f));
-        break;
-    case ArgKind::None: break;
+        case ArgKind::Float:
+            out.f = f;
+            break;
+        case ArgKind::Int:
+            out.i = value.kind == ArgKind::Int ? value.i : static_cast<int>(std::nearbyint(f));
+            break;
+        case ArgKind::Bool:
+            out.b = value.kind == ArgKind::Bool ? value.b : f != 0;
+            break;
+        case ArgKind::String:
+            if (value.kind == ArgKind::Bool)
+                out.s = value.b ? "True" : "False";
+            else if (value.kind == ArgKind::Int)
+                out.s = std::to_string(value.i);
+            else if (value.kind == ArgKind::Float)
+                out.s = platform::toText(platform::FormatArg(f));
+            break;
+        case ArgKind::None:
+            break;
     }
     return true;
 }

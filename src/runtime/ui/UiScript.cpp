@@ -1,7 +1,6 @@
 #include "runtime/ui/UiScript.h"
 
 #include <cmath>
-
 #include <nlohmann/json.hpp>
 
 #include "platform/UI.h"
@@ -32,7 +31,9 @@ GameObject* descend(Transform& t, std::string_view rest) {
     return nullptr;
 }
 
-std::string inQuotes(std::string_view path) { return "'" + std::string(path) + "'"; }
+std::string inQuotes(std::string_view path) {
+    return "'" + std::string(path) + "'";
+}
 
 }  // namespace
 
@@ -63,58 +64,60 @@ std::string applyScriptEvent(std::string_view path, const ScriptInput& in) {
 
     using K = ScriptInput::Kind;
     switch (in.kind) {
-    case K::Click:
-        if (auto* b = go->getComponent<platform::Button>()) {
-            if (auto e = refuse(*b); !e.empty()) return e;
-            b->click();
-            return {};
-        }
-        if (auto* t = go->getComponent<platform::Toggle>()) {
-            if (auto e = refuse(*t); !e.empty()) return e;
-            t->click();
-            return {};
-        }
-        return "ui: " + inQuotes(path) + " has no button or toggle to click";
-    case K::Number:
-        if (!std::isfinite(in.number)) return "ui: the value for " + inQuotes(path) + " is not a finite number";
-        if (auto* s = go->getComponent<platform::Slider>()) {
-            if (auto e = refuse(*s); !e.empty()) return e;
-            s->setValue(static_cast<float>(in.number));
-            return {};
-        }
-        if (auto* d = go->getComponent<platform::Dropdown>()) {
-            if (in.number != std::floor(in.number) || std::fabs(in.number) > 1e9)
-                return "ui: dropdown " + inQuotes(path) + " takes a whole option index";
-            if (auto e = refuse(*d); !e.empty()) return e;
-            const int index = static_cast<int>(in.number);
-            if (index < 0 || index >= d->optionCount())
-                return "ui: dropdown " + inQuotes(path) + " has no option " + std::to_string(index);
-            d->setValue(index);
-            return {};
-        }
-        return "ui: " + inQuotes(path) + " has no slider or dropdown to take a number";
-    case K::Text:
-        if (auto* t = go->getComponent<platform::Text>()) {
-            t->setText(in.text);
-            return {};
-        }
-        if (auto* d = go->getComponent<platform::Dropdown>()) {
-            if (auto e = refuse(*d); !e.empty()) return e;
-            for (int i = 0; i < d->optionCount(); ++i)
-                if (d->options()[static_cast<std::size_t>(i)] == in.text) {
-                    d->setValue(i);
-                    return {};
-                }
-            return "ui: dropdown " + inQuotes(path) + " has no option '" + in.text + "'";
-        }
-        return "ui: " + inQuotes(path) + " has no text or dropdown to take a text";
-    case K::Bool:
-        if (auto* t = go->getComponent<platform::Toggle>()) {
-            if (auto e = refuse(*t); !e.empty()) return e;
-            t->setIsOn(in.flag);
-            return {};
-        }
-        return "ui: " + inQuotes(path) + " has no toggle to take true or false";
+        case K::Click:
+            if (auto* b = go->getComponent<platform::Button>()) {
+                if (auto e = refuse(*b); !e.empty()) return e;
+                b->click();
+                return {};
+            }
+            if (auto* t = go->getComponent<platform::Toggle>()) {
+                if (auto e = refuse(*t); !e.empty()) return e;
+                t->click();
+                return {};
+            }
+            return "ui: " + inQuotes(path) + " has no button or toggle to click";
+        case K::Number:
+            if (!std::isfinite(in.number))
+                return "ui: the value for " + inQuotes(path) + " is not a finite number";
+            if (auto* s = go->getComponent<platform::Slider>()) {
+                if (auto e = refuse(*s); !e.empty()) return e;
+                s->setValue(static_cast<float>(in.number));
+                return {};
+            }
+            if (auto* d = go->getComponent<platform::Dropdown>()) {
+                if (in.number != std::floor(in.number) || std::fabs(in.number) > 1e9)
+                    return "ui: dropdown " + inQuotes(path) + " takes a whole option index";
+                if (auto e = refuse(*d); !e.empty()) return e;
+                const int index = static_cast<int>(in.number);
+                if (index < 0 || index >= d->optionCount())
+                    return "ui: dropdown " + inQuotes(path) + " has no option " +
+                           std::to_string(index);
+                d->setValue(index);
+                return {};
+            }
+            return "ui: " + inQuotes(path) + " has no slider or dropdown to take a number";
+        case K::Text:
+            if (auto* t = go->getComponent<platform::Text>()) {
+                t->setText(in.text);
+                return {};
+            }
+            if (auto* d = go->getComponent<platform::Dropdown>()) {
+                if (auto e = refuse(*d); !e.empty()) return e;
+                for (int i = 0; i < d->optionCount(); ++i)
+                    if (d->options()[static_cast<std::size_t>(i)] == in.text) {
+                        d->setValue(i);
+                        return {};
+                    }
+                return "ui: dropdown " + inQuotes(path) + " has no option '" + in.text + "'";
+            }
+            return "ui: " + inQuotes(path) + " has no text or dropdown to take a text";
+        case K::Bool:
+            if (auto* t = go->getComponent<platform::Toggle>()) {
+                if (auto e = refuse(*t); !e.empty()) return e;
+                t->setIsOn(in.flag);
+                return {};
+            }
+            return "ui: " + inQuotes(path) + " has no toggle to take true or false";
     }
     return "ui: unknown input";
 }
@@ -126,7 +129,8 @@ std::string applyScriptEvent(const nlohmann::json& ev) {
     const std::string p = path->get<std::string>();
     const auto click = ev.find("click");
     const auto value = ev.find("value");
-    if (click != ev.end() && value != ev.end()) return "ui: " + inQuotes(p) + ": give either value or click";
+    if (click != ev.end() && value != ev.end())
+        return "ui: " + inQuotes(p) + ": give either value or click";
     if (click != ev.end()) {
         if (!click->is_boolean()) return "ui: /click: expected true";
         if (!click->get<bool>()) return {};  // "click": false asks for nothing
@@ -135,7 +139,8 @@ std::string applyScriptEvent(const nlohmann::json& ev) {
     if (value == ev.end()) return "ui: " + inQuotes(p) + ": expected value or click";
     if (value->is_boolean()) return applyScriptEvent(p, ScriptInput::ofBool(value->get<bool>()));
     if (value->is_number()) return applyScriptEvent(p, ScriptInput::ofNumber(value->get<double>()));
-    if (value->is_string()) return applyScriptEvent(p, ScriptInput::ofText(value->get<std::string>()));
+    if (value->is_string())
+        return applyScriptEvent(p, ScriptInput::ofText(value->get<std::string>()));
     return "ui: /value: expected a number, a text or true/false";
 }
 

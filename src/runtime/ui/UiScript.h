@@ -2,10 +2,9 @@
 // object path ("Canvas/Panel/Slider", names from a root object down).
 #pragma once
 
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "platform/Object.h"
 

@@ -14,7 +14,9 @@ void UiBinding::describeRecord(TypeBuilder& t) {
 }
 
 // ---------------------------------------------------------------------------------------
-bool Widget::visible() const { return alive() && enabled() && gameObject().activeInHierarchy(); }
+bool Widget::visible() const {
+    return alive() && enabled() && gameObject().activeInHierarchy();
+}
 
 UiRect Widget::screenRect() const {
     UiRect parentRect{{0, 0}, kUiReferenceSize};
@@ -53,7 +55,9 @@ void Image::setFillAmount(float f) {
     if (!std::isnan(f)) fillAmount_ = math::clamp01(f);
 }
 
-void Image::onCreate() { fillAmount_ = std::isnan(fillAmount_) ? 1.0f : math::clamp01(fillAmount_); }
+void Image::onCreate() {
+    fillAmount_ = std::isnan(fillAmount_) ? 1.0f : math::clamp01(fillAmount_);
+}
 
 void Image::describe(TypeBuilder& t) {
     describeWidget(t);

@@ -2,15 +2,15 @@
 // first record wins, unknown names, and what the headless audio recorded.
 #include <gtest/gtest.h>
 
-#include "support/GameLog.h"
-#include "platform/Audio.h"
 #include "game/audio/AudioManager.h"
 #include "game/audio/attachSound.h"
 #include "game/audio/stopAllAudio.h"
+#include "platform/Audio.h"
+#include "support/GameLog.h"
 
 using game::AudioManager;
-using platform::AudioSource;
 using game_log::audioHistory;
+using platform::AudioSource;
 using testing_support::TestWorld;
 
 namespace {

@@ -2,9 +2,9 @@
 // confirmations of Enable / Disable / Toggle, the property, and the start request.
 #include <gtest/gtest.h>
 
-#include "support/GameLog.h"
-#include "platform/Math.h"
 #include "game/debug/DebugManager.h"
+#include "platform/Math.h"
+#include "support/GameLog.h"
 
 using game::DebugManager;
 using game_log::messages;

@@ -2,14 +2,14 @@
 // component's messages.
 #include <gtest/gtest.h>
 
-#include "support/GameLog.h"
+#include "game/debug/DebugManagerExample.h"
+#include "game/debug/DebugSettings.h"
+#include "game/debug/FPSCounter.h"
 #include "platform/Engine.h"
 #include "platform/Physics.h"
 #include "platform/UI.h"
 #include "runtime/input/Devices.h"
-#include "game/debug/DebugManagerExample.h"
-#include "game/debug/DebugSettings.h"
-#include "game/debug/FPSCounter.h"
+#include "support/GameLog.h"
 
 using game::DebugManager;
 using game::FPSCounter;

@@ -55,7 +55,8 @@ struct AdapterRig {
         : touch(f) {
         lowerFlags();
         const std::string root = runtime::Assets::root();
-        if (testAssets) runtime::Assets::setRoot(std::string(SIDELANE_TESTS_DIR) + "/game/input/data");
+        if (testAssets)
+            runtime::Assets::setRoot(std::string(SIDELANE_TESTS_DIR) + "/game/input/data");
         EXPECT_EQ(touch.w.load(scene), "");
         runtime::Assets::setRoot(root);
         if (auto* p = touch.w.byId("p")) adapter = p->getComponent<MobileInputAdapter>();

@@ -24,7 +24,9 @@ struct SwitchCase {
     bool activeAfterFirstFrame;
 };
 // Failures name the case instead of dumping its bytes.
-void PrintTo(const SwitchCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SwitchCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class MovementSource : public ::testing::TestWithParam<SwitchCase> {};
 

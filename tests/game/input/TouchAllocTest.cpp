@@ -10,11 +10,11 @@
 
 #include <memory>
 
+#include "game/debug/DebugManager.h"
 #include "game/input/MobileInputAdapter.h"
 #include "game/input/MobileInputManager.h"
 #include "game/player/Life.h"
 #include "runtime/input/Devices.h"
-#include "game/debug/DebugManager.h"
 #include "support/TestWorld.h"
 
 namespace {

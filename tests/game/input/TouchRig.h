@@ -19,9 +19,9 @@
 #include "game/input/MobileInputManager.h"
 #include "game/player/Life.h"
 #include "game/player/climbsys.h"
+#include "game/weapons/weaponSwap.h"
 #include "runtime/input/Devices.h"
 #include "support/TestWorld.h"
-#include "game/weapons/weaponSwap.h"
 
 namespace touchtest {
 

@@ -11,10 +11,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Animation.h"
-#include "platform/Physics.h"
 #include "game/player/Life.h"
 #include "game/player/ledge.h"
+#include "platform/Animation.h"
+#include "platform/Physics.h"
 #include "support/FakeAnimator.h"
 #include "support/TestWorld.h"
 

@@ -9,21 +9,21 @@
 #include <string>
 #include <string_view>
 
+#include "game/audio/AudioManager.h"
 #include "game/input/MobileInputAdapter.h"
+#include "game/player/Life.h"
+#include "game/player/climbsys.h"
 #include "platform/Animation.h"
 #include "platform/Audio.h"
 #include "platform/Engine.h"
 #include "platform/Input.h"
 #include "platform/Particles.h"
 #include "platform/Physics.h"
-#include "game/player/Life.h"
-#include "game/player/climbsys.h"
 #include "runtime/animation/Animator.h"
 #include "runtime/audio/AudioSystem.h"
 #include "runtime/core/Assets.h"
 #include "runtime/input/Devices.h"
 #include "runtime/input/PlayerInput.h"
-#include "game/audio/AudioManager.h"
 #include "support/TestWorld.h"
 
 namespace lifetest {

@@ -1,11 +1,11 @@
 // The small components on crates: the push trigger, the tipped-crate switch, the turn on a
 // pull and the crate that passes through what it should not collide with.
 #include "PushFixture.h"
+#include "game/debug/DebugManager.h"
 #include "game/player/ignoreCollision.h"
 #include "game/player/pushObjOthers.h"
 #include "game/player/pushPullRotate.h"
 #include "game/player/pushableObj.h"
-#include "game/debug/DebugManager.h"
 
 namespace push_test {
 namespace {

@@ -8,14 +8,14 @@
 #include <memory>
 #include <string>
 
-#include "platform/Animation.h"
-#include "platform/Physics.h"
+#include "game/audio/AudioManager.h"
 #include "game/player/Life.h"
 #include "game/player/PushPullDetector.h"
 #include "game/player/kinematicControl.h"
 #include "game/player/pushdetector.h"
+#include "platform/Animation.h"
+#include "platform/Physics.h"
 #include "runtime/animation/Animator.h"
-#include "game/audio/AudioManager.h"
 #include "support/TestWorld.h"
 
 namespace push_test {

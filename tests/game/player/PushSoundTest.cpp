@@ -8,7 +8,6 @@ namespace {
 
 using platform::GameObject;
 
-
 struct SoundRig : PushRig {
     std::unique_ptr<runtime::AnimatorController> soundController =
         parseController("pushSound.json", kSoundController);

@@ -1,3 +1,5 @@
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -6,8 +8,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "platform/Ads.h"
 #include "platform/Engine.h"
@@ -18,15 +18,15 @@ namespace {
 
 using namespace std::chrono_literals;
 using platform::ads::AdError;
-using platform::ads::InterstitialAdPtr;
 using platform::ads::AdService;
+using platform::ads::InterstitialAdPtr;
 using runtime::AdsMode;
 using runtime::AdsSimulator;
 
 // The game's side of the hand-over: SDK callbacks post here, the main thread drains it. Each
 // entry remembers the thread the SDK called on.
 class MainQueue {
-public:
+  public:
     void post(std::string what, std::function<void()> work = {}) {
         std::lock_guard<std::mutex> lock(mutex_);
         queue_.push_back({std::move(what), std::this_thread::get_id(), std::move(work)});
@@ -56,7 +56,7 @@ public:
     }
     std::vector<std::string> delivered;
 
-private:
+  private:
     struct Item {
         std::string what;
         std::thread::id sdkThread;
@@ -68,7 +68,7 @@ private:
 };
 
 class AdsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         AdsSimulator::setLatency(5ms, 10ms, 5ms);
         AdsSimulator::setAutoClose(30ms);
@@ -81,13 +81,15 @@ protected:
     }
 
     // Loads one ad; the ad (or error text) is handed over through the queue.
-    void load(MainQueue& q, InterstitialAdPtr& ad, std::string& error, std::string_view unit = "unit") {
-        AdService::loadInterstitial(unit, {}, [&q, &ad, &error](InterstitialAdPtr a, std::optional<AdError> e) {
-            q.post(a ? "loaded" : "load failed", [&ad, &error, a, e] {
-                ad = a;
-                if (e) error = e->text();
+    void load(MainQueue& q, InterstitialAdPtr& ad, std::string& error,
+              std::string_view unit = "unit") {
+        AdService::loadInterstitial(
+            unit, {}, [&q, &ad, &error](InterstitialAdPtr a, std::optional<AdError> e) {
+                q.post(a ? "loaded" : "load failed", [&ad, &error, a, e] {
+                    ad = a;
+                    if (e) error = e->text();
+                });
             });
-        });
     }
     void subscribe(MainQueue& q, const InterstitialAdPtr& ad) {
         ad->onAdFullScreenContentClosed([&q] { q.post("closed"); });
@@ -103,18 +105,22 @@ TEST_F(AdsTest, EachModeAnswersOnTheSdkThreadAndIsHandedToTheMainThread) {
     const Case cases[] = {
         {AdsMode::Fill, {"initialized", "loaded", "closed"}},
         {AdsMode::NoFill, {"initialized", "load failed"}},
-        {AdsMode::Fail, {"initialized", "loaded", "failed: Failed to show full-screen content. (error 1)"}},
+        {AdsMode::Fail,
+         {"initialized", "loaded", "failed: Failed to show full-screen content. (error 1)"}},
     };
     for (const Case& c : cases) {
         AdsSimulator::setMode(c.mode);
         MainQueue q;
         std::string status, adapters;
-        AdService::initialize([&q, &status, &adapters](const platform::ads::InitializationStatus& s) {
-            std::string a;
-            for (const auto& [name, st] : s.adapters)
-                a += name + ":" + platform::ads::adapterStateName(st.initializationState) + ":" + st.description;
-            q.post("initialized", [&status, &adapters, text = s.text, a] { status = text, adapters = a; });
-        });
+        AdService::initialize(
+            [&q, &status, &adapters](const platform::ads::InitializationStatus& s) {
+                std::string a;
+                for (const auto& [name, st] : s.adapters)
+                    a += name + ":" + platform::ads::adapterStateName(st.initializationState) +
+                         ":" + st.description;
+                q.post("initialized",
+                       [&status, &adapters, text = s.text, a] { status = text, adapters = a; });
+            });
         ASSERT_TRUE(q.waitFor(1));
         EXPECT_FALSE(status.empty());
         EXPECT_EQ(adapters, "SimulatedNetwork:Ready:Offline ad simulator");
@@ -242,7 +248,8 @@ TEST_F(AdsTest, WorldDeliversPostedCallbacksInItsFrameAndDropsLateOnesOnShutdown
         EXPECT_EQ(onSdkThread.load(), 1);
 
         AdsSimulator::setLatency(5ms, 200ms, 5ms);
-        AdService::loadInterstitial("unit", {}, [&](InterstitialAdPtr, std::optional<AdError>) { ++onSdkThread; });
+        AdService::loadInterstitial(
+            "unit", {}, [&](InterstitialAdPtr, std::optional<AdError>) { ++onSdkThread; });
         EXPECT_EQ(AdsSimulator::pendingCount(), 1u);
     }
     EXPECT_EQ(AdsSimulator::pendingCount(), 0u);

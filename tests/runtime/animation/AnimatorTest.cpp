@@ -21,7 +21,7 @@ std::vector<std::string> g_calls;
 
 class EventSinkA : public platform::Behaviour {
     SL_TYPE(EventSinkA)
-public:
+  public:
     void Step() { g_calls.push_back(gameObject().name() + ":A.Step"); }
     void Hit(int n) { g_calls.push_back("A.Hit " + std::to_string(n)); }
 };
@@ -32,15 +32,17 @@ SL_REGISTER(EventSinkA)
 
 class EventSinkB : public platform::Behaviour {
     SL_TYPE(EventSinkB)
-public:
+  public:
     void Step() { g_calls.push_back(gameObject().name() + ":B.Step"); }
 };
-void EventSinkB::describe(platform::TypeBuilder& t) { t.op("Step", &EventSinkB::Step); }
+void EventSinkB::describe(platform::TypeBuilder& t) {
+    t.op("Step", &EventSinkB::Step);
+}
 SL_REGISTER(EventSinkB)
 
 class RootMotionProbe : public platform::Behaviour, public platform::RootMotionTarget {
     SL_TYPE(RootMotionProbe)
-public:
+  public:
     bool accepts = true;
     platform::Vec3 total;
     float yaw = 0;
@@ -50,7 +52,9 @@ public:
         yaw += q.yaw() > 180 ? q.yaw() - 360 : q.yaw();
     }
 };
-void RootMotionProbe::describe(platform::TypeBuilder& t) { t.field("accepts", &RootMotionProbe::accepts); }
+void RootMotionProbe::describe(platform::TypeBuilder& t) {
+    t.field("accepts", &RootMotionProbe::accepts);
+}
 SL_REGISTER(RootMotionProbe)
 
 const char* kWalk = R"({"version":1,"parameters":[{"name":"run","type":"bool"}],

@@ -15,7 +15,9 @@ using runtime::StateMachine;
 
 namespace {
 
-int id(const char* n) { return platform::Animator::hash(n); }
+int id(const char* n) {
+    return platform::Animator::hash(n);
+}
 
 std::unique_ptr<AnimatorController> parseOrDie(const std::string& text) {
     std::string err;
@@ -59,15 +61,18 @@ TEST(ControllerLoader, ReportsPointerAndExpectation) {
          "test.json: /layers/0/states/0/transitions/0/to: the name of a state of this layer"},
         {R"({"version":1,"parameters":[{"name":"f","type":"float"}],"layers":[{"name":"B","states":[
             {"name":"a","clip":{"length":1},"transitions":[{"to":"a","conditions":[{"param":"f","mode":"true"}]}]}]}]})",
-         "test.json: /layers/0/states/0/transitions/0/conditions/0/mode: greater or less (float parameter)"},
+         "test.json: /layers/0/states/0/transitions/0/conditions/0/mode: greater or less (float "
+         "parameter)"},
         {R"({"version":1,"layers":[{"name":"B","states":[{"name":"a","clip":{"length":1},
             "transitions":[{"to":"a"}]}]}]})",
-         "test.json: /layers/0/states/0/transitions/0/conditions: at least one condition, or hasExitTime"},
+         "test.json: /layers/0/states/0/transitions/0/conditions: at least one condition, or "
+         "hasExitTime"},
         {R"({"version":1,"layers":[{"name":"B","defaultState":"b","states":[{"name":"a","clip":{"length":1}}]}]})",
          "test.json: /layers/0/defaultState: the name of a state of this layer"},
         {R"({"version":1,"layers":[{"name":"B","states":[{"name":"a","clip":{"length":1,
             "rootMotion":[{"time":0.5},{"time":0.5}]}}]}]})",
-         "test.json: /layers/0/states/0/clip/rootMotion/1/time: a time after the previous keyframe"},
+         "test.json: /layers/0/states/0/clip/rootMotion/1/time: a time after the previous "
+         "keyframe"},
     };
     for (const Case& c : cases) {
         std::string err;
@@ -79,7 +84,8 @@ TEST(ControllerLoader, ReportsPointerAndExpectation) {
 
 TEST(ControllerLoader, ShippedControllersLoad) {
     std::string err;
-    auto c = AnimatorController::load(std::string(SIDELANE_ASSETS_DIR) + "/animators/example.json", err);
+    auto c =
+        AnimatorController::load(std::string(SIDELANE_ASSETS_DIR) + "/animators/example.json", err);
     ASSERT_TRUE(c) << err;
     EXPECT_EQ(c->name, "example");
     EXPECT_FALSE(c->layers.empty());
@@ -170,14 +176,20 @@ TEST(StateMachineTransitions, ExitTime) {
     };
     const Case cases[] = {
         {"non-looping at 0.75", false, 0.75f, {0.5f, 0.2f, 0.1f}, {false, false, true}},
-        {"non-looping, exit past the end waits", false, 1.5f, {1.0f, 0.4f, 0.2f}, {false, false, true}},
+        {"non-looping, exit past the end waits",
+         false,
+         1.5f,
+         {1.0f, 0.4f, 0.2f},
+         {false, false, true}},
         {"looping at 0.5 fires on the first crossing", true, 0.5f, {0.4f, 0.2f}, {false, true}},
         {"looping at 0.5, crossing in a later loop", true, 0.5f, {0.6f}, {true}},
     };
     for (const Case& c : cases) {
-        auto ctl = parseOrDie(twoStates(
-            "", R"({"to":"run","duration":0,"hasExitTime":true,"exitTime":)" +
-                    std::to_string(c.exitTime) + "}", c.loop));
+        auto ctl =
+            parseOrDie(twoStates("",
+                                 R"({"to":"run","duration":0,"hasExitTime":true,"exitTime":)" +
+                                     std::to_string(c.exitTime) + "}",
+                                 c.loop));
         ASSERT_TRUE(ctl) << c.name;
         StateMachine m;
         m.bind(ctl.get());
@@ -189,7 +201,8 @@ TEST(StateMachineTransitions, ExitTime) {
 }
 
 TEST(StateMachineTransitions, ExitTimeWithConditionWaitsForNextLoopOnLoopingState) {
-    auto ctl = parseOrDie(twoStates(R"({"name":"go","type":"bool"})",
+    auto ctl = parseOrDie(twoStates(
+        R"({"name":"go","type":"bool"})",
         R"({"to":"run","duration":0,"hasExitTime":true,"exitTime":0.5,"conditions":[{"param":"go","mode":"true"}]})"));
     StateMachine m;
     m.bind(ctl.get());
@@ -203,14 +216,16 @@ TEST(StateMachineTransitions, ExitTimeWithConditionWaitsForNextLoopOnLoopingStat
 
 TEST(StateMachineTransitions, AnyStateFirstAndSelfOnlyWhenAllowed) {
     for (bool self : {false, true}) {
-        auto ctl = parseOrDie(std::string(R"({"version":1,"parameters":[{"name":"hit","type":"trigger"},{"name":"go","type":"bool","default":true}],
+        auto ctl = parseOrDie(
+            std::string(
+                R"({"version":1,"parameters":[{"name":"hit","type":"trigger"},{"name":"go","type":"bool","default":true}],
           "layers":[{"name":"Base","states":[
             {"name":"idle","clip":{"length":1,"loop":true},
              "transitions":[{"to":"run","duration":0,"conditions":[{"param":"go","mode":"true"}]}]},
             {"name":"run","clip":{"length":1,"loop":true}},
             {"name":"hurt","clip":{"length":1,"loop":true}}],
            "anyState":[{"to":"hurt","duration":0,"canTransitionToSelf":)") +
-                               (self ? "true" : "false") + R"(,"conditions":[{"param":"hit"}]}]}]})");
+            (self ? "true" : "false") + R"(,"conditions":[{"param":"hit"}]}]}]})");
         StateMachine m;
         m.bind(ctl.get());
         m.setTrigger(id("hit"), true);

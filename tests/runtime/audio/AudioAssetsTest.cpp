@@ -29,9 +29,16 @@ std::vector<std::uint8_t> wav(std::uint16_t format, std::uint16_t channels, std:
                               std::uint16_t bits, const std::vector<std::uint8_t>& samples,
                               bool withData = true) {
     std::vector<std::uint8_t> out;
-    auto put32 = [&](std::uint32_t v) { for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i))); };
-    auto put16 = [&](std::uint16_t v) { out.push_back(static_cast<std::uint8_t>(v)); out.push_back(static_cast<std::uint8_t>(v >> 8)); };
-    auto tag = [&](const char* t) { for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(t[i])); };
+    auto put32 = [&](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    };
+    auto put16 = [&](std::uint16_t v) {
+        out.push_back(static_cast<std::uint8_t>(v));
+        out.push_back(static_cast<std::uint8_t>(v >> 8));
+    };
+    auto tag = [&](const char* t) {
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(t[i]));
+    };
     tag("RIFF");
     put32(0);
     tag("WAVE");
@@ -68,7 +75,8 @@ TEST(MixerLevels, DecibelsToGain) {
         float gain;
     };
     const Case cases[] = {
-        {0, 1.0f}, {-6, 0.501187f}, {-20, 0.1f}, {5, 1.778279f}, {-80, 0.0f}, {-200, 0.0f}, {-79.9f, 0.000101f},
+        {0, 1.0f},   {-6, 0.501187f}, {-20, 0.1f},         {5, 1.778279f},
+        {-80, 0.0f}, {-200, 0.0f},    {-79.9f, 0.000101f},
     };
     for (const Case& c : cases) EXPECT_NEAR(platform::decibelsToGain(c.dB), c.gain, 1e-5f) << c.dB;
 }
@@ -100,8 +108,10 @@ TEST(MixerLevels, ExposedParameterDrivesItsGroupAndTheChainMultiplies) {
 }
 
 TEST(MixerLevels, OutputIntoAnotherMixer) {
-    auto master = mixer(R"({"version":1,"name":"main","group":{"name":"Master"},"exposed":{"volume":"Master"}})");
-    auto sfx = mixer(R"({"version":1,"name":"sfx","output":"main/Master","group":{"name":"SFX"},"exposed":{"volume":"SFX"}})");
+    auto master = mixer(
+        R"({"version":1,"name":"main","group":{"name":"Master"},"exposed":{"volume":"Master"}})");
+    auto sfx = mixer(
+        R"({"version":1,"name":"sfx","output":"main/Master","group":{"name":"SFX"},"exposed":{"volume":"SFX"}})");
     audio::registerMixer(master.get());
     audio::registerMixer(sfx.get());
     sfx->setFloat("volume", -6);
@@ -122,7 +132,8 @@ TEST(MixerLoader, Errors) {
         {R"({"version":1})", "m.json: /group: a value (missing)"},
         {R"({"version":1,"group":{"name":"A","children":[{"name":"A"}]}})",
          "m.json: /group/children/0/name: a group name not used before in this mixer"},
-        {R"({"version":1,"group":{"name":"A","volume":-90}})", "m.json: /group/volume: decibels in -80..20"},
+        {R"({"version":1,"group":{"name":"A","volume":-90}})",
+         "m.json: /group/volume: decibels in -80..20"},
         {R"({"version":1,"group":{"name":"A"},"exposed":{"volume":"B"}})",
          "m.json: /exposed/volume: the name of a group of this mixer"},
         {R"({"version":1,"group":{"name":"A"},"output":"Master"})",
@@ -138,7 +149,8 @@ TEST(MixerLoader, Errors) {
 TEST(ClipSynthesis, LengthEnvelopeAndDeterminism) {
     std::string err;
     auto tone = audio::synthesizeClip("beep.json", R"({"version":1,"length":0.5,"frequency":441,
-        "volume":0.5,"envelope":{"attack":0.1,"decay":0,"sustain":1,"release":0.1}})", err);
+        "volume":0.5,"envelope":{"attack":0.1,"decay":0,"sustain":1,"release":0.1}})",
+                                      err);
     ASSERT_TRUE(tone) << err;
     EXPECT_EQ(tone->name, "beep");
     EXPECT_EQ(tone->samples.size(), 22050u);
@@ -153,9 +165,12 @@ TEST(ClipSynthesis, LengthEnvelopeAndDeterminism) {
     for (std::size_t i = 0; i < 1102; ++i) early = std::max(early, std::fabs(tone->samples[i]));
     EXPECT_LT(early, 0.5f * 0.26f);
 
-    auto a = audio::synthesizeClip("n.json", R"({"version":1,"length":0.1,"waveform":"noise","seed":4})", err);
-    auto b = audio::synthesizeClip("n.json", R"({"version":1,"length":0.1,"waveform":"noise","seed":4})", err);
-    auto c = audio::synthesizeClip("n.json", R"({"version":1,"length":0.1,"waveform":"noise","seed":5})", err);
+    auto a = audio::synthesizeClip(
+        "n.json", R"({"version":1,"length":0.1,"waveform":"noise","seed":4})", err);
+    auto b = audio::synthesizeClip(
+        "n.json", R"({"version":1,"length":0.1,"waveform":"noise","seed":4})", err);
+    auto c = audio::synthesizeClip(
+        "n.json", R"({"version":1,"length":0.1,"waveform":"noise","seed":5})", err);
     ASSERT_TRUE(a && b && c) << err;
     EXPECT_EQ(a->samples, b->samples);
     EXPECT_NE(a->samples, c->samples);
@@ -168,11 +183,15 @@ TEST(ClipSynthesis, DescriptorErrors) {
     };
     const Case cases[] = {
         {R"({"version":1})", "s.json: /length: a value (missing)"},
-        {R"({"version":1,"length":-1,"frequency":1})", "s.json: /length: a length in seconds above 0 and at most 600"},
-        {R"({"version":1,"length":1e9,"frequency":1})", "s.json: /length: a length in seconds above 0 and at most 600"},
+        {R"({"version":1,"length":-1,"frequency":1})",
+         "s.json: /length: a length in seconds above 0 and at most 600"},
+        {R"({"version":1,"length":1e9,"frequency":1})",
+         "s.json: /length: a length in seconds above 0 and at most 600"},
         {R"({"version":1,"length":1})", "s.json: /frequency: a value (missing)"},
-        {R"({"version":1,"length":1,"waveform":"organ","frequency":1})", "s.json: /waveform: one of sine, square, triangle, saw, noise"},
-        {R"({"version":1,"length":1,"frequency":1,"envelope":{"sustain":2}})", "s.json: /envelope/sustain: a level in 0..1"},
+        {R"({"version":1,"length":1,"waveform":"organ","frequency":1})",
+         "s.json: /waveform: one of sine, square, triangle, saw, noise"},
+        {R"({"version":1,"length":1,"frequency":1,"envelope":{"sustain":2}})",
+         "s.json: /envelope/sustain: a level in 0..1"},
     };
     for (const Case& c : cases) {
         std::string err;
@@ -184,14 +203,17 @@ TEST(ClipSynthesis, DescriptorErrors) {
 TEST(ClipSynthesis, ShippedDescriptorsLoad) {
     for (const char* name : {"tick", "explosion", "run", "horn", "synth"}) {
         std::string err;
-        auto c = audio::loadClip(std::string(SIDELANE_ASSETS_DIR) + "/sounds/" + name + ".json", err);
+        auto c =
+            audio::loadClip(std::string(SIDELANE_ASSETS_DIR) + "/sounds/" + name + ".json", err);
         ASSERT_TRUE(c) << err;
         EXPECT_EQ(c->name, name);
         EXPECT_GT(c->samples.size(), 0u);
     }
     for (const char* name : {"main", "sfx"}) {
         std::string err;
-        EXPECT_TRUE(audio::loadMixer(std::string(SIDELANE_ASSETS_DIR) + "/sounds/mixers/" + name + ".json", err)) << err;
+        EXPECT_TRUE(audio::loadMixer(
+            std::string(SIDELANE_ASSETS_DIR) + "/sounds/mixers/" + name + ".json", err))
+            << err;
     }
 }
 
@@ -231,10 +253,15 @@ TEST(WavLoader, RejectsWhatItCannotRead) {
     auto truncated = wav(1, 1, 44100, 16, pcm16({1, 2, 3, 4}));
     truncated.resize(truncated.size() - 3);
     const Case cases[] = {
-        {"not a wav", {'O', 'g', 'g', 'S', 0, 0, 0, 0, 0, 0, 0, 0}, "x.wav: byte 0: a RIFF WAVE header"},
-        {"8-bit pcm", wav(1, 1, 8000, 8, {1, 2, 3}), "x.wav: byte 20: 16-bit PCM or 32-bit float samples"},
-        {"24-bit pcm", wav(1, 1, 8000, 24, {1, 2, 3}), "x.wav: byte 20: 16-bit PCM or 32-bit float samples"},
-        {"compressed", wav(2, 1, 8000, 4, {1, 2, 3}), "x.wav: byte 20: 16-bit PCM or 32-bit float samples"},
+        {"not a wav",
+         {'O', 'g', 'g', 'S', 0, 0, 0, 0, 0, 0, 0, 0},
+         "x.wav: byte 0: a RIFF WAVE header"},
+        {"8-bit pcm", wav(1, 1, 8000, 8, {1, 2, 3}),
+         "x.wav: byte 20: 16-bit PCM or 32-bit float samples"},
+        {"24-bit pcm", wav(1, 1, 8000, 24, {1, 2, 3}),
+         "x.wav: byte 20: 16-bit PCM or 32-bit float samples"},
+        {"compressed", wav(2, 1, 8000, 4, {1, 2, 3}),
+         "x.wav: byte 20: 16-bit PCM or 32-bit float samples"},
         {"no data", wav(1, 1, 44100, 16, {}, false), "x.wav: byte 12: a data chunk"},
         {"no channels", wav(1, 0, 44100, 16, {}), "x.wav: byte 22: at least one channel"},
         {"chunk past the end", truncated, "x.wav: byte 40: a chunk that fits in the file"},

@@ -36,7 +36,8 @@ struct AudioWorld : ::testing::Test {
     void SetUp() override {
         std::string err;
         sfx = audio::parseMixer("sfxmix.json", R"({"version":1,"group":{"name":"Bus","volume":-6,
-            "children":[{"name":"Effects"}]},"exposed":{"volume":"Bus"}})", err);
+            "children":[{"name":"Effects"}]},"exposed":{"volume":"Bus"}})",
+                                err);
         ASSERT_TRUE(sfx) << err;
     }
     AudioSystem& sys() { return *AudioSystem::current(); }
@@ -91,7 +92,8 @@ TEST_F(AudioWorld, PlayRestartsALoopingSourceAndStopIsRecordedOnce) {
     EXPECT_EQ(s->time(), 0.0f);
     s->stop();
     s->stop();
-    EXPECT_EQ(history(), (std::vector<std::string>{"play player beep", "play player beep", "stop player beep"}));
+    EXPECT_EQ(history(), (std::vector<std::string>{"play player beep", "play player beep",
+                                                   "stop player beep"}));
 }
 
 TEST_F(AudioWorld, MixerDecibelsAndMuteSetTheEffectiveGain) {
@@ -100,7 +102,8 @@ TEST_F(AudioWorld, MixerDecibelsAndMuteSetTheEffectiveGain) {
         bool mute;
         float gain;
     };
-    const Case cases[] = {{0, false, 1.0f}, {-6, false, 0.501187f}, {-80, false, 0.0f}, {0, true, 0.0f}};
+    const Case cases[] = {
+        {0, false, 1.0f}, {-6, false, 0.501187f}, {-80, false, 0.0f}, {0, true, 0.0f}};
     AudioSource* s = source("radio", beep.get());
     s->outputGroup = "Effects";
     s->mixer.ptr = sfx.get();
@@ -143,8 +146,8 @@ TEST_F(AudioWorld, GlobalPauseHoldsSourcesAndDefersNewPlays) {
     w.seconds(0.1f);
     EXPECT_GT(sting->time(), 0.05f);
     EXPECT_GT(music->time(), before);
-    EXPECT_EQ(history(), (std::vector<std::string>{"play music beep", "globalPause  ", "play sting boom (paused)",
-                                                   "globalResume  "}));
+    EXPECT_EQ(history(), (std::vector<std::string>{"play music beep", "globalPause  ",
+                                                   "play sting boom (paused)", "globalResume  "}));
 }
 
 TEST_F(AudioWorld, OneShotsOverlapCountAsPlayingAndStopWithTheSource) {

@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "platform/Camera.h"
 #include "platform/CameraRig.h"
@@ -18,7 +18,7 @@ using testing_support::FakeAnimator;
 constexpr float kDt = 1.0f / 60.0f;
 
 class CameraRigTest : public ::testing::Test {
-protected:
+  protected:
     runtime::World world;
 
     template <class T>
@@ -68,7 +68,8 @@ TEST_F(CameraRigTest, HighestPriorityEnabledCameraIsLiveAndTheFirstIsACut) {
 TEST_F(CameraRigTest, StateDrivenRigSwitchesWithTheAnimatorStateAndBlendsOverTheSetTime) {
     VirtualCamera* main = vcam("MainCam", {0, 2, -10}, 40);
     VirtualCamera* mid = vcam("MidCam", {6, 2, -10}, 60);
-    VirtualCamera* wide = vcam("WideCam", {0, 8, -20}, 80, 99);  // not in the rig: ignored while the rig answers
+    VirtualCamera* wide =
+        vcam("WideCam", {0, 8, -20}, 80, 99);  // not in the rig: ignored while the rig answers
     GameObject* rigObject = world.createObject("StateDrivenCamera", nullptr);
     auto* anim = add<FakeAnimator>(rigObject);
     auto* rig = add<StateDrivenCamera>(rigObject);
@@ -164,7 +165,8 @@ TEST_F(CameraRigTest, NoiseStaysWithinItsAmplitudeAndRepeatsForTheSameTime) {
         float gain;
         Vec3 posBound, rotBound;
     };
-    const Case cases[] = {{1, {0.4f, 0.3f, 0}, {1.5f, 0, 0.5f}}, {2.5f, {1.0f, 0.75f, 0}, {3.75f, 0, 1.25f}}};
+    const Case cases[] = {{1, {0.4f, 0.3f, 0}, {1.5f, 0, 0.5f}},
+                          {2.5f, {1.0f, 0.75f, 0}, {3.75f, 0, 1.25f}}};
     for (const Case& c : cases) {
         Vec3 peak{};
         for (int i = 0; i < 20000; ++i) {
@@ -215,12 +217,13 @@ TEST(RigMath, BlendWeightsAndDamping) {
         float expected;
     };
     const Case cases[] = {
-        {0, 1, BlendCurve::Smoothstep, 0},    {0.25f, 1, BlendCurve::Smoothstep, 0.15625f},
+        {0, 1, BlendCurve::Smoothstep, 0},       {0.25f, 1, BlendCurve::Smoothstep, 0.15625f},
         {0.5f, 1, BlendCurve::Smoothstep, 0.5f}, {1, 1, BlendCurve::Smoothstep, 1},
-        {3, 1, BlendCurve::Smoothstep, 1},    {0.25f, 1, BlendCurve::Linear, 0.25f},
-        {0, 0, BlendCurve::Linear, 1},        {0, -2, BlendCurve::Smoothstep, 1},
+        {3, 1, BlendCurve::Smoothstep, 1},       {0.25f, 1, BlendCurve::Linear, 0.25f},
+        {0, 0, BlendCurve::Linear, 1},           {0, -2, BlendCurve::Smoothstep, 1},
     };
-    for (const Case& c : cases) EXPECT_FLOAT_EQ(blendWeight(c.elapsed, c.duration, c.curve), c.expected);
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(blendWeight(c.elapsed, c.duration, c.curve), c.expected);
     // Damping closes the same share of the way per second whatever the frame rate.
     const float at30 = 1 - std::pow(1 - runtime::camera::dampFactor(0.5f, 1 / 30.0f), 30.0f);
     const float at120 = 1 - std::pow(1 - runtime::camera::dampFactor(0.5f, 1 / 120.0f), 120.0f);
@@ -295,7 +298,8 @@ TEST(CameraRigScene, EngineAnimatorStatesPickTheLiveCamera) {
         {"id": "mid", "name": "MidCam", "transform": {"position": [4, 3, -14]}, "components": [{"type": "VirtualCamera"}]},
         {"id": "room", "name": "RoomCam", "transform": {"position": [0, 10, -30]}, "components": [{"type": "VirtualCamera"}]},
         {"id": "rig", "name": "StateDrivenCamera", "components": [
-           {"type": "Animator", "fields": {"controller": ")") + SIDELANE_TESTS_DIR + R"(/runtime/camera/rig_controller.json"}},
+           {"type": "Animator", "fields": {"controller": ")") +
+                              SIDELANE_TESTS_DIR + R"(/runtime/camera/rig_controller.json"}},
            {"type": "StateDrivenCamera", "fields": {"defaultBlend": 0, "instructions": [
               {"state": "mainCam", "camera": {"ref": "main"}}, {"state": "midCam", "camera": {"ref": "mid"}},
               {"state": "roomWide", "camera": {"ref": "room"}}]}}]},
@@ -305,7 +309,9 @@ TEST(CameraRigScene, EngineAnimatorStatesPickTheLiveCamera) {
     auto* anim = tw.byId("rig")->getComponent<Animator>();
     auto* brain = tw.byId("cam")->getComponent<CameraBrain>();
     ASSERT_TRUE(anim && brain);
-    auto live = [&] { return brain->liveCamera() ? brain->liveCamera()->gameObject().name() : std::string("none"); };
+    auto live = [&] {
+        return brain->liveCamera() ? brain->liveCamera()->gameObject().name() : std::string("none");
+    };
 
     tw.frame();
     EXPECT_EQ(live(), "MainCam");

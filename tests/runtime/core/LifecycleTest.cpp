@@ -45,16 +45,16 @@ TEST_P(HookOrder, JournalMatches) {
 INSTANTIATE_TEST_SUITE_P(
     Lifecycle, HookOrder,
     ::testing::Values(
-        OrderCase{"scene_load_then_first_frame",
-                  [](TestWorld& w) {
-                      journal().push_back("--load--");
-                      ASSERT_EQ(w.load(kTwoObjects), "");
-                      w.frame();
-                  },
-                  // The old scene goes first; inactive B waits; disabled C is created only.
-                  {"--load--", "A:disable", "A1:disable", "A1:destroy", "A:destroy", "C:destroy",
-                   "A:create", "A:enable", "A1:create", "A1:enable", "C:create", "A:first",
-                   "A1:first"}},
+        OrderCase{
+            "scene_load_then_first_frame",
+            [](TestWorld& w) {
+                journal().push_back("--load--");
+                ASSERT_EQ(w.load(kTwoObjects), "");
+                w.frame();
+            },
+            // The old scene goes first; inactive B waits; disabled C is created only.
+            {"--load--", "A:disable", "A1:disable", "A1:destroy", "A:destroy", "C:destroy",
+             "A:create", "A:enable", "A1:create", "A1:enable", "C:create", "A:first", "A1:first"}},
         OrderCase{"activate_inactive_object",
                   [](TestWorld& w) {
                       w.frame();
@@ -79,18 +79,18 @@ INSTANTIATE_TEST_SUITE_P(
                       w.byId("a")->setActive(true);
                   },
                   {"A:disable", "A1:disable", "A:enable", "A1:enable"}},
-        OrderCase{"instantiate_template",
-                  [](TestWorld& w) {
-                      w.frame();
-                      journal().clear();
-                      GameObject* copy = platform::instantiate(*w.byId("t"), {1, 2, 3}, {});
-                      journal().push_back("--made--");
-                      w.frame();
-                      EXPECT_EQ(copy->getComponent<Recorder>()->value, 7);
-                      EXPECT_EQ(copy->name(), "T");
-                  },
-                  {"T:create", "T:enable", "T1:create", "T1:enable", "--made--", "T:first",
-                   "T1:first"}},
+        OrderCase{
+            "instantiate_template",
+            [](TestWorld& w) {
+                w.frame();
+                journal().clear();
+                GameObject* copy = platform::instantiate(*w.byId("t"), {1, 2, 3}, {});
+                journal().push_back("--made--");
+                w.frame();
+                EXPECT_EQ(copy->getComponent<Recorder>()->value, 7);
+                EXPECT_EQ(copy->name(), "T");
+            },
+            {"T:create", "T:enable", "T1:create", "T1:enable", "--made--", "T:first", "T1:first"}},
         OrderCase{"destroy_runs_disable_then_destroy",
                   [](TestWorld& w) {
                       w.frame();

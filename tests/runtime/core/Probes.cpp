@@ -7,7 +7,9 @@ std::vector<std::string>& journal() {
     return j;
 }
 
-void Recorder::note(const char* what) { journal().push_back(name() + ":" + what); }
+void Recorder::note(const char* what) {
+    journal().push_back(name() + ":" + what);
+}
 
 void Recorder::describe(platform::TypeBuilder& t) {
     t.field("value", &Recorder::value)
@@ -20,7 +22,9 @@ void Recorder::describe(platform::TypeBuilder& t) {
 }
 SL_REGISTER(Recorder)
 
-void Plain::describe(platform::TypeBuilder& t) { t.field("weight", &Plain::weight); }
+void Plain::describe(platform::TypeBuilder& t) {
+    t.field("weight", &Plain::weight);
+}
 SL_REGISTER(Plain)
 
 }  // namespace probes

@@ -15,7 +15,7 @@ std::vector<std::string>& journal();
 
 class Recorder : public platform::Behaviour {
     SL_TYPE(Recorder)
-public:
+  public:
     int value = 0;
     float speed = 0;
     std::string label;
@@ -42,7 +42,7 @@ public:
 // A behaviour with no per-frame hooks, for order and lookup tests.
 class Plain : public platform::Behaviour {
     SL_TYPE(Plain)
-public:
+  public:
     float weight = 1;
 };
 

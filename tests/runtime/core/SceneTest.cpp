@@ -45,36 +45,45 @@ INSTANTIATE_TEST_SUITE_P(
                   "broken.json: /objects/0/nme: unexpected key"},
         ErrorCase{"duplicate_id", R"({"version":1,"objects":[{"id":"a"},{"id":"a"}]})",
                   "broken.json: /objects/1/id: duplicate id \"a\""},
-        ErrorCase{"bad_position",
-                  R"({"version":1,"objects":[{"transform":{"position":[1,2]}}]})",
+        ErrorCase{"bad_position", R"({"version":1,"objects":[{"transform":{"position":[1,2]}}]})",
                   "broken.json: /objects/0/transform/position: expected [x, y, z]"},
         ErrorCase{"unknown_type", R"({"version":1,"objects":[{"components":[{"type":"Nope"}]}]})",
                   "broken.json: /objects/0/components/0/type: unknown component type \"Nope\""},
-        ErrorCase{"unknown_field",
-                  R"({"version":1,"objects":[{"components":[{"type":"Recorder","fields":{"vale":1}}]}]})",
-                  "broken.json: /objects/0/components/0/fields/vale: Recorder has no field \"vale\""},
-        ErrorCase{"wrong_field_type",
-                  R"({"version":1,"objects":[{"components":[{"type":"Recorder","fields":{"value":1.5}}]}]})",
-                  "broken.json: /objects/0/components/0/fields/value: expected a whole number"},
-        ErrorCase{"dangling_ref",
-                  R"({"version":1,"objects":[{"components":[{"type":"Recorder","fields":{"target":{"ref":"ghost"}}}]}]})",
-                  "broken.json: /objects/0/components/0/fields/target: no object with id \"ghost\""},
-        ErrorCase{"ref_to_missing_component",
-                  R"({"version":1,"objects":[{"id":"x","components":[{"type":"Recorder","fields":{"peer":{"ref":"y"}}}]},{"id":"y"}]})",
-                  "broken.json: /objects/0/components/0/fields/peer: object \"y\" has no component Recorder"},
-        ErrorCase{"bad_list_item",
-                  R"({"version":1,"objects":[{"components":[{"type":"Recorder","fields":{"targets":[null,3]}}]}]})",
-                  "broken.json: /objects/0/components/0/fields/targets/1: expected {\"ref\": \"objectId\"} or null"},
+        ErrorCase{
+            "unknown_field",
+            R"({"version":1,"objects":[{"components":[{"type":"Recorder","fields":{"vale":1}}]}]})",
+            "broken.json: /objects/0/components/0/fields/vale: Recorder has no field \"vale\""},
+        ErrorCase{
+            "wrong_field_type",
+            R"({"version":1,"objects":[{"components":[{"type":"Recorder","fields":{"value":1.5}}]}]})",
+            "broken.json: /objects/0/components/0/fields/value: expected a whole number"},
+        ErrorCase{
+            "dangling_ref",
+            R"({"version":1,"objects":[{"components":[{"type":"Recorder","fields":{"target":{"ref":"ghost"}}}]}]})",
+            "broken.json: /objects/0/components/0/fields/target: no object with id \"ghost\""},
+        ErrorCase{
+            "ref_to_missing_component",
+            R"({"version":1,"objects":[{"id":"x","components":[{"type":"Recorder","fields":{"peer":{"ref":"y"}}}]},{"id":"y"}]})",
+            "broken.json: /objects/0/components/0/fields/peer: object \"y\" has no component "
+            "Recorder"},
+        ErrorCase{
+            "bad_list_item",
+            R"({"version":1,"objects":[{"components":[{"type":"Recorder","fields":{"targets":[null,3]}}]}]})",
+            "broken.json: /objects/0/components/0/fields/targets/1: expected {\"ref\": "
+            "\"objectId\"} or null"},
         ErrorCase{"unknown_layer", R"({"version":1,"objects":[{"layer":"Lava"}]})",
                   "broken.json: /objects/0/layer: unknown layer \"Lava\""},
-        ErrorCase{"number_beyond_json", R"({"version":1,"objects":[{"transform":{"scale":1e400}}]})",
+        ErrorCase{"number_beyond_json",
+                  R"({"version":1,"objects":[{"transform":{"scale":1e400}}]})",
                   "broken.json: /: not valid JSON (a number out of range)"},
         ErrorCase{"number_beyond_float",
                   R"({"version":1,"objects":[{"transform":{"position":[1e39,0,0]}}]})",
                   "broken.json: /objects/0/transform/position: expected [x, y, z]"},
-        ErrorCase{"int_beyond_field",
-                  R"({"version":1,"objects":[{"components":[{"type":"Recorder","fields":{"value":4294967296}}]}]})",
-                  "broken.json: /objects/0/components/0/fields/value: expected a whole number that fits the field"},
+        ErrorCase{
+            "int_beyond_field",
+            R"({"version":1,"objects":[{"components":[{"type":"Recorder","fields":{"value":4294967296}}]}]})",
+            "broken.json: /objects/0/components/0/fields/value: expected a whole number that fits "
+            "the field"},
         ErrorCase{"child_error_path",
                   R"({"version":1,"objects":[{"children":[{},{"active":"yes"}]}]})",
                   "broken.json: /objects/0/children/1/active: expected true or false"}),
@@ -101,7 +110,8 @@ TEST(Scenes, LoadReplacesTheSceneWhileAKeptObjectSurvives) {
     EXPECT_NE(platform::findByName("Kept"), nullptr);
     w.seconds(1);
     // The kept object's call still runs; the unloaded one's was dropped.
-    EXPECT_EQ(probes::journal(), (std::vector<std::string>{"Gone:disable", "Gone:destroy", "Kept:ping"}));
+    EXPECT_EQ(probes::journal(),
+              (std::vector<std::string>{"Gone:disable", "Gone:destroy", "Kept:ping"}));
 }
 
 TEST(Scenes, RequestsTakeEffectAtFrameEndAndTheFirstWins) {
@@ -162,7 +172,10 @@ TEST(Scenes, OverridesApplyBeforeHooks) {
     TestWorld w;
     w.world().scenes().addOverride({"Recorder", "value", "42"});
     w.world().scenes().addOverride({"Recorder", "label", "word"});
-    ASSERT_EQ(w.load(R"({"version":1,"objects":[{"id":"r","components":[{"type":"Recorder","fields":{"value":1}}]}]})"), "");
+    ASSERT_EQ(
+        w.load(
+            R"({"version":1,"objects":[{"id":"r","components":[{"type":"Recorder","fields":{"value":1}}]}]})"),
+        "");
     auto* r = w.byId("r")->getComponent<Recorder>();
     EXPECT_EQ(r->value, 42);
     EXPECT_EQ(r->label, "word");

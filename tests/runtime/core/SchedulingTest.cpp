@@ -1,8 +1,8 @@
 // Delayed calls, timed routines and the fixed physics step.
 #include <gtest/gtest.h>
 
-#include "runtime/core/Probes.h"
 #include "platform/Routine.h"
+#include "runtime/core/Probes.h"
 #include "runtime/core/Scheduler.h"
 #include "support/TestWorld.h"
 
@@ -13,7 +13,7 @@ namespace {
 
 class Timed : public platform::Behaviour {
     SL_TYPE(Timed)
-public:
+  public:
     std::vector<std::string> log;
     int fired = 0;
     void fire() {
@@ -49,7 +49,9 @@ public:
     int ticks = 0;
     int physicsTicks = 0;
 };
-void Timed::describe(platform::TypeBuilder& t) { t.op("fire", &Timed::fire).op("other", &Timed::other); }
+void Timed::describe(platform::TypeBuilder& t) {
+    t.op("fire", &Timed::fire).op("other", &Timed::other);
+}
 SL_REGISTER(Timed)
 
 struct Fixture {
@@ -206,8 +208,7 @@ INSTANTIATE_TEST_SUITE_P(Clock, PhysicsSteps,
                                            StepCase{1 / 60.f, 0, 60, 0},   // paused
                                            StepCase{1 / 60.f, 2, 30, 50},  // double speed
                                            StepCase{1 / 60.f, 0.5f, 60, 25},
-                                           StepCase{0.02f, 1, 10, 10},
-                                           StepCase{0.05f, 1, 4, 10},
+                                           StepCase{0.02f, 1, 10, 10}, StepCase{0.05f, 1, 4, 10},
                                            // a 2 s hitch feeds at most 1/3 s of physics
                                            StepCase{2.0f, 1, 1, 16}));
 

@@ -1,7 +1,7 @@
 // Loader errors of input-action definitions and the interaction strings.
-#include <algorithm>
-
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "runtime/input/Actions.h"
 
@@ -24,8 +24,9 @@ TEST_P(ActionsLoader, NamesFilePointerAndExpectation) {
     EXPECT_EQ(err2, err);
 }
 
-#define MAP(actions, bindings) \
-    "{\"version\":1,\"maps\":[{\"name\":\"P\",\"actions\":[" actions "],\"bindings\":[" bindings "]}]}"
+#define MAP(actions, bindings)                                                                   \
+    "{\"version\":1,\"maps\":[{\"name\":\"P\",\"actions\":[" actions "],\"bindings\":[" bindings \
+    "]}]}"
 #define ACT(name) "{\"name\":\"" name "\",\"type\":\"Button\"}"
 
 INSTANTIATE_TEST_SUITE_P(
@@ -38,11 +39,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadAsset{"{\"version\":1,\"maps\":[3]}", "bad.json: /maps/0: an action map object"},
         BadAsset{"{\"version\":1,\"maps\":[{\"actions\":[]}]}",
                  "bad.json: /maps/0/name: a string (required)"},
-        BadAsset{"{\"version\":1,\"maps\":[{\"name\":\"P\",\"actions\":[]},{\"name\":\"p\",\"actions\":[]}]}",
+        BadAsset{"{\"version\":1,\"maps\":[{\"name\":\"P\",\"actions\":[]},{\"name\":\"p\","
+                 "\"actions\":[]}]}",
                  "bad.json: /maps/1/name: a name no other map has"},
         BadAsset{"{\"version\":1,\"maps\":[{\"name\":\"P\"}]}",
                  "bad.json: /maps/0/actions: an array of actions"},
-        BadAsset{MAP("{\"name\":\"\"}", ""), "bad.json: /maps/0/actions/0/name: a non-empty string"},
+        BadAsset{MAP("{\"name\":\"\"}", ""),
+                 "bad.json: /maps/0/actions/0/name: a non-empty string"},
         BadAsset{MAP("{\"name\":7}", ""), "bad.json: /maps/0/actions/0/name: a string"},
         BadAsset{MAP("{\"name\":\"a\",\"type\":\"Stick\"}", ""),
                  "bad.json: /maps/0/actions/0/type: \"Button\", \"Value\" or \"PassThrough\""},
@@ -65,27 +68,35 @@ INSTANTIATE_TEST_SUITE_P(
                  "<Mouse>/leftButton or <Touchscreen>/primaryTouch/press"},
         BadAsset{MAP(ACT("a"), "{\"path\":\"1DAxis\",\"action\":\"a\",\"isComposite\":true}"),
                  "bad.json: /maps/0/bindings/0/path: the composite \"2DVector\""},
-        BadAsset{MAP(ACT("a"), "{\"name\":\"left\",\"path\":\"<Keyboard>/a\",\"action\":\"a\","
-                               "\"isPartOfComposite\":true}"),
-                 "bad.json: /maps/0/bindings/0/isPartOfComposite: a part right after its composite"},
-        BadAsset{MAP(ACT("a"), "{\"path\":\"2DVector\",\"action\":\"a\",\"isComposite\":true},"
-                               "{\"name\":\"sideways\",\"path\":\"<Keyboard>/a\",\"action\":\"a\","
-                               "\"isPartOfComposite\":true}"),
-                 "bad.json: /maps/0/bindings/1/name: a part of a 2D vector: up, down, left or right"},
+        BadAsset{
+            MAP(ACT("a"),
+                "{\"name\":\"left\",\"path\":\"<Keyboard>/a\",\"action\":\"a\","
+                "\"isPartOfComposite\":true}"),
+            "bad.json: /maps/0/bindings/0/isPartOfComposite: a part right after its composite"},
+        BadAsset{
+            MAP(ACT("a"),
+                "{\"path\":\"2DVector\",\"action\":\"a\",\"isComposite\":true},"
+                "{\"name\":\"sideways\",\"path\":\"<Keyboard>/a\",\"action\":\"a\","
+                "\"isPartOfComposite\":true}"),
+            "bad.json: /maps/0/bindings/1/name: a part of a 2D vector: up, down, left or right"},
         BadAsset{MAP(ACT("a") "," ACT("b"),
                      "{\"path\":\"2DVector\",\"action\":\"a\",\"isComposite\":true},"
-                     "{\"name\":\"up\",\"path\":\"<Keyboard>/w\",\"action\":\"b\",\"isPartOfComposite\":true}"),
+                     "{\"name\":\"up\",\"path\":\"<Keyboard>/"
+                     "w\",\"action\":\"b\",\"isPartOfComposite\":true}"),
                  "bad.json: /maps/0/bindings/1/action: the action of its composite"},
-        BadAsset{MAP(ACT("a"), "{\"path\":\"2DVector\",\"action\":\"a\",\"isComposite\":true},"
-                               "{\"name\":\"up\",\"path\":\"<Keyboard>/w\",\"action\":\"a\","
-                               "\"isPartOfComposite\":true,\"interactions\":\"Tap\"}"),
+        BadAsset{MAP(ACT("a"),
+                     "{\"path\":\"2DVector\",\"action\":\"a\",\"isComposite\":true},"
+                     "{\"name\":\"up\",\"path\":\"<Keyboard>/w\",\"action\":\"a\","
+                     "\"isPartOfComposite\":true,\"interactions\":\"Tap\"}"),
                  "bad.json: /maps/0/bindings/1/interactions: none on a part (put them on its "
                  "composite)"},
-        BadAsset{MAP(ACT("a"), "{\"path\":\"<Keyboard>/a\",\"action\":\"a\",\"interactions\":"
-                               "\"Hold(duration=-1)\"}"),
+        BadAsset{MAP(ACT("a"),
+                     "{\"path\":\"<Keyboard>/a\",\"action\":\"a\",\"interactions\":"
+                     "\"Hold(duration=-1)\"}"),
                  "bad.json: /maps/0/bindings/0/interactions: a non-negative number for duration"},
-        BadAsset{MAP(ACT("a"), "{\"path\":\"<Keyboard>/a\",\"action\":\"a\",\"interactions\":"
-                               "\"Press(behavior=3)\"}"),
+        BadAsset{MAP(ACT("a"),
+                     "{\"path\":\"<Keyboard>/a\",\"action\":\"a\",\"interactions\":"
+                     "\"Press(behavior=3)\"}"),
                  "bad.json: /maps/0/bindings/0/interactions: a behavior of 0 (press), 1 (release) "
                  "or 2 (both)"},
         BadAsset{MAP(ACT("a"), "{\"path\":\"<Keyboard>/a\",\"action\":\"a\",\"groups\":[]}"),
@@ -97,7 +108,8 @@ TEST(ActionsLoader, ReportsSyntaxErrorsAsValues) {
     EXPECT_FALSE(runtime::parseActionsDef("{\"version\":1,", "cut.json", def, &err));
     EXPECT_EQ(err.rfind("cut.json: /: valid JSON (", 0), 0u) << err;
     // A number too large for any type is refused the same way, not thrown out of the loader.
-    EXPECT_FALSE(runtime::parseActionsDef("{\"version\":1" + std::string(400, '8') + "}", "big.json", def, &err));
+    EXPECT_FALSE(runtime::parseActionsDef("{\"version\":1" + std::string(400, '8') + "}",
+                                          "big.json", def, &err));
     EXPECT_EQ(err.rfind("big.json: /: valid JSON (", 0), 0u) << err;
     EXPECT_EQ(runtime::loadInputActions("/nonexistent/actions.json", &err), nullptr);
     EXPECT_EQ(err, "/nonexistent/actions.json: /: a readable file");
@@ -105,11 +117,12 @@ TEST(ActionsLoader, ReportsSyntaxErrorsAsValues) {
 
 TEST(ActionsLoader, ReadsThePlayerAssetAsWritten) {
     std::string err;
-    const runtime::ActionAsset* a =
-        runtime::loadInputActions(std::string(SIDELANE_ASSETS_DIR) + "/input/PlayerInputs.json", &err);
+    const runtime::ActionAsset* a = runtime::loadInputActions(
+        std::string(SIDELANE_ASSETS_DIR) + "/input/PlayerInputs.json", &err);
     ASSERT_NE(a, nullptr) << err;
     // Loaded once: the same instance for every look-up.
-    EXPECT_EQ(a, runtime::loadInputActions(std::string(SIDELANE_ASSETS_DIR) + "/input/PlayerInputs.json", &err));
+    EXPECT_EQ(a, runtime::loadInputActions(
+                     std::string(SIDELANE_ASSETS_DIR) + "/input/PlayerInputs.json", &err));
     const runtime::ActionsDef& d = a->definition();
     EXPECT_EQ(d.name, "Player Inputs");
     ASSERT_EQ(d.maps.size(), 1u);
@@ -159,16 +172,19 @@ INSTANTIATE_TEST_SUITE_P(
     Strings, Interactions,
     ::testing::Values(
         InteractionCase{"", true, {}}, InteractionCase{"  ", true, {}},
-        InteractionCase{"Tap", true, {{K::Tap, 0, -1, -1}}},  // 0.2 s
+        InteractionCase{"Tap", true, {{K::Tap, 0, -1, -1}}},    // 0.2 s
         InteractionCase{"Hold", true, {{K::Hold, 0, -1, -1}}},  // 0.4 s
         InteractionCase{"Hold(duration=0.1)", true, {{K::Hold, 0, 0.1f, -1}}},
         InteractionCase{"Press(behavior=1)", true, {{K::Press, 1, -1, -1}}},
         InteractionCase{"Press(pressPoint=0.8, behavior=2)", true, {{K::Press, 2, -1, 0.8f}}},
-        InteractionCase{"Tap(duration=0.3);Hold", true, {{K::Tap, 0, 0.3f, -1}, {K::Hold, 0, -1, -1}}},
+        InteractionCase{
+            "Tap(duration=0.3);Hold", true, {{K::Tap, 0, 0.3f, -1}, {K::Hold, 0, -1, -1}}},
         InteractionCase{"Tap,Press", true, {{K::Tap, 0, -1, -1}, {K::Press, 0, -1, -1}}},
         InteractionCase{"Tap,", false, {}}, InteractionCase{"Hold(duration=0.1", false, {}},
-        InteractionCase{"Hold(duration)", false, {}}, InteractionCase{"Hold(duration=x)", false, {}},
-        InteractionCase{"Tap(behavior=1)", false, {}}, InteractionCase{"Press(duration=1)", false, {}},
+        InteractionCase{"Hold(duration)", false, {}},
+        InteractionCase{"Hold(duration=x)", false, {}},
+        InteractionCase{"Tap(behavior=1)", false, {}},
+        InteractionCase{"Press(duration=1)", false, {}},
         InteractionCase{"Press(pressPoint=0)", false, {}}, InteractionCase{"Hold((x))", false, {}},
         InteractionCase{"Hold)", false, {}}, InteractionCase{"SlowTap", false, {}}));
 

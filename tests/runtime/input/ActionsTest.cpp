@@ -77,8 +77,10 @@ TEST_P(PullClick, HoldsForPullAndReleasesForPulloff) {
     r.record();
     auto set = [&](bool down) {
         std::string_view ctl = c.control;
-        if (ctl == "mouse") r.dev.queueMouseButton(platform::kMouseLeft, down);
-        else r.dev.queueKey(ctl == "leftCtrl" ? Key::LeftCtrl : Key::RightCtrl, down);
+        if (ctl == "mouse")
+            r.dev.queueMouseButton(platform::kMouseLeft, down);
+        else
+            r.dev.queueKey(ctl == "leftCtrl" ? Key::LeftCtrl : Key::RightCtrl, down);
     };
     set(true);
     r.step();
@@ -99,12 +101,12 @@ TEST_P(PullClick, HoldsForPullAndReleasesForPulloff) {
 }
 
 // 0.1 s is six frames: a click of exactly 0.1 s pulls.
-INSTANTIATE_TEST_SUITE_P(
-    Clicks, PullClick,
-    ::testing::Values(PullCase{"mouse", 3, 0}, PullCase{"mouse", 5, 0}, PullCase{"mouse", 6, 6},
-                      PullCase{"mouse", 30, 6}, PullCase{"leftCtrl", 2, 0},
-                      PullCase{"leftCtrl", 20, 6}, PullCase{"rightCtrl", 4, 0},
-                      PullCase{"rightCtrl", 8, 6}));
+INSTANTIATE_TEST_SUITE_P(Clicks, PullClick,
+                         ::testing::Values(PullCase{"mouse", 3, 0}, PullCase{"mouse", 5, 0},
+                                           PullCase{"mouse", 6, 6}, PullCase{"mouse", 30, 6},
+                                           PullCase{"leftCtrl", 2, 0}, PullCase{"leftCtrl", 20, 6},
+                                           PullCase{"rightCtrl", 4, 0},
+                                           PullCase{"rightCtrl", 8, 6}));
 
 struct MoveCase {
     std::vector<Key> held;
@@ -177,9 +179,9 @@ TEST(Interact, DownAndUpInOneFramePerformsAndCancels) {
     r.dev.queueKey(Key::E, true);
     r.dev.queueKey(Key::E, false);
     r.step();
-    EXPECT_EQ(r.only("interact"), (std::vector<std::string>{
-                                      "interact started @1", "interact performed @1",
-                                      "interact canceled @1"}));
+    EXPECT_EQ(r.only("interact"),
+              (std::vector<std::string>{"interact started @1", "interact performed @1",
+                                        "interact canceled @1"}));
     EXPECT_TRUE(r.action("interact").triggered());
 }
 
@@ -331,8 +333,11 @@ TEST(Context, CarriesValueInteractionAndTimes) {
     Rig r;
     r.asset->enable();
     std::vector<platform::InputActionContext> seen;
-    r.action("Pull").performed().subscribe([&](const platform::InputActionContext& c) { seen.push_back(c); });
-    r.action("movement").performed().subscribe([&](const platform::InputActionContext& c) { seen.push_back(c); });
+    r.action("Pull").performed().subscribe(
+        [&](const platform::InputActionContext& c) { seen.push_back(c); });
+    r.action("movement").performed().subscribe([&](const platform::InputActionContext& c) {
+        seen.push_back(c);
+    });
     r.dev.queueKey(Key::A, true);
     r.dev.queueMouseButton(platform::kMouseLeft, true);
     r.step();

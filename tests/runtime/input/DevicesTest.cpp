@@ -1,8 +1,8 @@
 // Device edge cases: each case queues events frame by frame and then checks what the game
 // reads through platform::Input.
-#include <functional>
-
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "platform/Input.h"
 #include "runtime/input/Devices.h"
@@ -21,7 +21,9 @@ struct DeviceCase {
     std::function<void()> check;
 };
 
-void PrintTo(const DeviceCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DeviceCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Devices : public ::testing::TestWithParam<DeviceCase> {};
 
@@ -46,14 +48,21 @@ auto touch(int id, TouchPhase p, Vec2 pos) {
 
 const DeviceCase kCases[] = {
     {"DownAndUpInOneFrame",
-     {[](auto& d) { d.queueKey(Key::Space, true); d.queueKey(Key::Space, false); }},
+     {[](auto& d) {
+         d.queueKey(Key::Space, true);
+         d.queueKey(Key::Space, false);
+     }},
      [] {
          EXPECT_TRUE(Input::getKeyDown(Key::Space));
          EXPECT_TRUE(Input::getKeyUp(Key::Space));
          EXPECT_FALSE(Input::getKey(Key::Space));
      }},
     {"UpAndDownAgainInOneFrame",
-     {key(Key::C, true), [](auto& d) { d.queueKey(Key::C, false); d.queueKey(Key::C, true); }},
+     {key(Key::C, true),
+      [](auto& d) {
+          d.queueKey(Key::C, false);
+          d.queueKey(Key::C, true);
+      }},
      [] {
          EXPECT_TRUE(Input::getKeyDown(Key::C));
          EXPECT_TRUE(Input::getKeyUp(Key::C));
@@ -77,9 +86,15 @@ const DeviceCase kCases[] = {
      {key(Key::Tab, false)},
      [] { EXPECT_FALSE(Input::getKeyUp(Key::Tab)); }},
     {"MouseButtonsAndPosition",
-     {[](auto& d) { d.queueMouseMove({10, 20}); d.queueMouseButton(platform::kMouseLeft, true); },
-      [](auto& d) { d.queueMouseMove({15, 5}); d.queueMouseButton(platform::kMouseRight, true);
-                    d.queueMouseButton(platform::kMouseLeft, false); }},
+     {[](auto& d) {
+          d.queueMouseMove({10, 20});
+          d.queueMouseButton(platform::kMouseLeft, true);
+      },
+      [](auto& d) {
+          d.queueMouseMove({15, 5});
+          d.queueMouseButton(platform::kMouseRight, true);
+          d.queueMouseButton(platform::kMouseLeft, false);
+      }},
      [] {
          EXPECT_EQ(Input::mousePosition(), Vec2(15, 5));
          EXPECT_EQ(runtime::inputDevices().mouseDelta(), Vec2(5, -15));
@@ -109,7 +124,10 @@ const DeviceCase kCases[] = {
      {touch(1, TouchPhase::Began, {0, 0}), touch(1, TouchPhase::Canceled, {0, 0}), none},
      [] { EXPECT_EQ(Input::touchCount(), 0); }},
     {"TapWithinOneFrameShowsBeganThenEnded",
-     {[](auto& d) { d.queueTouch(0, TouchPhase::Began, {1, 1}); d.queueTouch(0, TouchPhase::Ended, {2, 2}); }},
+     {[](auto& d) {
+         d.queueTouch(0, TouchPhase::Began, {1, 1});
+         d.queueTouch(0, TouchPhase::Ended, {2, 2});
+     }},
      [] {
          ASSERT_EQ(Input::touchCount(), 1);
          EXPECT_EQ(Input::getTouch(0).phase, TouchPhase::Began);
@@ -122,7 +140,10 @@ const DeviceCase kCases[] = {
      }},
     {"MovesInOneFrameAddUp",
      {touch(2, TouchPhase::Began, {0, 0}),
-      [](auto& d) { d.queueTouch(2, TouchPhase::Moved, {3, 0}); d.queueTouch(2, TouchPhase::Moved, {3, 4}); }},
+      [](auto& d) {
+          d.queueTouch(2, TouchPhase::Moved, {3, 0});
+          d.queueTouch(2, TouchPhase::Moved, {3, 4});
+      }},
      [] {
          EXPECT_EQ(Input::getTouch(0).phase, TouchPhase::Moved);
          EXPECT_EQ(Input::getTouch(0).deltaPosition, Vec2(3, 4));

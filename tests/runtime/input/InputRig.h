@@ -2,11 +2,11 @@
 // every phase callback of an asset's actions.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "platform/Input.h"
 #include "runtime/input/Actions.h"
@@ -14,15 +14,22 @@
 
 namespace inputtest {
 
-inline std::string assetPath() { return std::string(SIDELANE_ASSETS_DIR) + "/input/PlayerInputs.json"; }
+inline std::string assetPath() {
+    return std::string(SIDELANE_ASSETS_DIR) + "/input/PlayerInputs.json";
+}
 
 inline const char* phaseName(platform::ActionPhase p) {
     switch (p) {
-        case platform::ActionPhase::Started: return "started";
-        case platform::ActionPhase::Performed: return "performed";
-        case platform::ActionPhase::Canceled: return "canceled";
-        case platform::ActionPhase::Waiting: return "waiting";
-        case platform::ActionPhase::Disabled: return "disabled";
+        case platform::ActionPhase::Started:
+            return "started";
+        case platform::ActionPhase::Performed:
+            return "performed";
+        case platform::ActionPhase::Canceled:
+            return "canceled";
+        case platform::ActionPhase::Waiting:
+            return "waiting";
+        case platform::ActionPhase::Disabled:
+            return "disabled";
     }
     return "?";
 }

@@ -21,7 +21,9 @@ struct PhaseCase {
     std::function<void(Rig&)> before = nullptr;  // runs before the asset is enabled
 };
 
-void PrintTo(const PhaseCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PhaseCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 std::string assetJson(const PhaseCase& c) {
     return std::string(R"({"version": 1, "maps": [{"name": "M", "actions": [)") + c.action +
@@ -61,61 +63,93 @@ Queue move(float x, float y) {
 #define KEY(path, inter) R"({"action": "a", "path": ")" path R"(", "interactions": ")" inter R"("})"
 
 const PhaseCase kCases[] = {
-    {"PressAndRelease", BTN(""), KEY("<Keyboard>/q", "Press(behavior=2)"),
+    {"PressAndRelease",
+     BTN(""),
+     KEY("<Keyboard>/q", "Press(behavior=2)"),
      {{1, key(Key::Q, true)}, {3, key(Key::Q, false)}},
      {"a started @1", "a performed @1", "a performed @3"}},
-    {"ReleaseOnly", BTN(""), KEY("<Keyboard>/q", "Press(behavior=1)"),
+    {"ReleaseOnly",
+     BTN(""),
+     KEY("<Keyboard>/q", "Press(behavior=1)"),
      {{1, key(Key::Q, true)}, {3, key(Key::Q, false)}},
      {"a started @1", "a performed @3"}},
-    {"HoldWithTheDefaultDuration", BTN("Hold"), KEY("<Keyboard>/q", ""),
+    {"HoldWithTheDefaultDuration",
+     BTN("Hold"),
+     KEY("<Keyboard>/q", ""),
      {{1, key(Key::Q, true)}, {30, key(Key::Q, false)}},
      {"a started @1", "a performed @25", "a canceled @30"}},  // 24 frames = 0.4 s
-    {"BindingInteractionOverridesTheAction", BTN("Hold"), KEY("<Keyboard>/q", "Tap(duration=0.5)"),
+    {"BindingInteractionOverridesTheAction",
+     BTN("Hold"),
+     KEY("<Keyboard>/q", "Tap(duration=0.5)"),
      {{1, key(Key::Q, true)}, {21, key(Key::Q, false)}},
      {"a started @1", "a performed @21"}},
-    {"TapThenHoldOnOneBindingQuickRelease", BTN(""), KEY("<Keyboard>/q", "Tap,Hold"),
+    {"TapThenHoldOnOneBindingQuickRelease",
+     BTN(""),
+     KEY("<Keyboard>/q", "Tap,Hold"),
      {{1, key(Key::Q, true)}, {5, key(Key::Q, false)}},
      {"a started @1", "a performed @5"}},
     // The tap gives up at 0.2 s and the hold carries on without a break.
-    {"TapThenHoldOnOneBindingLongPress", BTN(""), KEY("<Keyboard>/q", "Tap,Hold"),
+    {"TapThenHoldOnOneBindingLongPress",
+     BTN(""),
+     KEY("<Keyboard>/q", "Tap,Hold"),
      {{1, key(Key::Q, true)}, {40, key(Key::Q, false)}},
      {"a started @1", "a performed @25", "a canceled @40"}},
-    {"TwoKeysOneButtonReleasesOnlyWithTheLast", BTN(""),
+    {"TwoKeysOneButtonReleasesOnlyWithTheLast",
+     BTN(""),
      KEY("<Keyboard>/q", "") "," KEY("<Keyboard>/e", ""),
-     {{1, key(Key::Q, true)}, {2, key(Key::E, true)}, {3, key(Key::Q, false)}, {5, key(Key::E, false)}},
+     {{1, key(Key::Q, true)},
+      {2, key(Key::E, true)},
+      {3, key(Key::Q, false)},
+      {5, key(Key::E, false)}},
      {"a started @1", "a performed @1", "a canceled @5"}},
     {"ValueFollowsACompositeUntilItRests",
      R"({"name": "a", "type": "Value"})",
      R"({"action": "a", "path": "2DVector", "isComposite": true},
         {"action": "a", "name": "up", "path": "<Keyboard>/w", "isPartOfComposite": true},
         {"action": "a", "name": "right", "path": "<Keyboard>/d", "isPartOfComposite": true})",
-     {{1, key(Key::D, true)}, {2, key(Key::W, true)}, {3, key(Key::D, false)},
+     {{1, key(Key::D, true)},
+      {2, key(Key::W, true)},
+      {3, key(Key::D, false)},
       {4, [](auto& d) { d.queueKey(Key::W, false); }}},
      {"a started @1", "a performed @1", "a performed @2", "a performed @3", "a canceled @4"}},
-    {"PassThroughReportsEveryChange", R"({"name": "a", "type": "PassThrough"})",
+    {"PassThroughReportsEveryChange",
+     R"({"name": "a", "type": "PassThrough"})",
      KEY("<Mouse>/position", ""),
      {{1, move(1, 2)}, {2, move(1, 2)}, {3, move(5, 2)}},
      {"a performed @1", "a performed @3"}},
     {"InitialStateCheckSeesAKeyAlreadyHeld",
-     R"({"name": "a", "type": "Button", "initialStateCheck": true})", KEY("<Keyboard>/q", ""),
+     R"({"name": "a", "type": "Button", "initialStateCheck": true})",
+     KEY("<Keyboard>/q", ""),
      {{2, key(Key::Q, false)}},
      {"a started @1", "a performed @1", "a canceled @2"},
      [](Rig& r) {
          r.dev.queueKey(Key::Q, true);
          r.dev.applyQueued();
      }},
-    {"WithoutTheCheckAHeldKeyWaitsForTheNextPress", BTN(""), KEY("<Keyboard>/q", ""),
+    {"WithoutTheCheckAHeldKeyWaitsForTheNextPress",
+     BTN(""),
+     KEY("<Keyboard>/q", ""),
      {{2, key(Key::Q, false)}, {3, key(Key::Q, true)}},
      {"a started @3", "a performed @3"},
      [](Rig& r) {
          r.dev.queueKey(Key::Q, true);
          r.dev.applyQueued();
      }},
-    {"PrimaryTouchPressesLikeAButton", BTN(""), KEY("<Touchscreen>/primaryTouch/press", ""),
-     {{1, [](auto& d) { d.queueTouch(3, platform::TouchPhase::Began, {5, 5}); }},
-      {2, [](auto& d) { d.queueTouch(3, platform::TouchPhase::Ended, {5, 5}); }}},
+    {"PrimaryTouchPressesLikeAButton",
+     BTN(""),
+     KEY("<Touchscreen>/primaryTouch/press", ""),
+     {{1,
+       [](auto& d) {
+           d.queueTouch(3, platform::TouchPhase::Began, {5, 5});
+       }},
+      {2,
+       [](auto& d) {
+           d.queueTouch(3, platform::TouchPhase::Ended, {5, 5});
+       }}},
      {"a started @1", "a performed @1", "a canceled @2"}},
-    {"HoldOfZeroPerformsOnPress", BTN(""), KEY("<Mouse>/rightButton", "Hold(duration=0)"),
+    {"HoldOfZeroPerformsOnPress",
+     BTN(""),
+     KEY("<Mouse>/rightButton", "Hold(duration=0)"),
      {{1, [](auto& d) { d.queueMouseButton(platform::kMouseRight, true); }},
       {2, [](auto& d) { d.queueMouseButton(platform::kMouseRight, false); }}},
      {"a started @1", "a performed @1", "a canceled @2"}},

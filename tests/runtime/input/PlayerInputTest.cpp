@@ -16,10 +16,12 @@ using platform::Vec2;
 // Stands in for the player's behaviours: records the forwarded operations.
 class InputRecorder : public platform::Behaviour {
     SL_TYPE(InputRecorder)
-public:
+  public:
     std::vector<std::string> calls;
     bool disableInputOnJump = false;
-    void note(const char* what) { calls.push_back(std::string(what) + "@" + std::to_string(platform::Time::frameCount())); }
+    void note(const char* what) {
+        calls.push_back(std::string(what) + "@" + std::to_string(platform::Time::frameCount()));
+    }
     void jump() {
         note("jump");
         if (disableInputOnJump) getComponent<platform::PlayerInput>()->setEnabled(false);
@@ -41,7 +43,7 @@ SL_REGISTER(InputRecorder)
 // An interactive piece that polls "interact" in an asset reference of its own.
 class InteractPoll : public platform::Behaviour {
     SL_TYPE(InteractPoll)
-public:
+  public:
     platform::Asset<platform::InputActionAsset> inputs;
     int presses = 0;
     void onFrame() override {
@@ -49,7 +51,9 @@ public:
         if (a && a->triggered()) ++presses;
     }
 };
-void InteractPoll::describe(platform::TypeBuilder& t) { t.field("inputs", &InteractPoll::inputs); }
+void InteractPoll::describe(platform::TypeBuilder& t) {
+    t.field("inputs", &InteractPoll::inputs);
+}
 SL_REGISTER(InteractPoll)
 
 const char* kForwards = R"([
@@ -64,7 +68,8 @@ std::string playerScene(int players = 1) {
     std::string objects;
     for (int i = 0; i < players; ++i) {
         if (i) objects += ",";
-        objects += R"({"id": "player)" + std::to_string(i) + R"(", "name": "Player)" + std::to_string(i) +
+        objects += R"({"id": "player)" + std::to_string(i) + R"(", "name": "Player)" +
+                   std::to_string(i) +
                    R"(", "components": [
           {"type": "PlayerInput", "fields": {"actions": "input/PlayerInputs.json", "forwards": )" +
                    kForwards + R"(}},
@@ -183,7 +188,8 @@ TEST(PlayerInput, FirstComponentSharesTheLoadedAssetLaterOnesGetCopies) {
     ASSERT_NE(s.input, nullptr);
     auto* second = s.tw.byId("player1")->getComponent<runtime::PlayerInput>();
     std::string err;
-    const auto* loaded = runtime::Assets::load<platform::InputActionAsset>("input/PlayerInputs.json", err);
+    const auto* loaded =
+        runtime::Assets::load<platform::InputActionAsset>("input/PlayerInputs.json", err);
     ASSERT_NE(loaded, nullptr) << err;
     EXPECT_EQ(s.input->actions(), loaded);
     EXPECT_NE(second->actions(), loaded);
@@ -213,7 +219,8 @@ TEST(PlayerInput, FirstComponentSharesTheLoadedAssetLaterOnesGetCopies) {
 
 TEST(PlayerInput, DestroyedComponentReleasesTheSharedAsset) {
     std::string err;
-    const auto* loaded = runtime::Assets::load<platform::InputActionAsset>("input/PlayerInputs.json", err);
+    const auto* loaded =
+        runtime::Assets::load<platform::InputActionAsset>("input/PlayerInputs.json", err);
     ASSERT_NE(loaded, nullptr) << err;
     {
         Scene s;
@@ -284,7 +291,8 @@ TEST(InputSystem, PlaysAScriptIntoTheDevicesAtTheFramesItNames) {
         const int frame = platform::Time::frameCount() - 1;
         if (platform::Input::getKeyDown(Key::F9)) down.push_back(frame);
         if (platform::Input::getKeyUp(Key::F9)) up.push_back(frame);
-        if (platform::Input::touchCount() && platform::Input::getTouch(0).phase == platform::TouchPhase::Began)
+        if (platform::Input::touchCount() &&
+            platform::Input::getTouch(0).phase == platform::TouchPhase::Began)
             touched.push_back(frame);
     }
     EXPECT_EQ(down, std::vector<int>{3});

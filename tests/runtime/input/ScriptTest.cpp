@@ -47,13 +47,16 @@ INSTANTIATE_TEST_SUITE_P(
                   "run.json: /events/0/frame: a frame number (a whole number, 0 or more)"},
         BadScript{EV("{\"t\":\"soon\",\"key\":\"a\",\"down\":true}"),
                   "run.json: /events/0/t: seconds (a number, 0 or more)"},
-        BadScript{EV("{\"frame\":1,\"key\":\"a\",\"down\":true},{\"frame\":2,\"key\":\"shiftt\",\"down\":true}"),
+        BadScript{EV("{\"frame\":1,\"key\":\"a\",\"down\":true},{\"frame\":2,\"key\":\"shiftt\","
+                     "\"down\":true}"),
                   "run.json: /events/1/key: a key name such as \"a\", \"space\" or \"leftArrow\""},
         BadScript{EV("{\"frame\":1,\"key\":\"a\"}"), "run.json: /events/0/down: true or false"},
         BadScript{EV("{\"frame\":1,\"kind\":\"wiggle\"}"),
-                  "run.json: /events/0/kind: an event kind: key, mouse, mouseMove, touch, drag, ui or call"},
-        BadScript{EV("{\"frame\":1}"),
-                  "run.json: /events/0: an event kind: key, mouse, mouseMove, touch, drag, ui or call"},
+                  "run.json: /events/0/kind: an event kind: key, mouse, mouseMove, touch, drag, ui "
+                  "or call"},
+        BadScript{
+            EV("{\"frame\":1}"),
+            "run.json: /events/0: an event kind: key, mouse, mouseMove, touch, drag, ui or call"},
         BadScript{EV("{\"frame\":1,\"kind\":\"mouse\",\"button\":4,\"down\":true}"),
                   "run.json: /events/0/button: 0, 1, 2, \"left\", \"right\" or \"middle\""},
         BadScript{EV("{\"frame\":1,\"kind\":\"mouse\",\"down\":true,\"pos\":[1]}"),
@@ -68,7 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "run.json: /events/0/seconds: a duration in seconds (0 to 3600)"},
         BadScript{EV("{\"frame\":1,\"kind\":\"drag\",\"pos\":[0,0],\"seconds\":1}"),
                   "run.json: /events/0/to: a position [x, y] in pixels"},
-        BadScript{EV("{\"frame\":1,\"kind\":\"drag\",\"mouse\":true,\"finger\":1,\"pos\":[0,0],\"to\":[1,1],\"seconds\":1}"),
+        BadScript{EV("{\"frame\":1,\"kind\":\"drag\",\"mouse\":true,\"finger\":1,\"pos\":[0,0],"
+                     "\"to\":[1,1],\"seconds\":1}"),
                   "run.json: /events/0/finger: no finger on a mouse drag"},
         BadScript{EV("{\"frame\":1,\"kind\":\"ui\",\"path\":\"Canvas/Slider\"}"),
                   "run.json: /events/0: a \"value\" or \"click\": true"},
@@ -84,7 +88,8 @@ TEST(ScriptLoader, RefusesBrokenJsonAndHugeNumbers) {
     std::string err;
     EXPECT_FALSE(InputScript::parse("{\"version\":1,\"events\":[", "cut.json", s, &err));
     EXPECT_EQ(err.rfind("cut.json: /: valid JSON (", 0), 0u) << err;
-    EXPECT_FALSE(InputScript::parse(EV("{\"frame\":" + std::string(400, '8') + "}"), "big.json", s, &err));
+    EXPECT_FALSE(
+        InputScript::parse(EV("{\"frame\":" + std::string(400, '8') + "}"), "big.json", s, &err));
     EXPECT_EQ(err.rfind("big.json: /: valid JSON (", 0), 0u) << err;
     EXPECT_FALSE(InputScript::load("/nonexistent/run.json", s, &err));
     EXPECT_EQ(err, "/nonexistent/run.json: /: a readable file");
@@ -140,7 +145,8 @@ struct Player {
     ~Player() { runtime::inputDevices().reset(); }
     void step() {
         player->step(frame, frame * kStep, runtime::inputDevices(), [&](const ScriptEvent& e) {
-            handed.push_back(e.path + (e.op.empty() ? "" : "." + e.op) + "@" + std::to_string(frame));
+            handed.push_back(e.path + (e.op.empty() ? "" : "." + e.op) + "@" +
+                             std::to_string(frame));
         });
         runtime::inputDevices().applyQueued();
         ++frame;
@@ -148,17 +154,20 @@ struct Player {
 };
 
 TEST(ScriptPlayer, KeysAndTouchesReachTheDevicesInTheFrameTheyName) {
-    Player p(EV("{\"frame\":2,\"key\":\"w\",\"down\":true},"
-                "{\"frame\":4,\"key\":\"w\",\"down\":false},"
-                "{\"frame\":3,\"id\":1,\"phase\":\"began\",\"pos\":[100,200]},"
-                "{\"t\":0.1,\"id\":1,\"phase\":\"ended\",\"pos\":[100,260]}"));
+    Player p(
+        EV("{\"frame\":2,\"key\":\"w\",\"down\":true},"
+           "{\"frame\":4,\"key\":\"w\",\"down\":false},"
+           "{\"frame\":3,\"id\":1,\"phase\":\"began\",\"pos\":[100,200]},"
+           "{\"t\":0.1,\"id\":1,\"phase\":\"ended\",\"pos\":[100,260]}"));
     std::vector<int> downs, ups, began, ended;
     for (int f = 0; f < 10; ++f) {
         p.step();
         if (Input::getKeyDown(Key::W)) downs.push_back(f);
         if (Input::getKeyUp(Key::W)) ups.push_back(f);
-        if (Input::touchCount() && Input::getTouch(0).phase == TouchPhase::Began) began.push_back(f);
-        if (Input::touchCount() && Input::getTouch(0).phase == TouchPhase::Ended) ended.push_back(f);
+        if (Input::touchCount() && Input::getTouch(0).phase == TouchPhase::Began)
+            began.push_back(f);
+        if (Input::touchCount() && Input::getTouch(0).phase == TouchPhase::Ended)
+            ended.push_back(f);
     }
     EXPECT_EQ(downs, std::vector<int>{2});
     EXPECT_EQ(ups, std::vector<int>{4});
@@ -172,7 +181,8 @@ TEST(ScriptPlayer, FingerDragMovesEveryFrameAndEndsAtItsTarget) {
     std::vector<std::pair<TouchPhase, Vec2>> seen;
     for (int f = 0; f < 7; ++f) {
         p.step();
-        if (Input::touchCount()) seen.emplace_back(Input::getTouch(0).phase, Input::getTouch(0).position);
+        if (Input::touchCount())
+            seen.emplace_back(Input::getTouch(0).phase, Input::getTouch(0).position);
     }
     // 0.05 s is three frames: began, two moves, then the end at the target.
     ASSERT_EQ(seen.size(), 4u);
@@ -206,13 +216,15 @@ TEST(ScriptPlayer, MouseDragPressesMovesAndReleases) {
 }
 
 TEST(ScriptPlayer, HandsUiAndCallEventsToTheDriverInOrder) {
-    Player p(EV("{\"frame\":1,\"path\":\"Player\",\"op\":\"jump\"},"
-                "{\"frame\":1,\"path\":\"Canvas/Start\",\"click\":true},"
-                "{\"frame\":0,\"path\":\"Canvas/Volume\",\"value\":1}"));
+    Player p(
+        EV("{\"frame\":1,\"path\":\"Player\",\"op\":\"jump\"},"
+           "{\"frame\":1,\"path\":\"Canvas/Start\",\"click\":true},"
+           "{\"frame\":0,\"path\":\"Canvas/Volume\",\"value\":1}"));
     p.step();
     p.step();
     p.step();
-    EXPECT_EQ(p.handed, (std::vector<std::string>{"Canvas/Volume@0", "Player.jump@1", "Canvas/Start@1"}));
+    EXPECT_EQ(p.handed,
+              (std::vector<std::string>{"Canvas/Volume@0", "Player.jump@1", "Canvas/Start@1"}));
 }
 
 TEST(ScriptPlayer, LateStartStillPlaysPastEvents) {
@@ -236,22 +248,23 @@ std::string snapshot() {
     for (int b = 0; b < 3; ++b) s += Input::getMouseButton(b) ? "1" : "0";
     for (int i = 0; i < Input::touchCount(); ++i) {
         const platform::Touch t = Input::getTouch(i);
-        s += " t" + std::to_string(t.fingerId) + ":" + std::to_string(static_cast<int>(t.phase)) + "@" +
-             std::to_string(t.position.x) + "," + std::to_string(t.position.y);
+        s += " t" + std::to_string(t.fingerId) + ":" + std::to_string(static_cast<int>(t.phase)) +
+             "@" + std::to_string(t.position.x) + "," + std::to_string(t.position.y);
     }
     return s;
 }
 
 TEST(InputRecorder, RecordedScriptPlaysBackTheSameFrames) {
-    const char* original = EV(
-        "{\"frame\":1,\"key\":\"d\",\"down\":true},"
-        "{\"frame\":2,\"key\":\"space\",\"down\":true},{\"frame\":2,\"key\":\"space\",\"down\":false},"
-        "{\"frame\":3,\"kind\":\"mouse\",\"button\":\"right\",\"down\":true,\"pos\":[5,6]},"
-        "{\"frame\":4,\"id\":3,\"phase\":\"began\",\"pos\":[10,10]},"
-        "{\"frame\":4,\"id\":3,\"phase\":\"ended\",\"pos\":[12,10]},"
-        "{\"frame\":5,\"finger\":1,\"pos\":[0,0],\"to\":[90,0],\"seconds\":0.1},"
-        "{\"frame\":6,\"mouse\":true,\"pos\":[1,1],\"to\":[31,1],\"seconds\":0.05},"
-        "{\"t\":0.2,\"key\":\"f12\",\"down\":true},{\"frame\":14,\"key\":\"d\",\"down\":false}");
+    const char* original =
+        EV("{\"frame\":1,\"key\":\"d\",\"down\":true},"
+           "{\"frame\":2,\"key\":\"space\",\"down\":true},{\"frame\":2,\"key\":\"space\",\"down\":"
+           "false},"
+           "{\"frame\":3,\"kind\":\"mouse\",\"button\":\"right\",\"down\":true,\"pos\":[5,6]},"
+           "{\"frame\":4,\"id\":3,\"phase\":\"began\",\"pos\":[10,10]},"
+           "{\"frame\":4,\"id\":3,\"phase\":\"ended\",\"pos\":[12,10]},"
+           "{\"frame\":5,\"finger\":1,\"pos\":[0,0],\"to\":[90,0],\"seconds\":0.1},"
+           "{\"frame\":6,\"mouse\":true,\"pos\":[1,1],\"to\":[31,1],\"seconds\":0.05},"
+           "{\"t\":0.2,\"key\":\"f12\",\"down\":true},{\"frame\":14,\"key\":\"d\",\"down\":false}");
     std::vector<std::string> first, second;
     std::string recorded;
     {
@@ -276,7 +289,8 @@ TEST(InputRecorder, RecordedScriptPlaysBackTheSameFrames) {
 TEST(InputRecorder, SaveReportsAnUnwritablePath) {
     runtime::InputDevices devices;
     runtime::InputRecorder rec(devices, nullptr);
-    EXPECT_EQ(rec.save("/nonexistent/dir/rec.json"), "/nonexistent/dir/rec.json: cannot write the recorded input");
+    EXPECT_EQ(rec.save("/nonexistent/dir/rec.json"),
+              "/nonexistent/dir/rec.json: cannot write the recorded input");
 }
 
 }  // namespace

@@ -1,11 +1,10 @@
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "platform/Localization.h"
 #include "runtime/localization/StringTables.h"
@@ -31,7 +30,7 @@ StringTables makeTables() {
 }
 
 class LocalizationTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         runtime::localization::install(makeTables());
         ASSERT_TRUE(Localization::setSelectedLocale("en"));
@@ -103,7 +102,8 @@ TEST(StringTablesLoader, ReportsWhereAndWhatWasExpected) {
         {R"({"version":1,"table":"T","entries":{}})", "/table: a table name not loaded before"},
         {R"({"version":1,"table":"X","entries":[]})", "/entries: an object of entries"},
         {R"({"version":1,"table":"X","entries":{"k":"text"}})", "/entries/k: an object of texts"},
-        {R"({"version":1,"table":"X","entries":{"a/b":{"de":"x"}}})", "/entries/a~1b/de: a listed locale code"},
+        {R"({"version":1,"table":"X","entries":{"a/b":{"de":"x"}}})",
+         "/entries/a~1b/de: a listed locale code"},
         {R"({"version":1,"table":"X","entries":{"k":{"en":3}}})", "/entries/k/en: a text"},
     };
     for (const Case& c : tableCases) {

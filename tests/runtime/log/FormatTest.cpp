@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <climits>
+#include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
@@ -33,7 +33,8 @@ void runTable(const std::vector<Case>& cases) {
 TEST(Format, Placeholders) {
     const std::string owned = "owned";
     runTable({
-        {"CheckpointManager: Registered checkpoint {0} at {1}", {3, Vec3(1, 2, 3)},
+        {"CheckpointManager: Registered checkpoint {0} at {1}",
+         {3, Vec3(1, 2, 3)},
          "CheckpointManager: Registered checkpoint 3 at (1.00, 2.00, 3.00)"},
         {"{1} {0} {1}", {"a", "b"}, "b a b"},
         {"{0}{0}", {7}, "77"},

@@ -31,10 +31,9 @@ TEST(Vector, NormalizeGivesUnitOrZeroAtTheThreshold) {
         Vec3 expected;
     };
     const Case cases[] = {
-        {{3, 0, 4}, {0.6f, 0, 0.8f}},
-        {{0, -2, 0}, {0, -1, 0}},
-        {{1e-5f, 0, 0}, {0, 0, 0}},      // exactly the threshold: no direction
-        {{0, 0, 1.1e-5f}, {0, 0, 1}},    // just above it
+        {{3, 0, 4}, {0.6f, 0, 0.8f}}, {{0, -2, 0}, {0, -1, 0}},
+        {{1e-5f, 0, 0}, {0, 0, 0}},    // exactly the threshold: no direction
+        {{0, 0, 1.1e-5f}, {0, 0, 1}},  // just above it
         {{0, 0, 0}, {0, 0, 0}},
     };
     for (const auto& c : cases) {
@@ -57,7 +56,7 @@ TEST(Vector, AngleProjectAndMoveTowards) {
 
     expectVec(Vec3::moveTowards({0, 0, 0}, {10, 0, 0}, 3), {3, 0, 0});
     expectVec(Vec3::moveTowards({0, 0, 0}, {1, 0, 0}, 3), {1, 0, 0});  // no overshoot
-    expectVec(Vec3::lerp({0, 0, 0}, {10, 0, 0}, 1.5f), {10, 0, 0});   // clamped
+    expectVec(Vec3::lerp({0, 0, 0}, {10, 0, 0}, 1.5f), {10, 0, 0});    // clamped
     expectVec(Vec3::lerpUnclamped({0, 0, 0}, {10, 0, 0}, 1.5f), {15, 0, 0});
 }
 
@@ -188,8 +187,8 @@ TEST(Scalar, AngleHelpers) {
         float current, target, delta;
     };
     const Case cases[] = {
-        {0, 90, 90}, {350, 10, 20}, {10, 350, -20}, {0, 180, 180}, {720, 45, 45}, {-90, 90, 180},
-        {0, -190, 170},
+        {0, 90, 90},   {350, 10, 20},  {10, 350, -20}, {0, 180, 180},
+        {720, 45, 45}, {-90, 90, 180}, {0, -190, 170},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.current << "->" << c.target);
@@ -277,7 +276,10 @@ TEST(Hash, Fnv1aStableValues) {
         std::uint32_t hash;
     };
     constexpr Case cases[] = {
-        {"", 2166136261u}, {"a", 3826002220u}, {"foobar", 3214735720u}, {"Speed", 174817312u},
+        {"", 2166136261u},
+        {"a", 3826002220u},
+        {"foobar", 3214735720u},
+        {"Speed", 174817312u},
     };
     for (const auto& c : cases) EXPECT_EQ(platform::hashName(c.text), c.hash) << c.text;
     static_assert(platform::hashName("a") == 3826002220u, "folds at compile time");

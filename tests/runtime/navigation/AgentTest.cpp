@@ -18,7 +18,7 @@ using platform::Vec3;
 constexpr float kDt = 1.0f / 60;
 
 class AgentTest : public ::testing::Test {
-protected:
+  protected:
     testing_support::TestWorld tw;
 
     // A 20 x 20 floor with its top at y = 0.

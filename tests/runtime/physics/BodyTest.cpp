@@ -25,7 +25,10 @@ TEST_F(BodyTest, ForceModesChangeVelocityAsDocumented) {
         {"impulse divides by mass", ForceMode::Impulse, {2, 0, 0}, {1, 0, 0}},
         {"velocity change ignores mass", ForceMode::VelocityChange, {0, 2, 0}, {0, 2, 0}},
         {"force acts over the step", ForceMode::Force, {0, 0, 120}, {0, 0, 1}},
-        {"acceleration acts over the step, mass aside", ForceMode::Acceleration, {60, 0, 0}, {1, 0, 0}},
+        {"acceleration acts over the step, mass aside",
+         ForceMode::Acceleration,
+         {60, 0, 0},
+         {1, 0, 0}},
     };
     for (const ForceCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -35,7 +38,8 @@ TEST_F(BodyTest, ForceModesChangeVelocityAsDocumented) {
         steps();
         rb->addForce(c.amount, c.mode);
         steps();
-        EXPECT_LT(Vec3::distance(rb->velocity(), c.velocity), 1e-4f) << rb->velocity().x << " " << rb->velocity().y;
+        EXPECT_LT(Vec3::distance(rb->velocity(), c.velocity), 1e-4f)
+            << rb->velocity().x << " " << rb->velocity().y;
         platform::destroy(go);
     }
 }
@@ -246,7 +250,8 @@ TEST(PhysicsScene, SceneFieldsAndInstantiatedCopies) {
     EXPECT_NEAR(b.extents.x, 1.0f, 1e-3f);
 
     // A copy carries the registered fields and simulates on its own.
-    GameObject* copy = platform::instantiate(*tw.byId("stone"), {5, 2, 0}, platform::Quat::identity());
+    GameObject* copy =
+        platform::instantiate(*tw.byId("stone"), {5, 2, 0}, platform::Quat::identity());
     auto* copyBody = copy->getComponent<Rigidbody>();
     EXPECT_EQ(copyBody->mass, 3.0f);
     copyBody->constraints = 0;

@@ -9,7 +9,7 @@ using platform::Physics;
 using platform::Vec3;
 
 class TriggerTest : public PhysicsFixture {
-public:
+  public:
     GameObject* zone = nullptr;
     GameObject* mover = nullptr;
     PhysProbe* zoneProbe = nullptr;
@@ -126,7 +126,7 @@ TEST_F(TriggerTest, CharacterMoverSetsOffTriggers) {
 // Switches off whatever enters its trigger.
 class Switcher : public platform::Behaviour {
     SL_TYPE(Switcher)
-public:
+  public:
     void onTriggerEnter(platform::Collider& other) override { other.setEnabled(false); }
 };
 void Switcher::describe(platform::TypeBuilder&) {}
@@ -160,7 +160,7 @@ TEST_F(TriggerTest, PairEndedByAHandlerIsNotDeliveredFurther) {
 }
 
 class CollisionTest : public PhysicsFixture {
-protected:
+  protected:
     GameObject* wall = nullptr;
     GameObject* ball = nullptr;
     PhysProbe* wallProbe = nullptr;

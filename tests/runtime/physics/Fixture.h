@@ -15,12 +15,18 @@ namespace physics_test {
 // Records the trigger and collision hooks it receives as "kind:otherObject".
 class PhysProbe : public platform::Behaviour {
     SL_TYPE(PhysProbe)
-public:
+  public:
     std::vector<std::string> events;
     std::vector<platform::Collision> collisions;
-    void onTriggerEnter(platform::Collider& o) override { events.push_back("enter:" + o.gameObject().name()); }
-    void onTriggerStay(platform::Collider& o) override { events.push_back("stay:" + o.gameObject().name()); }
-    void onTriggerExit(platform::Collider& o) override { events.push_back("exit:" + o.gameObject().name()); }
+    void onTriggerEnter(platform::Collider& o) override {
+        events.push_back("enter:" + o.gameObject().name());
+    }
+    void onTriggerStay(platform::Collider& o) override {
+        events.push_back("stay:" + o.gameObject().name());
+    }
+    void onTriggerExit(platform::Collider& o) override {
+        events.push_back("exit:" + o.gameObject().name());
+    }
     void onCollisionEnter(const platform::Collision& c) override {
         events.push_back("hit:" + c.gameObject->name());
         collisions.push_back(c);
@@ -33,7 +39,7 @@ public:
 };
 
 class PhysicsFixture : public ::testing::Test {
-protected:
+  protected:
     static constexpr float kStep = 1.0f / 60.0f;
     testing_support::TestWorld tw;
 
@@ -46,15 +52,16 @@ protected:
         return go;
     }
     // A box of `size` centred at `pos`; static unless a body is added.
-    platform::GameObject* box(std::string_view name, platform::Vec3 pos, platform::Vec3 size, int layer = 0,
-                              bool trigger = false) {
+    platform::GameObject* box(std::string_view name, platform::Vec3 pos, platform::Vec3 size,
+                              int layer = 0, bool trigger = false) {
         platform::GameObject* go = object(name, pos, layer);
         auto* c = tw.add<platform::BoxCollider>(go);
         c->size = size;
         c->isTrigger = trigger;
         return go;
     }
-    platform::Rigidbody* body(platform::GameObject* go, bool kinematic = false, bool gravity = true) {
+    platform::Rigidbody* body(platform::GameObject* go, bool kinematic = false,
+                              bool gravity = true) {
         auto* rb = tw.add<platform::Rigidbody>(go);
         rb->isKinematic = kinematic;
         rb->useGravity = gravity;

@@ -13,7 +13,7 @@ using platform::Physics;
 using platform::Vec3;
 
 class MoverTest : public PhysicsFixture {
-protected:
+  protected:
     GameObject* player = nullptr;
     CharacterMover* mover = nullptr;
 
@@ -79,36 +79,36 @@ TEST_F(MoverTest, StepsBelowTheOffsetAreClimbedOthersBlock) {
     // Big moves and the small ones of a walk at 50 steps a second: the edge of the step must
     // not pass for a steep slope under the capsule's rounded foot.
     for (float move : {0.1f, 0.056f, 0.02f})
-    for (const StepCase& c : cases) {
-        SCOPED_TRACE(std::string(c.name) + ", moves of " + std::to_string(move));
-        testing_support::TestWorld fresh;  // each case in its own world
-        fresh.world().clock().fixedDeltaTime = kStep;
-        GameObject* ground = fresh.object("ground");
-        ground->transform().setPosition({0, -0.5f, 0});
-        fresh.add<platform::BoxCollider>(ground)->size = {40, 1, 10};
-        GameObject* step = fresh.object("step");
-        step->transform().setPosition({3, c.stepHeight * 0.5f, 0});
-        fresh.add<platform::BoxCollider>(step)->size = {4, c.stepHeight, 10};  // face at x = 1
-        GameObject* p = fresh.object("player");
-        auto* m = fresh.add<CharacterMover>(p);
-        m->center = {0, 1, 0};
-        m->stepOffset = 0.3f;
-        fresh.frame(kStep);
-        for (int i = 0; i < static_cast<int>(2.5f / move); ++i) {
-            m->move({move, 0, 0});
+        for (const StepCase& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", moves of " + std::to_string(move));
+            testing_support::TestWorld fresh;  // each case in its own world
+            fresh.world().clock().fixedDeltaTime = kStep;
+            GameObject* ground = fresh.object("ground");
+            ground->transform().setPosition({0, -0.5f, 0});
+            fresh.add<platform::BoxCollider>(ground)->size = {40, 1, 10};
+            GameObject* step = fresh.object("step");
+            step->transform().setPosition({3, c.stepHeight * 0.5f, 0});
+            fresh.add<platform::BoxCollider>(step)->size = {4, c.stepHeight, 10};  // face at x = 1
+            GameObject* p = fresh.object("player");
+            auto* m = fresh.add<CharacterMover>(p);
+            m->center = {0, 1, 0};
+            m->stepOffset = 0.3f;
             fresh.frame(kStep);
+            for (int i = 0; i < static_cast<int>(2.5f / move); ++i) {
+                m->move({move, 0, 0});
+                fresh.frame(kStep);
+            }
+            Vec3 at = p->transform().position();
+            if (c.climbs) {
+                EXPECT_GT(at.x, 2.3f);
+                EXPECT_NEAR(at.y, c.stepHeight, 2 * m->skinWidth);
+                EXPECT_TRUE(m->isGrounded());
+            } else {
+                EXPECT_LT(at.x, 1.0f);
+                EXPECT_GT(at.x, 0.3f);
+                EXPECT_NEAR(at.y, 0.0f, 2 * m->skinWidth);
+            }
         }
-        Vec3 at = p->transform().position();
-        if (c.climbs) {
-            EXPECT_GT(at.x, 2.3f);
-            EXPECT_NEAR(at.y, c.stepHeight, 2 * m->skinWidth);
-            EXPECT_TRUE(m->isGrounded());
-        } else {
-            EXPECT_LT(at.x, 1.0f);
-            EXPECT_GT(at.x, 0.3f);
-            EXPECT_NEAR(at.y, 0.0f, 2 * m->skinWidth);
-        }
-    }
 }
 
 TEST_F(MoverTest, WalkingOffAnEdgeLosesGround) {
@@ -146,7 +146,8 @@ TEST_F(MoverTest, SlopesWithinTheLimitAreWalkedUpSteeperOnesAreNot) {
         float a = degrees * platform::kDeg2Rad;
         // Rotated about z so its top face rises towards +x, its low edge at x = 1, y = 0.
         r->transform().setRotation(platform::Quat::euler(0, 0, degrees));
-        r->transform().setPosition({1 + 4 * std::cos(a) - 0.1f * std::sin(a), 4 * std::sin(a) + 0.1f * std::cos(a) - 0.1f, z});
+        r->transform().setPosition({1 + 4 * std::cos(a) - 0.1f * std::sin(a),
+                                    4 * std::sin(a) + 0.1f * std::cos(a) - 0.1f, z});
     };
     ramp("gentle", 30, 0);
     GameObject* steepFloor = box("floor2", {0, -0.5f, 20}, {20, 1, 10});

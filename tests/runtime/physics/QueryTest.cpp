@@ -14,7 +14,7 @@ using platform::Vec3;
 constexpr float kInf = Physics::kInfinity;
 
 class RaycastTest : public PhysicsFixture {
-protected:
+  protected:
     void SetUp() override {
         // Along +x from the origin: an "Ignore Raycast" box at 5, a trigger at 10, a box on
         // layer 8 at 20, and one very far away on layer 9.
@@ -39,14 +39,50 @@ TEST_F(RaycastTest, MasksLengthsAndTriggers) {
     const LayerMask all = LayerMask::all();
     const LayerMask def = Physics::kDefaultRaycastLayers;
     const RayCase cases[] = {
-        {"default mask passes the Ignore Raycast layer and triggers", {0, 0, 0}, {1, 0, 0}, kInf, def, "wall", 19.5f},
-        {"a full mask sees the Ignore Raycast layer", {0, 0, 0}, {1, 0, 0}, kInf, all, "ignored", 4.5f},
-        {"triggers are never hit, whatever the mask", {8, 0, 0}, {1, 0, 0}, kInf, all, "wall", 11.5f},
+        {"default mask passes the Ignore Raycast layer and triggers",
+         {0, 0, 0},
+         {1, 0, 0},
+         kInf,
+         def,
+         "wall",
+         19.5f},
+        {"a full mask sees the Ignore Raycast layer",
+         {0, 0, 0},
+         {1, 0, 0},
+         kInf,
+         all,
+         "ignored",
+         4.5f},
+        {"triggers are never hit, whatever the mask",
+         {8, 0, 0},
+         {1, 0, 0},
+         kInf,
+         all,
+         "wall",
+         11.5f},
         {"a finite length short of the wall misses", {0, 0, 0}, {1, 0, 0}, 19.0f, def, nullptr, 0},
-        {"a finite length just past the face hits", {0, 0, 0}, {1, 0, 0}, 19.6f, def, "wall", 19.5f},
-        {"a mask without the wall's layer misses", {0, 0, 0}, {1, 0, 0}, kInf, LayerMask(~(1u << 8) & ~4u), nullptr, 0},
+        {"a finite length just past the face hits",
+         {0, 0, 0},
+         {1, 0, 0},
+         19.6f,
+         def,
+         "wall",
+         19.5f},
+        {"a mask without the wall's layer misses",
+         {0, 0, 0},
+         {1, 0, 0},
+         kInf,
+         LayerMask(~(1u << 8) & ~4u),
+         nullptr,
+         0},
         {"an unbounded ray reaches far away", {0, 0, 0}, {0, 0, 1}, kInf, def, "far", 4999.0f},
-        {"direction need not be unit length", {0, 0, 0}, {0, 0, 7}, kInf, LayerMask(1u << 9), "far", 4999.0f},
+        {"direction need not be unit length",
+         {0, 0, 0},
+         {0, 0, 7},
+         kInf,
+         LayerMask(1u << 9),
+         "far",
+         4999.0f},
         {"a ray pointing away misses", {0, 0, 0}, {-1, 0, 0}, kInf, all, nullptr, 0},
         {"a zero direction misses", {0, 0, 0}, {0, 0, 0}, kInf, all, nullptr, 0},
     };

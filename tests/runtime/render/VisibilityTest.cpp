@@ -16,7 +16,7 @@ using platform::MeshRenderer;
 using platform::Vec3;
 
 class Visibility : public ::testing::Test {
-protected:
+  protected:
     testing_support::TestWorld tw;
     Camera* cam = nullptr;
 

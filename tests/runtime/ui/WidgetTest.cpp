@@ -1,10 +1,10 @@
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include "platform/UI.h"
 #include "runtime/core/World.h"
@@ -17,7 +17,7 @@ using namespace platform;
 // Receives widget bindings and records what reached it.
 class UiProbe : public Behaviour {
     SL_TYPE(UiProbe)
-public:
+  public:
     std::vector<std::string> calls;
     void onFloat(float v) { calls.push_back("float " + std::to_string(v)); }
     void onInt(int v) { calls.push_back("int " + std::to_string(v)); }
@@ -35,7 +35,7 @@ void UiProbe::describe(TypeBuilder& t) {
 SL_REGISTER(UiProbe)
 
 class UiTest : public ::testing::Test {
-protected:
+  protected:
     runtime::World world;
 
     template <class T>
@@ -77,10 +77,10 @@ TEST_F(UiTest, SliderClampsRoundsAndNotifiesOnlyOnChange) {
         {0, 1, false, 1, 2, 1, false},           // clamps onto the value it already has
         {0, 9, true, 0, 6.5f, 6, true},          // halves round to even
         {0, 9, true, 0, 7.5f, 8, true},
-        {0, 9, true, 6, 6.4f, 6, false},         // rounds onto the same whole number
+        {0, 9, true, 6, 6.4f, 6, false},  // rounds onto the same whole number
         {0, 9, true, 0, 8.6f, 9, true},
-        {0, 80, false, 35, nan, 35, false},      // NaN is ignored
-        {10, 0, false, 5, 20, 10, true},         // a reversed range still bounds it
+        {0, 80, false, 35, nan, 35, false},  // NaN is ignored
+        {10, 0, false, 5, 20, 10, true},     // a reversed range still bounds it
     };
     for (const Case& c : cases) {
         auto* s = make<Slider>("Slider");
@@ -170,7 +170,7 @@ TEST_F(UiTest, DropdownOptionsAndValue) {
 
 TEST_F(UiTest, BindingsPassTheValueOrTheirOwnArgumentAndRunBeforeCodeHandlers) {
     auto* b = make<Button>("Button");
-    b->clickBindings = {bind("onNone"), bind("onInt", "3"), bind("onText", "hello"),
+    b->clickBindings = {bind("onNone"),         bind("onInt", "3"),  bind("onText", "hello"),
                         bind("onFloat", "2.5"), bind("onInt", "x3"), bind("missingOp")};
     UiBinding gone;  // a target that was destroyed
     GameObject* doomed = object("Doomed");
@@ -311,7 +311,7 @@ TEST_F(UiTest, ScreenRectIsPlacedInsideTheParentWidget) {
 
 // ---------------------------------------------------------------------------------------
 class ScriptedUiTest : public UiTest {
-protected:
+  protected:
     void SetUp() override {
         GameObject* canvas = object("Canvas");
         // A first "Panel" without the widgets: look-up must carry on to the second.
@@ -337,8 +337,8 @@ protected:
 };
 
 TEST_F(ScriptedUiTest, SetsAndClicksWidgetsByPath) {
-    using runtime::ui::ScriptInput;
     using runtime::ui::applyScriptEvent;
+    using runtime::ui::ScriptInput;
     struct Case {
         const char* path;
         ScriptInput input;
@@ -354,11 +354,15 @@ TEST_F(ScriptedUiTest, SetsAndClicksWidgetsByPath) {
         {"Panel/Volume", ScriptInput::ofNumber(1), "ui: no object at"},  // not a root
         {"Canvas//Volume", ScriptInput::ofNumber(1), "ui: no object at"},
         {"", ScriptInput::click(), "ui: no object at"},
-        {"Canvas/Panel/Volume", ScriptInput::ofText("loud"), "ui: 'Canvas/Panel/Volume' has no text"},
+        {"Canvas/Panel/Volume", ScriptInput::ofText("loud"),
+         "ui: 'Canvas/Panel/Volume' has no text"},
         {"Canvas/Panel/Title", ScriptInput::click(), "ui: 'Canvas/Panel/Title' has no button"},
-        {"Canvas/Panel/Language", ScriptInput::ofNumber(0.5), "ui: dropdown 'Canvas/Panel/Language' takes a whole"},
-        {"Canvas/Panel/Language", ScriptInput::ofNumber(2), "ui: dropdown 'Canvas/Panel/Language' has no option 2"},
-        {"Canvas/Panel/Language", ScriptInput::ofText("French"), "ui: dropdown 'Canvas/Panel/Language' has no option 'French'"},
+        {"Canvas/Panel/Language", ScriptInput::ofNumber(0.5),
+         "ui: dropdown 'Canvas/Panel/Language' takes a whole"},
+        {"Canvas/Panel/Language", ScriptInput::ofNumber(2),
+         "ui: dropdown 'Canvas/Panel/Language' has no option 2"},
+        {"Canvas/Panel/Language", ScriptInput::ofText("French"),
+         "ui: dropdown 'Canvas/Panel/Language' has no option 'French'"},
         {"Canvas/Panel/Hidden", ScriptInput::click(), "ui: 'Canvas/Panel/Hidden' is hidden"},
         {"Canvas/Panel/Volume", ScriptInput::ofNumber(std::nan("")), "ui: the value for"},
     };
