@@ -52,7 +52,7 @@ void BM_RunPastClimbables(benchmark::State& state) {
 
     GameObject* player = tw.object("Player");
     player->setTag("Player");
-    auto* rb = tw.add<platform::Rigidbody>(player);
+    auto* rb = tw.add<platform::RigidBody>(player);
     rb->useGravity = false;
     rb->constraints = platform::kFreezeAll;
     auto* hit = tw.add<platform::BoxCollider>(player);

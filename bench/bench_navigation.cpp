@@ -46,7 +46,7 @@ void buildLevel(runtime::World& w) {
 struct Level {
     runtime::World world;
     runtime::NavigationSystem* nav = nullptr;
-    std::vector<platform::NavMeshAgent*> agents;
+    std::vector<platform::NavigationAgent*> agents;
     std::vector<int> heading;
     Level() {
         buildLevel(world);
@@ -55,7 +55,7 @@ struct Level {
         for (int i = 0; i < kAgents; ++i) {
             platform::GameObject* go = world.createObject("Agent", nullptr);
             go->transform().setPosition({20.0f + i * 36.0f, 0, (i % 3 - 1) * 3.0f});
-            auto* a = static_cast<platform::NavMeshAgent*>(go->addComponent("NavMeshAgent"));
+            auto* a = static_cast<platform::NavigationAgent*>(go->addComponent("NavigationAgent"));
             a->speed = 7;
             agents.push_back(a);
             heading.push_back(i % 2);

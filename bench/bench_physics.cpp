@@ -78,8 +78,8 @@ constexpr float kStep = 1.0f / 60.0f;
 struct Level {
     testing_support::TestWorld tw;
     platform::CharacterMover* mover = nullptr;
-    std::vector<platform::Rigidbody*> bodies;
-    std::vector<platform::NavMeshAgent*> agents;
+    std::vector<platform::RigidBody*> bodies;
+    std::vector<platform::NavigationAgent*> agents;
     float dir = 1;
 
     Level() {
@@ -99,7 +99,7 @@ struct Level {
             go->transform().setPosition(
                 {static_cast<float>(i) * 6.0f - 90.0f, 0.5f + (i % 3), 2.0f});
             tw.add<platform::BoxCollider>(go)->size = {0.8f, 0.8f, 0.8f};
-            bodies.push_back(tw.add<platform::Rigidbody>(go));
+            bodies.push_back(tw.add<platform::RigidBody>(go));
         }
         for (int i = 0; i < 20; ++i) {
             GameObject* go = tw.object("trigger");
@@ -117,7 +117,7 @@ struct Level {
         for (int i = 0; i < 10; ++i) {
             GameObject* go = tw.object("agent");
             go->transform().setPosition({static_cast<float>(i) * 18.0f - 90.0f, 0, -2.5f});
-            auto* a = tw.add<platform::NavMeshAgent>(go);
+            auto* a = tw.add<platform::NavigationAgent>(go);
             a->speed = 3.5f;
             agents.push_back(a);
         }
@@ -142,7 +142,7 @@ struct Level {
 
 void tw_add_bullet(Level& level, GameObject* b) {
     level.tw.add<platform::SphereCollider>(b)->radius = 0.05f;
-    auto* rb = level.tw.add<platform::Rigidbody>(b);
+    auto* rb = level.tw.add<platform::RigidBody>(b);
     rb->mass = 0.05f;
     rb->useGravity = false;
 }
@@ -196,7 +196,7 @@ void BM_PooledBulletReuse(benchmark::State& state) {
         b->setActive(false);
         b->transform().setPosition({level.mover->transform().position().x, 1.0f, -2});
         b->setActive(true);
-        b->getComponent<platform::Rigidbody>()->addForce({0, 0, 0.5f},
+        b->getComponent<platform::RigidBody>()->addForce({0, 0, 0.5f},
                                                          platform::ForceMode::Impulse);
         level.step(false);
         ++n;

@@ -85,8 +85,8 @@ struct Navigation {
 
 // An agent walking its object on the mesh. Paths are computed at once by setDestination; a
 // request made before the mesh exists waits (pathPending) until it is built.
-class NavMeshAgent : public Behaviour {
-    SL_TYPE(NavMeshAgent)
+class NavigationAgent : public Behaviour {
+    SL_TYPE(NavigationAgent)
   public:
     float speed = 3.5f;           // top speed, m/s
     float acceleration = 8.0f;    // m/s^2, speeding up and braking

@@ -25,7 +25,7 @@ class PhysicsSystem;
 
 namespace platform {
 
-class Rigidbody;
+class RigidBody;
 
 // Base of every collider. Enabled and active, it takes part in the simulation; its layer is
 // its object's. It belongs to the nearest enabled rigid body on its object or a parent, if
@@ -35,7 +35,7 @@ class Collider : public Behaviour {
     static constexpr std::string_view kTypeName = "Collider";
     bool isTrigger = false;
 
-    Rigidbody* attachedRigidbody() const;
+    RigidBody* attachedRigidBody() const;
     Bounds bounds() const;
     int layer() const { return gameObject().layer(); }
 
@@ -146,8 +146,8 @@ class MeshCollider : public Collider {
 
 enum class ForceMode : int { Force, Acceleration, Impulse, VelocityChange };
 
-// Axis freezes of a rigid body, combined in `Rigidbody::constraints`.
-enum RigidbodyConstraints : int {
+// Axis freezes of a rigid body, combined in `RigidBody::constraints`.
+enum RigidBodyConstraints : int {
     kFreezeNone = 0,
     kFreezePositionX = 1,
     kFreezePositionY = 2,
@@ -163,15 +163,15 @@ enum RigidbodyConstraints : int {
 // A simulated body. Dynamic bodies move under forces and write their pose to the transform
 // after each step; kinematic ones follow their transform (or movePosition) and push what
 // they meet. Its colliders are those on its object and below that have no nearer body.
-class Rigidbody : public Behaviour {
-    SL_TYPE(Rigidbody)
+class RigidBody : public Behaviour {
+    SL_TYPE(RigidBody)
   public:
     float mass = 1.0f;
     float drag = 0.0f;
     float angularDrag = 0.05f;
     bool useGravity = true;
     bool isKinematic = false;
-    int constraints = kFreezeNone;  // RigidbodyConstraints bits
+    int constraints = kFreezeNone;  // RigidBodyConstraints bits
 
     Vec3 velocity() const;
     void setVelocity(Vec3 v);
@@ -211,7 +211,7 @@ class Rigidbody : public Behaviour {
 class FixedJoint : public Behaviour {
     SL_TYPE(FixedJoint)
   public:
-    Ref<Rigidbody> connectedBody;
+    Ref<RigidBody> connectedBody;
 
   protected:
     void onEnable() override;
@@ -291,7 +291,7 @@ struct ContactPoint {
 // What onCollisionEnter receives: the other side of a new contact.
 struct Collision {
     Collider* collider = nullptr;    // the other collider
-    Rigidbody* rigidbody = nullptr;  // its body, if any
+    RigidBody* rigidBody = nullptr;  // its body, if any
     GameObject* gameObject = nullptr;
     Transform* transform = nullptr;
     Vec3 relativeVelocity;  // this side's velocity minus the other's, before the step
@@ -310,7 +310,7 @@ struct RaycastHit {
     explicit operator bool() const { return bool(collider); }
     GameObject* gameObject() const { return collider ? &collider->gameObject() : nullptr; }
     Transform* transform() const { return collider ? &collider->transform() : nullptr; }
-    Rigidbody* rigidbody() const { return collider ? collider->attachedRigidbody() : nullptr; }
+    RigidBody* rigidBody() const { return collider ? collider->attachedRigidBody() : nullptr; }
 };
 
 struct Physics {

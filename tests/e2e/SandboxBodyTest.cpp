@@ -41,12 +41,12 @@ TEST(SandboxRagdoll, ADeadPlayerFallsAsBonesAndPlaysTheDeathSoundOnce) {
     EXPECT_FALSE(enabled(r, "Player", "Animator"));
     EXPECT_FALSE(enabled(r, "Player", "PlayerInput"));
     EXPECT_FALSE(enabled(r, "Player", "BoxCollider"));
-    EXPECT_EQ(fields(r, "Player", "Rigidbody")["isKinematic"], true);
+    EXPECT_EQ(fields(r, "Player", "RigidBody")["isKinematic"], true);
     const std::string bones = "Player/Armature/Hips";
     for (const std::string& bone :
          {bones, bones + "/Spine", bones + "/Spine/Head", bones + "/LeftLeg"}) {
         SCOPED_TRACE(bone);
-        EXPECT_EQ(fields(r, bone, "Rigidbody")["isKinematic"], false);
+        EXPECT_EQ(fields(r, bone, "RigidBody")["isKinematic"], false);
     }
     EXPECT_TRUE(enabled(r, bones + "/Spine/Head", "SphereCollider"));
     // The head started 1.55 above the floor; after a second and a half it lies near it.
@@ -60,7 +60,7 @@ TEST(SandboxRagdoll, AliveThePlayerKeepsItsBonesInert) {
     auto r = play({0, 0}, "", 30);
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string head = "Player/Armature/Hips/Spine/Head";
-    EXPECT_EQ(fields(r, head, "Rigidbody")["isKinematic"], true);
+    EXPECT_EQ(fields(r, head, "RigidBody")["isKinematic"], true);
     EXPECT_FALSE(enabled(r, head, "SphereCollider"));
     EXPECT_NEAR(y(r, head), 1.55f, 0.02f);
     EXPECT_TRUE(enabled(r, "Player", "Animator"));

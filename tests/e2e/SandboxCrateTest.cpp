@@ -20,7 +20,7 @@ TEST(SandboxCrate, PushedAheadThenPulledBackThenLockedAgain) {
     EXPECT_EQ(life(pushed)["isPushing"], true);
     EXPECT_NEAR(life(pushed)["playerSpeed"].get<float>(), 0.5f, 0.06f);
     EXPECT_EQ(animState(pushed), "pushing");
-    EXPECT_EQ(fields(pushed, "Crate1", "Rigidbody")["isKinematic"], false);  // held: free to move
+    EXPECT_EQ(fields(pushed, "Crate1", "RigidBody")["isKinematic"], false);  // held: free to move
     EXPECT_GT(logCount(pushed, "Real Pushing"), 10);
     EXPECT_EQ(logCount(pushed, "Real Pulling"), 0);
     // The crate stays the held distance ahead of the player.
@@ -42,7 +42,7 @@ TEST(SandboxCrate, PushedAheadThenPulledBackThenLockedAgain) {
     EXPECT_EQ(life(released)["isPulling"], false);
     EXPECT_EQ(life(released)["interactingWithObj"], false);
     EXPECT_EQ(animParam(released, "pullidle"), "False");
-    EXPECT_EQ(fields(released, "Crate1", "Rigidbody")["isKinematic"],
+    EXPECT_EQ(fields(released, "Crate1", "RigidBody")["isKinematic"],
               true);  // locked in front again
     EXPECT_NEAR(z(released, "Crate1"), z(pulled, "Crate1"), 0.05f);
     EXPECT_GE(audioCount(released, "stop", "synth"), 1);
@@ -54,7 +54,7 @@ TEST(SandboxCrate, WalkingIntoACrateWithoutGrabbingLeavesItWhereItIs) {
     EXPECT_NEAR(z(r, "Crate1"), kCrateStart, 0.01f);
     EXPECT_NEAR(z(r), kCrateStart - 0.4f - 0.32f, 0.03f);  // stopped by it
     EXPECT_EQ(life(r)["ispullable"], true);
-    EXPECT_EQ(fields(r, "Crate1", "Rigidbody")["isKinematic"], true);
+    EXPECT_EQ(fields(r, "Crate1", "RigidBody")["isKinematic"], true);
 }
 
 }  // namespace

@@ -169,7 +169,7 @@ void Life::onCreate() {
 void Life::onFirstFrame() {
     playerXposition.x = transform().position().x;
     animator = gameObject().getComponent<Animator>();
-    rb = gameObject().getComponent<Rigidbody>();
+    rb = gameObject().getComponent<RigidBody>();
     controller = gameObject().getComponent<CharacterMover>();
     joint = gameObject().getComponent<FixedJoint>();
     boxCollider = gameObject().getComponent<BoxCollider>();

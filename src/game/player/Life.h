@@ -37,7 +37,7 @@ class Life : public platform::Behaviour {
     float groundRememberTime = 0.25f;                 // 13
     platform::Ref<platform::ParticleSystem> sparkle;  // 14
     bool interactingWithObj = false;                  // 15
-    platform::Ref<platform::Rigidbody> rb;            // 16
+    platform::Ref<platform::RigidBody> rb;            // 16
     bool arwKeyPressed = false;                       // 17
     // 18. The single live player controller.
     static platform::Ref<Life> inst;

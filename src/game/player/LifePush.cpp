@@ -17,7 +17,7 @@ void Life::pull() {
         pulloff();
         return;
     }
-    Rigidbody* body = target->getComponent<Rigidbody>();
+    RigidBody* body = target->getComponent<RigidBody>();
     // A crate is held through its body; with no body (or no joint to hold it with) there is
     // nothing to grab, so the player is not left pulling thin air.
     if (ispullable && groundedPlayer && body && joint) {

@@ -22,7 +22,7 @@ void kinematicControl::onPhysicsStep() {
     }
     if (lastBox.get() != seen) {
         lastBox = seen;
-        cachedRb = seen->compareTag("box") ? seen->getComponent<Rigidbody>() : nullptr;
+        cachedRb = seen->compareTag("box") ? seen->getComponent<RigidBody>() : nullptr;
     }
     const Life* life = Life::inst.get();
     if (cachedRb && life) cachedRb->isKinematic = !life->interactingWithObj;

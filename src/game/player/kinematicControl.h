@@ -11,7 +11,7 @@ namespace game {
 class kinematicControl : public platform::Behaviour {
     SL_TYPE(kinematicControl)
   public:
-    platform::Ref<platform::Rigidbody> cachedRb;
+    platform::Ref<platform::RigidBody> cachedRb;
     platform::Ref<platform::GameObject> lastBox;
 
     void onPhysicsStep() override;

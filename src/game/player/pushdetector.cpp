@@ -49,7 +49,7 @@ void pushdetector::onFrame() {
     GameObject* seen = boxhit.gameObject();
     if (lastHitObject.get() != seen) {
         lastHitObject = seen;
-        cachedRb = seen->compareTag("box") ? seen->getComponent<Rigidbody>() : nullptr;
+        cachedRb = seen->compareTag("box") ? seen->getComponent<RigidBody>() : nullptr;
     }
 
     if (!cachedRb) {

@@ -20,7 +20,7 @@ class pushdetector : public platform::Behaviour {
     // Pushing counts only while the crate's centre is closer than this to the ray origin.
     float distThreshole{};
     // Body of the crate last seen; empty when what the ray sees is not a crate.
-    platform::Ref<platform::Rigidbody> cachedRb;
+    platform::Ref<platform::RigidBody> cachedRb;
     platform::Ref<platform::GameObject> lastHitObject;
 
     static constexpr float kRayLength = 3.0f;

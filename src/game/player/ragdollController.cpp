@@ -25,7 +25,7 @@ static const bool g_ragdollInst =
 void ragdollController::onCreate() {
     inst = this;
     // The bones: every body and collider from here down, inactive ones included.
-    std::vector<Rigidbody*> bodies;
+    std::vector<RigidBody*> bodies;
     gameObject().getComponentsInChildren(bodies, true);
     rigidbodies.assign(bodies.begin(), bodies.end());
     std::vector<Collider*> cols;
@@ -45,7 +45,7 @@ void ragdollController::SetCollidersEnabled(bool enabled) {
 }
 
 void ragdollController::SetRigidbodiesKinematic(bool kinematic) {
-    for (const Ref<Rigidbody>& rb : rigidbodies)
+    for (const Ref<RigidBody>& rb : rigidbodies)
         if (rb) rb->isKinematic = kinematic;
 }
 

@@ -16,8 +16,8 @@ class ragdollController : public platform::Behaviour {
   public:
     static platform::Ref<ragdollController> inst;
 
-    platform::Ref<platform::Rigidbody> playerRb;
-    std::vector<platform::Ref<platform::Rigidbody>> rigidbodies;
+    platform::Ref<platform::RigidBody> playerRb;
+    std::vector<platform::Ref<platform::RigidBody>> rigidbodies;
     std::vector<platform::Ref<platform::Collider>> colliders;
 
     void onCreate() override;

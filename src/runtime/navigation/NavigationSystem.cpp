@@ -11,7 +11,7 @@
 namespace runtime {
 
 using platform::GameObject;
-using platform::NavMeshAgent;
+using platform::NavigationAgent;
 using platform::NavPathStatus;
 using platform::Quat;
 using platform::Vec3;
@@ -20,7 +20,7 @@ namespace {
 
 const bool g_registered = registerSystem<NavigationSystem>(priority::kNavigation);
 
-Vec3 offsetOf(const NavMeshAgent& a) {
+Vec3 offsetOf(const NavigationAgent& a) {
     return {0, a.baseOffset, 0};
 }
 
@@ -77,7 +77,7 @@ bool NavigationSystem::rebuild(World& world) {
     lastError_.clear();
     const bool ok = mesh_.build(walkable_, obstacles_, settings, &lastError_);
     if (!ok) platform::logError("Navigation mesh not built: " + lastError_);
-    for (NavMeshAgent* a : agents_) {
+    for (NavigationAgent* a : agents_) {
         a->placed_ = false;
         a->hasPath_ = false;
         a->corners_.clear();
@@ -92,22 +92,22 @@ void NavigationSystem::shutdown(World&) {
     mesh_.clear();
 }
 
-void NavigationSystem::attach(NavMeshAgent& a) {
+void NavigationSystem::attach(NavigationAgent& a) {
     if (std::find(agents_.begin(), agents_.end(), &a) == agents_.end()) {
         if (agents_.capacity() == agents_.size()) agents_.reserve(agents_.size() * 2 + 16);
         agents_.push_back(&a);
     }
-    a.corners_.reserve(NavMeshAgent::kMaxCorners);
+    a.corners_.reserve(NavigationAgent::kMaxCorners);
     place(a);
 }
 
-void NavigationSystem::detach(NavMeshAgent& a) {
+void NavigationSystem::detach(NavigationAgent& a) {
     // Kept in creation order, so agents always move in the same order.
     auto it = std::find(agents_.begin(), agents_.end(), &a);
     if (it != agents_.end()) agents_.erase(it);
 }
 
-bool NavigationSystem::place(NavMeshAgent& a) {
+bool NavigationSystem::place(NavigationAgent& a) {
     a.placed_ = false;
     a.velocity_ = {};
     a.speedNow_ = 0;
@@ -124,13 +124,13 @@ bool NavigationSystem::place(NavMeshAgent& a) {
     return true;
 }
 
-void NavigationSystem::write(NavMeshAgent& a) {
+void NavigationSystem::write(NavigationAgent& a) {
     if (!a.updatePosition) return;
     a.lastWritten_ = a.position_ + offsetOf(a);
     a.transform().setPosition(a.lastWritten_);
 }
 
-void NavigationSystem::sync(NavMeshAgent& a) {
+void NavigationSystem::sync(NavigationAgent& a) {
     const bool stale =
         !a.placed_ || a.meshVersion_ != mesh_.version() ||
         (a.updatePosition && sqrDist(a.transform().position(), a.lastWritten_) > kMovedSqr);
@@ -141,11 +141,11 @@ void NavigationSystem::sync(NavMeshAgent& a) {
     }
 }
 
-bool NavigationSystem::plan(NavMeshAgent& a) {
+bool NavigationSystem::plan(NavigationAgent& a) {
     a.pending_ = false;
     a.corner_ = 0;
     const NavMesh::PathResult r = mesh_.findPath(a.poly_, a.position_, a.target_, kTargetExtents,
-                                                 a.corners_, NavMeshAgent::kMaxCorners);
+                                                 a.corners_, NavigationAgent::kMaxCorners);
     a.status_ = r.status;
     a.truncated_ = r.truncated;
     a.hasPath_ = r.status != NavPathStatus::Invalid;
@@ -159,7 +159,7 @@ bool NavigationSystem::plan(NavMeshAgent& a) {
     return true;
 }
 
-bool NavigationSystem::setDestination(NavMeshAgent& a, Vec3 target) {
+bool NavigationSystem::setDestination(NavigationAgent& a, Vec3 target) {
     if (!a.isActiveAndEnabled()) return false;
     if (!std::isfinite(target.x) || !std::isfinite(target.y) || !std::isfinite(target.z))
         return false;
@@ -185,7 +185,7 @@ bool NavigationSystem::setDestination(NavMeshAgent& a, Vec3 target) {
     return true;
 }
 
-bool NavigationSystem::warp(NavMeshAgent& a, Vec3 p) {
+bool NavigationSystem::warp(NavigationAgent& a, Vec3 p) {
     if (!a.isActiveAndEnabled() || mesh_.empty()) return false;
     Vec3 on{};
     NavMesh::PolyRef ref = 0;
@@ -201,7 +201,7 @@ bool NavigationSystem::warp(NavMeshAgent& a, Vec3 p) {
     return true;
 }
 
-bool NavigationSystem::isOnMesh(const NavMeshAgent& a) const {
+bool NavigationSystem::isOnMesh(const NavigationAgent& a) const {
     return a.isActiveAndEnabled() && a.placed_ && a.meshVersion_ == mesh_.version() &&
            mesh_.isValid(a.poly_);
 }
@@ -211,12 +211,12 @@ void NavigationSystem::update(World&, float dt) {
     // An agent's step may disable or destroy others (it runs no game code today, but the
     // list is read by index so that could not invalidate it).
     for (std::size_t i = 0; i < agents_.size(); ++i) {
-        NavMeshAgent* a = agents_[i];
+        NavigationAgent* a = agents_[i];
         if (a->alive() && a->isActiveAndEnabled()) step(*a, dt);
     }
 }
 
-void NavigationSystem::step(NavMeshAgent& a, float dt) {
+void NavigationSystem::step(NavigationAgent& a, float dt) {
     sync(a);
     if (a.pending_ && a.placed_) plan(a);
     if (!a.placed_ || !a.hasPath_ || !(dt > 0)) {
@@ -283,43 +283,43 @@ void NavMeshSettings::describe(TypeBuilder& t) {
 }
 SL_REGISTER(NavMeshSettings)
 
-void NavMeshAgent::describe(TypeBuilder& t) {
-    t.field("speed", &NavMeshAgent::speed)
-        .field("acceleration", &NavMeshAgent::acceleration)
-        .field("angularSpeed", &NavMeshAgent::angularSpeed)
-        .field("stoppingDistance", &NavMeshAgent::stoppingDistance)
-        .field("autoBraking", &NavMeshAgent::autoBraking)
-        .field("radius", &NavMeshAgent::radius)
-        .field("height", &NavMeshAgent::height)
-        .field("baseOffset", &NavMeshAgent::baseOffset)
-        .field("updatePosition", &NavMeshAgent::updatePosition)
-        .field("updateRotation", &NavMeshAgent::updateRotation)
-        .op("resetPath", &NavMeshAgent::resetPath);
+void NavigationAgent::describe(TypeBuilder& t) {
+    t.field("speed", &NavigationAgent::speed)
+        .field("acceleration", &NavigationAgent::acceleration)
+        .field("angularSpeed", &NavigationAgent::angularSpeed)
+        .field("stoppingDistance", &NavigationAgent::stoppingDistance)
+        .field("autoBraking", &NavigationAgent::autoBraking)
+        .field("radius", &NavigationAgent::radius)
+        .field("height", &NavigationAgent::height)
+        .field("baseOffset", &NavigationAgent::baseOffset)
+        .field("updatePosition", &NavigationAgent::updatePosition)
+        .field("updateRotation", &NavigationAgent::updateRotation)
+        .op("resetPath", &NavigationAgent::resetPath);
 }
-SL_REGISTER(NavMeshAgent)
+SL_REGISTER(NavigationAgent)
 
-bool NavMeshAgent::setDestination(Vec3 target) {
+bool NavigationAgent::setDestination(Vec3 target) {
     NavigationSystem* s = NavigationSystem::current();
     return s && s->setDestination(*this, target);
 }
 
-Vec3 NavMeshAgent::destination() const {
+Vec3 NavigationAgent::destination() const {
     if (!hasTarget_) return placed_ ? position_ + Vec3{0, baseOffset, 0} : transform().position();
     return (hasPath_ && !pending_) ? targetOnMesh_ : target_;
 }
 
-float NavMeshAgent::remainingDistance() const {
+float NavigationAgent::remainingDistance() const {
     if (pending_ || (hasPath_ && truncated_)) return std::numeric_limits<float>::infinity();
     if (!hasPath_) return 0;
     return runtime::remainingAlong(position_, corners_, corner_);
 }
 
-bool NavMeshAgent::warp(Vec3 p) {
+bool NavigationAgent::warp(Vec3 p) {
     NavigationSystem* s = NavigationSystem::current();
     return s && s->warp(*this, p);
 }
 
-void NavMeshAgent::resetPath() {
+void NavigationAgent::resetPath() {
     hasTarget_ = false;
     hasPath_ = false;
     pending_ = false;
@@ -329,19 +329,19 @@ void NavMeshAgent::resetPath() {
     status_ = NavPathStatus::Invalid;
 }
 
-bool NavMeshAgent::isOnNavMesh() const {
+bool NavigationAgent::isOnNavMesh() const {
     const NavigationSystem* s = NavigationSystem::current();
     return s && s->isOnMesh(*this);
 }
 
-void NavMeshAgent::onEnable() {
+void NavigationAgent::onEnable() {
     // A (re-)enabled agent starts afresh where its transform stands.
     resetPath();
     stopped_ = false;
     if (NavigationSystem* s = NavigationSystem::current()) s->attach(*this);
 }
 
-void NavMeshAgent::onDisable() {
+void NavigationAgent::onDisable() {
     if (NavigationSystem* s = NavigationSystem::current()) s->detach(*this);
     resetPath();
     placed_ = false;

@@ -30,24 +30,24 @@ class NavigationSystem final : public System {
     const std::string& lastError() const { return lastError_; }
     platform::NavBuildSettings defaults;
 
-    // The agent operations (NavMeshAgent forwards here).
-    void attach(platform::NavMeshAgent& a);
-    void detach(platform::NavMeshAgent& a);
-    bool setDestination(platform::NavMeshAgent& a, platform::Vec3 target);
-    bool warp(platform::NavMeshAgent& a, platform::Vec3 p);
-    bool isOnMesh(const platform::NavMeshAgent& a) const;
-    void step(platform::NavMeshAgent& a, float dt);
+    // The agent operations (NavigationAgent forwards here).
+    void attach(platform::NavigationAgent& a);
+    void detach(platform::NavigationAgent& a);
+    bool setDestination(platform::NavigationAgent& a, platform::Vec3 target);
+    bool warp(platform::NavigationAgent& a, platform::Vec3 p);
+    bool isOnMesh(const platform::NavigationAgent& a) const;
+    void step(platform::NavigationAgent& a, float dt);
 
   private:
     // Places the agent at the mesh point under its transform; false when off the mesh.
-    bool place(platform::NavMeshAgent& a);
+    bool place(platform::NavigationAgent& a);
     // Re-places an agent after a rebuild or after its transform was moved by someone else.
-    void sync(platform::NavMeshAgent& a);
-    bool plan(platform::NavMeshAgent& a);
-    void write(platform::NavMeshAgent& a);
+    void sync(platform::NavigationAgent& a);
+    bool plan(platform::NavigationAgent& a);
+    void write(platform::NavigationAgent& a);
 
     NavMesh mesh_;
-    std::vector<platform::NavMeshAgent*> agents_;
+    std::vector<platform::NavigationAgent*> agents_;
     std::vector<NavBox> walkable_, obstacles_;  // build scratch
     std::string lastError_;
 };

@@ -29,7 +29,7 @@ void Collider::onDisable() {
     if (auto* s = PhysicsSystem::current()) s->disable(*this);
 }
 
-Rigidbody* Collider::attachedRigidbody() const {
+RigidBody* Collider::attachedRigidBody() const {
     auto* s = PhysicsSystem::current();
     return s ? s->bodyOf(*this) : nullptr;
 }
@@ -184,42 +184,42 @@ void CharacterMover::applyRootMotion(Vec3 worldDelta, Quat deltaRotation) {
 }
 SL_REGISTER(CharacterMover)
 
-// --- Rigidbody ----------------------------------------------------------------------------
+// --- RigidBody ----------------------------------------------------------------------------
 
-void Rigidbody::describe(TypeBuilder& t) {
-    t.field("mass", &Rigidbody::mass)
-        .field("drag", &Rigidbody::drag)
-        .field("angularDrag", &Rigidbody::angularDrag)
-        .field("useGravity", &Rigidbody::useGravity)
-        .field("isKinematic", &Rigidbody::isKinematic)
-        .field("constraints", &Rigidbody::constraints)
-        .op("wakeUp", &Rigidbody::wakeUp)
-        .op("sleep", &Rigidbody::sleep);
+void RigidBody::describe(TypeBuilder& t) {
+    t.field("mass", &RigidBody::mass)
+        .field("drag", &RigidBody::drag)
+        .field("angularDrag", &RigidBody::angularDrag)
+        .field("useGravity", &RigidBody::useGravity)
+        .field("isKinematic", &RigidBody::isKinematic)
+        .field("constraints", &RigidBody::constraints)
+        .op("wakeUp", &RigidBody::wakeUp)
+        .op("sleep", &RigidBody::sleep);
 }
-void Rigidbody::onEnable() {
+void RigidBody::onEnable() {
     if (auto* s = PhysicsSystem::current()) s->enable(*this);
 }
-void Rigidbody::onDisable() {
+void RigidBody::onDisable() {
     if (auto* s = PhysicsSystem::current()) s->disable(*this);
 }
-Vec3 Rigidbody::velocity() const {
+Vec3 RigidBody::velocity() const {
     if (setVelocity_ || !px_) return velocity_;
     return toVec(px_->rb->getLinearVelocity());
 }
-void Rigidbody::setVelocity(Vec3 v) {
+void RigidBody::setVelocity(Vec3 v) {
     velocity_ = v;
     setVelocity_ = true;
     // Reads back at once, as the caller expects; the body takes it at the next step.
 }
-Vec3 Rigidbody::angularVelocity() const {
+Vec3 RigidBody::angularVelocity() const {
     if (setAngular_ || !px_) return angularVelocity_;
     return toVec(px_->rb->getAngularVelocity());
 }
-void Rigidbody::setAngularVelocity(Vec3 w) {
+void RigidBody::setAngularVelocity(Vec3 w) {
     angularVelocity_ = w;
     setAngular_ = true;
 }
-void Rigidbody::addForce(Vec3 f, ForceMode mode) {
+void RigidBody::addForce(Vec3 f, ForceMode mode) {
     switch (mode) {
         case ForceMode::Force:
             force_ += f;
@@ -235,7 +235,7 @@ void Rigidbody::addForce(Vec3 f, ForceMode mode) {
             break;
     }
 }
-void Rigidbody::addTorque(Vec3 t, ForceMode mode) {
+void RigidBody::addTorque(Vec3 t, ForceMode mode) {
     switch (mode) {
         case ForceMode::Force:
             torque_ += t;
@@ -251,31 +251,31 @@ void Rigidbody::addTorque(Vec3 t, ForceMode mode) {
             break;
     }
 }
-void Rigidbody::movePosition(Vec3 p) {
+void RigidBody::movePosition(Vec3 p) {
     movePos_ = p;
     hasMovePos_ = true;
 }
-void Rigidbody::moveRotation(Quat q) {
+void RigidBody::moveRotation(Quat q) {
     moveRot_ = q;
     hasMoveRot_ = true;
 }
-Vec3 Rigidbody::position() const {
+Vec3 RigidBody::position() const {
     return px_ ? toVec(px_->rb->getWorldTransform().getOrigin()) : transform().position();
 }
-Quat Rigidbody::rotation() const {
+Quat RigidBody::rotation() const {
     return px_ ? runtime::toQuat(px_->rb->getWorldTransform().getRotation())
                : transform().rotation();
 }
-void Rigidbody::sleep() {
+void RigidBody::sleep() {
     if (px_ && !isKinematic) px_->rb->setActivationState(ISLAND_SLEEPING);
 }
-void Rigidbody::wakeUp() {
+void RigidBody::wakeUp() {
     if (px_) px_->rb->activate(true);
 }
-bool Rigidbody::isSleeping() const {
+bool RigidBody::isSleeping() const {
     return px_ && px_->rb->getActivationState() == ISLAND_SLEEPING;
 }
-SL_REGISTER(Rigidbody)
+SL_REGISTER(RigidBody)
 
 // --- FixedJoint ---------------------------------------------------------------------------
 

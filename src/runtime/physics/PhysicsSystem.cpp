@@ -13,7 +13,7 @@ using platform::CharacterMover;
 using platform::Collider;
 using platform::FixedJoint;
 using platform::GameObject;
-using platform::Rigidbody;
+using platform::RigidBody;
 using platform::Transform;
 using platform::Vec3;
 
@@ -35,9 +35,9 @@ btTransform poseOf(const Transform& t) {
     return btTransform(toBt(t.rotation()).normalized(), toBt(t.position()));
 }
 
-PxBodyDesc bodyDesc(const Rigidbody& rb) {
+PxBodyDesc bodyDesc(const RigidBody& rb) {
     PxBodyDesc d;
-    d.owner = const_cast<Rigidbody*>(&rb);
+    d.owner = const_cast<RigidBody*>(&rb);
     d.object = &rb.gameObject();
     d.order = rb.creationOrder();
     d.pose = poseOf(rb.transform());
@@ -72,7 +72,7 @@ PhysicsSystem* PhysicsSystem::current() {
 void PhysicsSystem::shutdown(World&) {
     // Components still enabled let go of their records; the scene goes with the system.
     for (Collider* c : colliders_) c->px_ = nullptr;
-    for (Rigidbody* rb : bodies_) rb->px_ = nullptr;
+    for (RigidBody* rb : bodies_) rb->px_ = nullptr;
     for (FixedJoint* j : joints_) j->px_ = nullptr;
     colliders_.clear();
     bodies_.clear();
@@ -86,16 +86,16 @@ bool PhysicsSystem::hasMover(const GameObject& go) {
     return false;
 }
 
-Rigidbody* PhysicsSystem::nearestBody(const Collider& c) const {
+RigidBody* PhysicsSystem::nearestBody(const Collider& c) const {
     for (const Transform* t = &c.transform(); t; t = t->parent())
         for (platform::Component* comp : t->gameObject().components())
-            if (auto* rb = dynamic_cast<Rigidbody*>(comp); rb && rb->alive() && rb->px_) return rb;
+            if (auto* rb = dynamic_cast<RigidBody*>(comp); rb && rb->alive() && rb->px_) return rb;
     return nullptr;
 }
 
-Rigidbody* PhysicsSystem::bodyOf(const Collider& c) const {
+RigidBody* PhysicsSystem::bodyOf(const Collider& c) const {
     if (!c.px_ || !c.px_->body) return nullptr;
-    return static_cast<Rigidbody*>(c.px_->body->owner);
+    return static_cast<RigidBody*>(c.px_->body->owner);
 }
 
 btTransform PhysicsSystem::colliderPose(const Collider& c) const {
@@ -133,7 +133,7 @@ void PhysicsSystem::enable(Collider& c) {
     c.builtScale_ = scale;
     d.pose = colliderPose(c);
     if (!mover) {
-        Rigidbody* rb = nearestBody(c);
+        RigidBody* rb = nearestBody(c);
         d.body = rb ? rb->px_ : nullptr;
     }
     c.px_ = scene_->createCollider(std::move(d));
@@ -190,7 +190,7 @@ void PhysicsSystem::syncCollider(Collider& c) {
 
 // --- bodies -------------------------------------------------------------------------------
 
-void PhysicsSystem::enable(Rigidbody& rb) {
+void PhysicsSystem::enable(RigidBody& rb) {
     if (rb.px_) return;
     rb.px_ = scene_->createBody(bodyDesc(rb));
     rb.syncedVersion_ = rb.transform().version();
@@ -200,7 +200,7 @@ void PhysicsSystem::enable(Rigidbody& rb) {
     scene_->addBody(rb.px_);
 }
 
-void PhysicsSystem::disable(Rigidbody& rb) {
+void PhysicsSystem::disable(RigidBody& rb) {
     if (!rb.px_) return;
     PxBody* b = rb.px_;
     rb.velocity_ = toVec(b->rb->getLinearVelocity());
@@ -211,11 +211,11 @@ void PhysicsSystem::disable(Rigidbody& rb) {
     // Its colliders now belong to the next body up, or to nothing.
     for (Collider* c : colliders_) {
         if (c->px_->mover || c->px_->body) continue;
-        if (Rigidbody* other = nearestBody(*c)) scene_->attach(c->px_, other->px_);
+        if (RigidBody* other = nearestBody(*c)) scene_->attach(c->px_, other->px_);
     }
 }
 
-void PhysicsSystem::syncBody(Rigidbody& rb) {
+void PhysicsSystem::syncBody(RigidBody& rb) {
     PxBody* b = rb.px_;
     btRigidBody* body = b->rb.get();
     PxBodyDesc want = bodyDesc(rb);
@@ -267,7 +267,7 @@ void PhysicsSystem::syncBody(Rigidbody& rb) {
 }
 
 void PhysicsSystem::writeBack() {
-    for (Rigidbody* rb : bodies_) {
+    for (RigidBody* rb : bodies_) {
         PxBody* b = rb->px_;
         bool moved = rb->hasMovePos_ || rb->hasMoveRot_;
         rb->hasMovePos_ = rb->hasMoveRot_ = false;
@@ -293,9 +293,9 @@ void PhysicsSystem::disable(FixedJoint& j) {
 }
 
 void PhysicsSystem::syncJoint(FixedJoint& j) {
-    Rigidbody* own = j.getComponent<Rigidbody>();
+    RigidBody* own = j.getComponent<RigidBody>();
     PxBody* a = own && own->px_ ? own->px_ : nullptr;
-    Rigidbody* held = j.connectedBody.get();
+    RigidBody* held = j.connectedBody.get();
     PxBody* b = held && held->px_ ? held->px_ : nullptr;
     if (a == b) b = nullptr;
     if (j.px_ && (j.px_->a != a || j.px_->b != b || !a || !b)) {
@@ -375,7 +375,7 @@ unsigned PhysicsSystem::move(CharacterMover& m, Vec3 delta) {
 // --- the step -----------------------------------------------------------------------------
 
 void PhysicsSystem::physicsStep(World&, float dt) {
-    for (Rigidbody* rb : bodies_) syncBody(*rb);
+    for (RigidBody* rb : bodies_) syncBody(*rb);
     for (Collider* c : colliders_) {
         if (c->px_->mover)
             syncMoverPose(*static_cast<CharacterMover*>(c));
@@ -424,14 +424,14 @@ void PhysicsSystem::deliverTo(Collider& self, Collider& other, const PxEvent& e,
         }
     };
     collect(self.gameObject());
-    Rigidbody* selfBody = bodyOf(self);
+    RigidBody* selfBody = bodyOf(self);
     if (selfBody && &selfBody->gameObject() != &self.gameObject()) collect(selfBody->gameObject());
     if (targets_.empty()) return;
 
     platform::Collision col;
     if (e.kind == PxEventKind::CollisionEnter) {
         col.collider = &other;
-        col.rigidbody = bodyOf(other);
+        col.rigidBody = bodyOf(other);
         col.gameObject = &other.gameObject();
         col.transform = &other.transform();
         col.relativeVelocity = toVec(sideA ? e.relativeVelocity : -e.relativeVelocity);

@@ -41,20 +41,20 @@ class PhysicsSystem : public System {
     // Component hooks.
     void enable(platform::Collider& c);
     void disable(platform::Collider& c);
-    void enable(platform::Rigidbody& rb);
-    void disable(platform::Rigidbody& rb);
+    void enable(platform::RigidBody& rb);
+    void disable(platform::RigidBody& rb);
     void enable(platform::FixedJoint& j);
     void disable(platform::FixedJoint& j);
     unsigned move(platform::CharacterMover& m, platform::Vec3 delta);
 
-    platform::Rigidbody* bodyOf(const platform::Collider& c) const;
+    platform::RigidBody* bodyOf(const platform::Collider& c) const;
     // Whether the object carries an enabled character mover.
     static bool hasMover(const platform::GameObject& go);
 
     std::size_t colliderCount() const { return colliders_.size(); }
 
   private:
-    void syncBody(platform::Rigidbody& rb);
+    void syncBody(platform::RigidBody& rb);
     void syncCollider(platform::Collider& c);
     void syncJoint(platform::FixedJoint& j);
     void syncMoverPose(platform::CharacterMover& m);
@@ -63,12 +63,12 @@ class PhysicsSystem : public System {
     void deliverTo(platform::Collider& self, platform::Collider& other, const PxEvent& e,
                    bool sideA);
     btTransform colliderPose(const platform::Collider& c) const;
-    platform::Rigidbody* nearestBody(const platform::Collider& c) const;
+    platform::RigidBody* nearestBody(const platform::Collider& c) const;
     void updateMoverFlags(const platform::GameObject& go);
 
     std::unique_ptr<PhysicsScene> scene_;
     std::vector<platform::Collider*> colliders_;
-    std::vector<platform::Rigidbody*> bodies_;
+    std::vector<platform::RigidBody*> bodies_;
     std::vector<platform::FixedJoint*> joints_;
     std::vector<platform::CharacterMover*> movers_;
     std::vector<platform::Behaviour*> targets_;  // delivery scratch

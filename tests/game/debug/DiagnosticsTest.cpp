@@ -170,7 +170,7 @@ TEST(DebugExample, TriggerEnterNamesTheOtherObject) {
     platform::GameObject* crate = w.object("crate");
     crate->transform().setPosition({5, 0, 0});
     w.add<platform::BoxCollider>(crate);
-    w.add<platform::Rigidbody>(crate)->isKinematic = true;
+    w.add<platform::RigidBody>(crate)->isKinematic = true;
     w.frames(2);
     DebugManager::EnableDebugLogs(true);
     runtime::Logger::clear();

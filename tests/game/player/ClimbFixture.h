@@ -49,7 +49,7 @@ class ClimbFixture : public ::testing::Test {
         player->transform().setPosition(pos);
         // A simulated body (the player template's is kinematic), held in place here so that
         // only the code under test moves it.
-        auto* rb = tw.add<platform::Rigidbody>(player);
+        auto* rb = tw.add<platform::RigidBody>(player);
         rb->useGravity = false;
         rb->constraints = platform::kFreezeAll;
         auto* hitBox = tw.add<platform::BoxCollider>(player);

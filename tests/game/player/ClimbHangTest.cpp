@@ -164,7 +164,7 @@ TEST_F(ClimbHangTest, AnyColliderLeavingAClimbableObjectTurnsItOff) {
     auto* vol = hangVolume<game::climableRight>(kVolumeAt, kHangAt);
     auto* box = vol->getComponent<platform::BoxCollider>();
     platform::GameObject* crate = this->box("crate", {0, 1, -3}, {0.5f, 0.5f, 0.5f}, 0);
-    auto* rb = tw.add<platform::Rigidbody>(crate);
+    auto* rb = tw.add<platform::RigidBody>(crate);
     rb->isKinematic = true;
     steps(2);
     crate->transform().setPosition({0, 1, 0});
@@ -252,7 +252,7 @@ TEST_F(ClimbHangTest, NoControllerMeansNoHang) {
     // A stand-in tagged "Player" with a body but no controller walks through every volume.
     platform::GameObject* dummy = box("dummy", kOutside, {0.5f, 1, 0.5f}, 0);
     dummy->setTag("Player");
-    auto* rb = tw.add<platform::Rigidbody>(dummy);
+    auto* rb = tw.add<platform::RigidBody>(dummy);
     rb->isKinematic = true;
     auto* right = hangVolume<game::climableRight>({0, 1, 0}, kHangAt);
     hangVolume<game::climableeObj>({0, 1, 3}, kHangAt);

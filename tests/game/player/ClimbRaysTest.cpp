@@ -84,7 +84,7 @@ TEST_F(ClimbRaysTest, ClimbActionNeedsALedgeInReachAndNoCrate) {
         {"pulling a crate does nothing", true, false, true, false},
     };
     platform::GameObject* crate = box("crate", {0, 0.5f, 2}, {1, 1, 1});
-    auto* crateBody = tw.add<platform::Rigidbody>(crate);
+    auto* crateBody = tw.add<platform::RigidBody>(crate);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         anim->bools.clear();

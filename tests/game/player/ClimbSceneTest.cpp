@@ -16,7 +16,7 @@ const char* kScene = R"({"version": 1, "name": "Ledges",
  "objects": [
   {"id": "player", "name": "Player", "tag": "Player", "transform": {"position": [0, 0, -5]},
    "components": [
-    {"type": "Rigidbody", "fields": {"useGravity": false, "constraints": 63}},
+    {"type": "RigidBody", "fields": {"useGravity": false, "constraints": 63}},
     {"type": "BoxCollider", "fields": {"center": [0, 1, 0], "size": [0.5, 2, 0.5]}},
     {"type": "CharacterMover", "fields": {"radius": 0.25, "center": [0, 1, 0]}},
     {"type": "FixedJoint"},

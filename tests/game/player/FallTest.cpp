@@ -165,7 +165,7 @@ TEST(Paralyze, IgnoresOtherObjectsAndADeadPlayer) {
         // A crate on a body drops through the volume.
         GameObject* crate = r.box("crate", {0, 1, 3}, {0.5f, 0.5f, 0.5f}, 0);
         crate->setTag("box");
-        r.tw.add<platform::Rigidbody>(crate)->useGravity = false;
+        r.tw.add<platform::RigidBody>(crate)->useGravity = false;
         r.steps(3);
         EXPECT_TRUE(r.input->enabled());
         EXPECT_FALSE(r.animBool("dead"));
@@ -190,10 +190,10 @@ struct RagdollRig : LifeRig {
     GameObject* skeleton = nullptr;
     GameObject* bones[2] = {};
     game::ragdollController* ragdoll = nullptr;
-    platform::Rigidbody* playerRb = nullptr;
+    platform::RigidBody* playerRb = nullptr;
 
     void buildRagdoll() {
-        playerRb = player->getComponent<platform::Rigidbody>();
+        playerRb = player->getComponent<platform::RigidBody>();
         playerRb->isKinematic = false;
         playerRb->constraints = platform::kFreezeAll;
         skeleton = tw.object("Armature", player);
@@ -202,7 +202,7 @@ struct RagdollRig : LifeRig {
             bones[i]->setLayer(kPlayerLayer);
             bones[i]->transform().setLocalPosition({0, i == 0 ? 1.5f : 0.6f, 0});
             tw.add<platform::BoxCollider>(bones[i])->size = {0.4f, 0.5f, 0.3f};
-            tw.add<platform::Rigidbody>(bones[i]);
+            tw.add<platform::RigidBody>(bones[i]);
         }
         ragdoll = tw.add<game::ragdollController>(skeleton);
         ragdoll->playerRb = playerRb;

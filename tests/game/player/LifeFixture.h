@@ -110,7 +110,7 @@ struct LifeRig {
         mover->height = 4.15f;
         mover->center = {0, 4.15f * 0.5f + 0.3f, 0};
         mover->gravity = {0, -9.81f, 0};
-        auto* rb = tw.add<platform::Rigidbody>(player);
+        auto* rb = tw.add<platform::RigidBody>(player);
         rb->isKinematic = true;
         rb->useGravity = false;
         tw.add<platform::FixedJoint>(player);

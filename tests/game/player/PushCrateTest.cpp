@@ -43,7 +43,7 @@ struct TriggerRig {
         walker->setTag(walkerTag);
         walker->transform().setPosition({0, 0.5f, 0});
         tw.add<platform::BoxCollider>(walker)->size = {0.5f, 0.5f, 0.5f};
-        auto* body = tw.add<platform::Rigidbody>(walker);
+        auto* body = tw.add<platform::RigidBody>(walker);
         body->isKinematic = true;
         body->useGravity = false;
         tw.frames(1, kStep);
@@ -191,7 +191,7 @@ TEST(PushCrate, CrateStopsCollidingWithWhatIgnoresCrates) {
         crate->setTag(c.tag);
         crate->transform().setPosition({0, 2, 0});
         auto* crateBox = tw.add<platform::BoxCollider>(crate);
-        tw.add<platform::Rigidbody>(crate);
+        tw.add<platform::RigidBody>(crate);
         tw.frames(90, kStep);
 
         EXPECT_EQ(platform::Physics::isIgnoringCollision(*railBox, *crateBox), c.passesThrough);

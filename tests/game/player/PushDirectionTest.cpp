@@ -51,7 +51,7 @@ TEST(PushDirection, FacingAndMotionDecidePushOrPull) {
         behind->setTag("box");
         behind->transform().setPosition({0, 0.5f, -1.5f});
         tw.add<platform::BoxCollider>(behind);
-        tw.add<platform::Rigidbody>(behind)->isKinematic = true;
+        tw.add<platform::RigidBody>(behind)->isKinematic = true;
 
         rig.face(c.yaw);
         rig.life->interactingWithObj = c.holding;

@@ -53,7 +53,7 @@ inline platform::GameObject* makeCrate(testing_support::TestWorld& tw, float z) 
     crate->setTag("box");
     crate->transform().setPosition({0, 0.5f, z});
     tw.add<platform::BoxCollider>(crate);
-    auto* body = tw.add<platform::Rigidbody>(crate);
+    auto* body = tw.add<platform::RigidBody>(crate);
     body->mass = 5;
     body->isKinematic = true;
     body->constraints = platform::kFreezeRotation | platform::kFreezePositionX;
@@ -69,14 +69,14 @@ struct PushRig {
     platform::GameObject* rayOrigin = nullptr;
     platform::GameObject* crate = nullptr;
     game::Life* life = nullptr;
-    platform::Rigidbody* playerBody = nullptr;
+    platform::RigidBody* playerBody = nullptr;
     platform::FixedJoint* joint = nullptr;
     platform::Animator* animator = nullptr;
     game::pushdetector* detector = nullptr;
     game::PushPullDetector* direction = nullptr;
     game::kinematicControl* lock = nullptr;
     game::AudioManager* sounds = nullptr;
-    platform::Rigidbody* crateBody = nullptr;
+    platform::RigidBody* crateBody = nullptr;
 
     // The crate's centre sits this far ahead of the player (along +z), on the ground.
     explicit PushRig(testing_support::TestWorld& world, float crateZ = 1.5f) : tw(world) {
@@ -91,7 +91,7 @@ struct PushRig {
         player->setTag("Player");
         player->transform().setPosition({0, 1, 0});
         tw.add<platform::BoxCollider>(player)->size = {0.5f, 1.8f, 0.5f};
-        playerBody = tw.add<platform::Rigidbody>(player);
+        playerBody = tw.add<platform::RigidBody>(player);
         playerBody->isKinematic = true;
         playerBody->useGravity = false;
         joint = tw.add<platform::FixedJoint>(player);
@@ -122,7 +122,7 @@ struct PushRig {
         player->setActive(true);
 
         crate = makeCrate(tw, crateZ);
-        crateBody = crate->getComponent<platform::Rigidbody>();
+        crateBody = crate->getComponent<platform::RigidBody>();
     }
 
     float playerZ() const { return player->transform().position().z; }

@@ -6,7 +6,7 @@ namespace push_test {
 namespace {
 
 using platform::GameObject;
-using platform::Rigidbody;
+using platform::RigidBody;
 
 enum class Ahead { Crate, PlainBody, CrateWithoutBody, Nothing };
 
@@ -41,7 +41,7 @@ TEST(PushGrab, PullGrabsOnlyACrateWithinReachOnTheGround) {
         GameObject* old = tw.object("old crate");
         old->transform().setPosition({3, 0.5f, 0});
         tw.add<platform::BoxCollider>(old);
-        Rigidbody* oldBody = tw.add<Rigidbody>(old);
+        RigidBody* oldBody = tw.add<RigidBody>(old);
         rig.step();
         if (!c.grabs) {
             // Another crate is held already: a grab that fails lets it go.
@@ -62,7 +62,7 @@ TEST(PushGrab, PullGrabsOnlyACrateWithinReachOnTheGround) {
         EXPECT_FALSE(rig.flag("push2"));
         EXPECT_FALSE(rig.flag("pull2"));
         EXPECT_EQ(rig.joint->connectedBody.get(), c.grabs ? rig.crateBody : nullptr);
-        if (Rigidbody* body = rig.crate->getComponent<Rigidbody>()) {
+        if (RigidBody* body = rig.crate->getComponent<RigidBody>()) {
             EXPECT_EQ(body->isKinematic, c.lockedAfter);
         }
     }

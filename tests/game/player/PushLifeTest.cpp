@@ -19,7 +19,7 @@ struct WalkingRig {
     game::MobileInputAdapter* input = nullptr;
     game::PushPullDetector* direction = nullptr;
     platform::FixedJoint* joint = nullptr;
-    platform::Rigidbody* crateBody = nullptr;
+    platform::RigidBody* crateBody = nullptr;
     platform::Animator* animator = nullptr;
 
     explicit WalkingRig(testing_support::TestWorld& world) : tw(world) {
@@ -35,7 +35,7 @@ struct WalkingRig {
         auto* mover = tw.add<platform::CharacterMover>(player);
         mover->radius = 0.3f;
         mover->gravity = {0, -9.81f, 0};
-        auto* body = tw.add<platform::Rigidbody>(player);
+        auto* body = tw.add<platform::RigidBody>(player);
         body->isKinematic = true;
         body->useGravity = false;
         joint = tw.add<platform::FixedJoint>(player);
@@ -63,7 +63,7 @@ struct WalkingRig {
         player->setActive(true);
 
         crate = makeCrate(tw, 2.0f);
-        crateBody = crate->getComponent<platform::Rigidbody>();
+        crateBody = crate->getComponent<platform::RigidBody>();
     }
 
     float playerZ() const { return player->transform().position().z; }

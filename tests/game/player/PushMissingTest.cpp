@@ -30,7 +30,7 @@ TEST(PushMissing, DetectorsWithoutAPlayerControllerReportOnceAndDoNothing) {
     crate->setTag("box");
     crate->transform().setPosition({0, 0, 1.5f});
     tw.add<platform::BoxCollider>(crate);
-    auto* crateBody = tw.add<platform::Rigidbody>(crate);
+    auto* crateBody = tw.add<platform::RigidBody>(crate);
     crateBody->useGravity = false;
 
     ASSERT_FALSE(game::Life::inst);
@@ -102,7 +102,7 @@ TEST(PushMissing, SoundAndTriggerPiecesWithoutTheirTargets) {
     walker->setTag("Player");
     walker->transform().setPosition({0, 0, -3});
     tw.add<platform::BoxCollider>(walker);
-    auto* body = tw.add<platform::Rigidbody>(walker);
+    auto* body = tw.add<platform::RigidBody>(walker);
     body->isKinematic = true;
     for (int i = 0; i < 40; ++i) {
         walker->transform().translate({0, 0, 0.1f});

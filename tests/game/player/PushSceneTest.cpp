@@ -8,7 +8,7 @@ namespace {
 
 const char* kScene = R"({"version": 1, "name": "Crates", "objects": [
   {"id": "player", "name": "Player", "tag": "Player", "components": [
-    {"type": "Rigidbody", "fields": {"isKinematic": true, "useGravity": false}},
+    {"type": "RigidBody", "fields": {"isKinematic": true, "useGravity": false}},
     {"type": "FixedJoint"},
     {"type": "Life", "enabled": false},
     {"type": "pushdetector", "fields": {"rayOrigin": {"ref": "origin", "component": "Transform"},
@@ -22,7 +22,7 @@ const char* kScene = R"({"version": 1, "name": "Crates", "objects": [
       {"type": "pushPullSoundManager", "fields": {"pushPullSoundAnim": {"ref": "sound"}}}]}]},
   {"id": "crate", "tag": "box", "transform": {"position": [0, 0.5, 1.5]}, "components": [
     {"type": "BoxCollider"},
-    {"type": "Rigidbody", "fields": {"isKinematic": false, "useGravity": false}},
+    {"type": "RigidBody", "fields": {"isKinematic": false, "useGravity": false}},
     {"type": "pushObjOthers", "fields": {"trigger1": {"ref": "front"}, "trigger2": {"ref": "back"}}}],
    "children": [
     {"id": "front", "transform": {"position": [0, 0, -0.75]}, "components": [
@@ -48,7 +48,7 @@ TEST(PushScene, SceneDataWiresTheDetectorsAndTheCrate) {
     EXPECT_EQ(sound->pushPullSoundAnim.get(), tw.byId("sound")->getComponent<platform::Animator>());
 
     // Seen by the crate ray and not held, the crate is locked within a frame.
-    auto* crateBody = tw.byId("crate")->getComponent<platform::Rigidbody>();
+    auto* crateBody = tw.byId("crate")->getComponent<platform::RigidBody>();
     tw.frames(2);
     EXPECT_EQ(detector->lastHitObject.get(), tw.byId("crate"));
     EXPECT_TRUE(crateBody->isKinematic);

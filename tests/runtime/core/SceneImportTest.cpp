@@ -24,10 +24,10 @@ class SceneImport : public ::testing::Test {
         std::filesystem::create_directories(root_ + "/templates");
         write("templates/crate.json", R"({"version": 1, "object":
             {"id": "crate", "name": "Crate", "tag": "box", "transform": {"position": [0, 5, 0], "scale": 2},
-             "components": [{"type": "Rigidbody", "fields": {"mass": 3}},
+             "components": [{"type": "RigidBody", "fields": {"mass": 3}},
                             {"type": "FixedJoint", "fields": {"connectedBody": {"ref": "anchor"}}}],
              "children": [{"id": "lid", "name": "Lid", "transform": {"position": [0, 1, 0]},
-                           "components": [{"type": "Rigidbody"}, {"type": "BoxCollider"}]}]}})");
+                           "components": [{"type": "RigidBody"}, {"type": "BoxCollider"}]}]}})");
         write(
             "templates/nested.json",
             R"({"version": 1, "object": {"name": "Outer", "children": [{"import": "templates/crate.json"}]}})");
@@ -49,11 +49,11 @@ class SceneImport : public ::testing::Test {
 TEST_F(SceneImport, StoredObjectTakesTheEntrysTransformFieldsAndCrossReferences) {
     TestWorld w;
     ASSERT_EQ(w.load(R"({"version": 1, "objects": [
-        {"id": "anchor", "name": "Anchor", "components": [{"type": "Rigidbody", "fields": {"isKinematic": true}}]},
+        {"id": "anchor", "name": "Anchor", "components": [{"type": "RigidBody", "fields": {"isKinematic": true}}]},
         {"import": "templates/crate.json", "transform": {"position": [1, 2, 3]},
-         "set": {"Rigidbody.mass": 7, "BoxCollider.size": [2, 2, 2]}},
+         "set": {"RigidBody.mass": 7, "BoxCollider.size": [2, 2, 2]}},
         {"id": "holder", "name": "Holder", "components": [
-            {"type": "Rigidbody"}, {"type": "FixedJoint", "fields": {"connectedBody": {"ref": "lid"}}}]}]})"),
+            {"type": "RigidBody"}, {"type": "FixedJoint", "fields": {"connectedBody": {"ref": "lid"}}}]}]})"),
               "");
     GameObject* crate = w.byId("crate");
     ASSERT_NE(crate, nullptr);
@@ -63,16 +63,16 @@ TEST_F(SceneImport, StoredObjectTakesTheEntrysTransformFieldsAndCrossReferences)
     EXPECT_EQ(crate->transform().position(), platform::Vec3(1, 2, 3));
     EXPECT_EQ(crate->transform().localScale(), platform::Vec3(2, 2, 2));
     // "set" reaches every component of the type in the tree, the child's too.
-    EXPECT_EQ(crate->getComponent<platform::Rigidbody>()->mass, 7.0f);
+    EXPECT_EQ(crate->getComponent<platform::RigidBody>()->mass, 7.0f);
     GameObject* lid = w.byId("lid");
     ASSERT_NE(lid, nullptr);
-    EXPECT_EQ(lid->getComponent<platform::Rigidbody>()->mass, 7.0f);
+    EXPECT_EQ(lid->getComponent<platform::RigidBody>()->mass, 7.0f);
     EXPECT_EQ(lid->getComponent<platform::BoxCollider>()->size, platform::Vec3(2, 2, 2));
     // The stored object points into the scene, and the scene into the stored object.
     EXPECT_EQ(crate->getComponent<platform::FixedJoint>()->connectedBody.get(),
-              w.byId("anchor")->getComponent<platform::Rigidbody>());
+              w.byId("anchor")->getComponent<platform::RigidBody>());
     EXPECT_EQ(w.byId("holder")->getComponent<platform::FixedJoint>()->connectedBody.get(),
-              lid->getComponent<platform::Rigidbody>());
+              lid->getComponent<platform::RigidBody>());
 }
 
 TEST_F(SceneImport, ImportsWorkAmongChildrenAndTemplates) {
@@ -83,7 +83,7 @@ TEST_F(SceneImport, ImportsWorkAmongChildrenAndTemplates) {
         "templates": [{"import": "templates/nested.json"}]})"),
         "test.json: /templates/0/import: templates/nested.json: a template may not import another");
     ASSERT_EQ(w.load(R"({"version": 1,
-        "objects": [{"id": "anchor", "components": [{"type": "Rigidbody"}]},
+        "objects": [{"id": "anchor", "components": [{"type": "RigidBody"}]},
                     {"id": "shelf", "name": "Shelf", "children": [{"import": "templates/crate.json"}]}]})"),
               "");
     GameObject* crate = w.byId("crate");
@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "broken.json: /objects/0/set/mass: expected Type.field"},
         // The stored object is checked like any other: a wrong field value names its place.
         BadImport{"bad_stored_value",
-                  R"({"import": "templates/crate.json", "set": {"Rigidbody.mass": "heavy"}})",
+                  R"({"import": "templates/crate.json", "set": {"RigidBody.mass": "heavy"}})",
                   "broken.json: /objects/0/components/0/fields/mass: expected a number"},
         // Imported ids share the scene's: a second copy of a template with ids collides.
         BadImport{"twice",

@@ -11,7 +11,7 @@ namespace {
 
 using platform::GameObject;
 using platform::Navigation;
-using platform::NavMeshAgent;
+using platform::NavigationAgent;
 using platform::NavPathStatus;
 using platform::Vec3;
 
@@ -35,14 +35,14 @@ class AgentTest : public ::testing::Test {
         o->transform().setPosition(center);
         tw.add<platform::NavObstacle>(o)->size = size;
     }
-    NavMeshAgent* agent(Vec3 at) {
+    NavigationAgent* agent(Vec3 at) {
         GameObject* go = tw.object("Walker");
         go->transform().setPosition(at);
-        return tw.add<NavMeshAgent>(go);
+        return tw.add<NavigationAgent>(go);
     }
-    static Vec3 pos(const NavMeshAgent* a) { return a->transform().position(); }
+    static Vec3 pos(const NavigationAgent* a) { return a->transform().position(); }
     // Frames until the agent halts or the time runs out; returns the frames run.
-    int walk(NavMeshAgent* a, float maxSeconds) {
+    int walk(NavigationAgent* a, float maxSeconds) {
         int n = 0;
         for (; n < static_cast<int>(maxSeconds / kDt); ++n) {
             tw.frame(kDt);
@@ -72,7 +72,7 @@ TEST_F(AgentTest, WalksAroundAnObstacleAndStopsWithinTheStoppingDistance) {
 
         GameObject* go = w.object("Walker");
         go->transform().setPosition({-6, 0, 0});
-        auto* a = w.add<NavMeshAgent>(go);
+        auto* a = w.add<NavigationAgent>(go);
         a->stoppingDistance = c.stopping;
         a->autoBraking = c.braking;
         const Vec3 target{6, 0, 0};
@@ -112,7 +112,7 @@ TEST_F(AgentTest, UnreachableDestinationTakesItAsNearAsItCan) {
     floor({0, 0, 0}, {10, 1, 10});
     floor({12, 0, 0}, {6, 1, 6});  // an island beyond a 4 m gap
     Navigation::rebuild();
-    NavMeshAgent* a = agent({-3, 0, 0});
+    NavigationAgent* a = agent({-3, 0, 0});
     ASSERT_TRUE(a->setDestination({12, 0, 0}));
     EXPECT_EQ(a->pathStatus(), NavPathStatus::Partial);
     EXPECT_TRUE(a->hasPath());
@@ -128,7 +128,7 @@ TEST_F(AgentTest, UnreachableDestinationTakesItAsNearAsItCan) {
 TEST_F(AgentTest, DisabledAgentDoesNothing) {
     floor();
     Navigation::rebuild();
-    NavMeshAgent* a = agent({-8, 0, 0});
+    NavigationAgent* a = agent({-8, 0, 0});
     ASSERT_TRUE(a->setDestination({8, 0, 0}));
     tw.seconds(1);
     const Vec3 mid = pos(a);
@@ -154,7 +154,7 @@ TEST_F(AgentTest, DisabledAgentDoesNothing) {
 
 TEST_F(AgentTest, PathPendingUntilTheMeshExists) {
     floor();
-    NavMeshAgent* a = agent({-8, 0, 0});
+    NavigationAgent* a = agent({-8, 0, 0});
     // No mesh yet: the request waits.
     EXPECT_FALSE(Navigation::hasMesh());
     EXPECT_TRUE(a->setDestination({8, 0, 0}));
@@ -182,7 +182,7 @@ TEST_F(AgentTest, NoPathReadsZeroRemainingAndItsOwnPosition) {
     // Patrols start by asking for the next point when "remaining distance" is small.
     floor();
     Navigation::rebuild();
-    NavMeshAgent* a = agent({2, 0, 3});
+    NavigationAgent* a = agent({2, 0, 3});
     EXPECT_FALSE(a->hasPath());
     EXPECT_FALSE(a->pathPending());
     EXPECT_EQ(a->remainingDistance(), 0.0f);
@@ -197,7 +197,7 @@ TEST_F(AgentTest, NoPathReadsZeroRemainingAndItsOwnPosition) {
 TEST_F(AgentTest, WarpAndTeleportKeepTheDestination) {
     floor();
     Navigation::rebuild();
-    NavMeshAgent* a = agent({-8, 0, -8});
+    NavigationAgent* a = agent({-8, 0, -8});
     a->baseOffset = 0.5f;
     ASSERT_TRUE(a->setDestination({8, 0, -8}));
     tw.seconds(0.5f);
@@ -225,7 +225,7 @@ TEST_F(AgentTest, WarpAndTeleportKeepTheDestination) {
 TEST_F(AgentTest, StoppedAgentBrakesAndResumes) {
     floor();
     Navigation::rebuild();
-    NavMeshAgent* a = agent({-8, 0, 0});
+    NavigationAgent* a = agent({-8, 0, 0});
     a->acceleration = 20;
     ASSERT_TRUE(a->setDestination({8, 0, 0}));
     tw.seconds(1);
@@ -244,7 +244,7 @@ TEST_F(AgentTest, StoppedAgentBrakesAndResumes) {
 TEST_F(AgentTest, TurnsTowardsItsWayAtTheAngularSpeed) {
     floor();
     Navigation::rebuild();
-    NavMeshAgent* a = agent({0, 0, 0});
+    NavigationAgent* a = agent({0, 0, 0});
     a->angularSpeed = 90;
     ASSERT_TRUE(a->setDestination({8, 0, 0}));  // along +x: yaw 90
     tw.seconds(0.5f);
@@ -262,7 +262,7 @@ TEST_F(AgentTest, TurnsTowardsItsWayAtTheAngularSpeed) {
 TEST_F(AgentTest, OffTheMeshAgentRefusesDestinations) {
     floor();
     Navigation::rebuild();
-    NavMeshAgent* a = agent({40, 0, 40});
+    NavigationAgent* a = agent({40, 0, 40});
     EXPECT_FALSE(a->isOnNavMesh());
     EXPECT_FALSE(a->setDestination({0, 0, 0}));
     EXPECT_EQ(a->pathStatus(), NavPathStatus::Invalid);
@@ -270,7 +270,7 @@ TEST_F(AgentTest, OffTheMeshAgentRefusesDestinations) {
     EXPECT_EQ(pos(a), Vec3(40, 0, 40));
 
     // A destination far from any floor is refused as well.
-    NavMeshAgent* b = agent({0, 0, 0});
+    NavigationAgent* b = agent({0, 0, 0});
     EXPECT_TRUE(b->isOnNavMesh());
     EXPECT_FALSE(b->setDestination({0, 0, 500}));
     EXPECT_FALSE(b->hasPath());
@@ -285,7 +285,7 @@ TEST_F(AgentTest, LongWindingPathIsWalkedToItsEnd) {
         obstacle({2.0f + 4.0f * i, 1, side}, {0.4f, 2, 9});
     }
     Navigation::rebuild();
-    NavMeshAgent* a = agent({-1, 0, 0});
+    NavigationAgent* a = agent({-1, 0, 0});
     a->speed = 10;
     a->acceleration = 40;
     ASSERT_TRUE(a->setDestination({81, 0, 0}));
@@ -331,7 +331,7 @@ TEST_F(AgentTest, SceneLoadBuildsTheMeshFromItsObjects) {
         {"id": "settings", "name": "Nav settings",
          "components": [{"type": "NavMeshSettings", "fields": {"agentRadius": 1.0}}]},
         {"id": "car", "name": "Car", "transform": {"position": [-8, 0, 0]},
-         "components": [{"type": "NavMeshAgent",
+         "components": [{"type": "NavigationAgent",
                          "fields": {"speed": 6, "stoppingDistance": 0.5}}]}
       ]})");
     ASSERT_EQ(err, "");
@@ -342,7 +342,7 @@ TEST_F(AgentTest, SceneLoadBuildsTheMeshFromItsObjects) {
     EXPECT_FALSE(Navigation::samplePosition({0, 0, 1.6f}, 0.3f, out));
     EXPECT_TRUE(Navigation::samplePosition({0, 0, 0.8f}, 0.3f, out));
 
-    auto* a = tw.byId("car")->getComponent<NavMeshAgent>();
+    auto* a = tw.byId("car")->getComponent<NavigationAgent>();
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->speed, 6.0f);
     EXPECT_TRUE(a->isOnNavMesh());
@@ -355,13 +355,13 @@ TEST_F(AgentTest, CopiesOfATemplateAgentWalkFromWhereTheyAppear) {
     floor();
     Navigation::rebuild();
     GameObject* tmpl = tw.world().createObject("Robot", nullptr, /*isTemplate=*/true);
-    auto* proto = tw.add<NavMeshAgent>(tmpl);
+    auto* proto = tw.add<NavigationAgent>(tmpl);
     proto->speed = 9;
     proto->stoppingDistance = 1;
     EXPECT_FALSE(proto->setDestination({0, 0, 0})) << "a template never walks";
 
     GameObject* copy = platform::instantiate(*tmpl, {-8, 0, 4}, platform::Quat::identity());
-    auto* a = copy->getComponent<NavMeshAgent>();
+    auto* a = copy->getComponent<NavigationAgent>();
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->speed, 9.0f);
     EXPECT_TRUE(a->isOnNavMesh());
@@ -375,7 +375,7 @@ TEST_F(AgentTest, CopiesOfATemplateAgentWalkFromWhereTheyAppear) {
 TEST_F(AgentTest, RebuildAfterTheLevelChanges) {
     GameObject* f = floor();
     Navigation::rebuild();
-    NavMeshAgent* a = agent({-8, 0, 0});
+    NavigationAgent* a = agent({-8, 0, 0});
     ASSERT_TRUE(a->setDestination({8, 0, 0}));
     // The level moves up a metre: agents are placed on the new mesh and plan again.
     f->transform().setPosition({0, 1, 0});

@@ -8,7 +8,7 @@ namespace {
 
 using platform::ForceMode;
 using platform::GameObject;
-using platform::Rigidbody;
+using platform::RigidBody;
 using platform::Vec3;
 
 class BodyTest : public PhysicsFixture {};
@@ -33,7 +33,7 @@ TEST_F(BodyTest, ForceModesChangeVelocityAsDocumented) {
     for (const ForceCase& c : cases) {
         SCOPED_TRACE(c.name);
         GameObject* go = box(c.name, {0, 0, 0}, {1, 1, 1});
-        Rigidbody* rb = body(go, false, false);
+        RigidBody* rb = body(go, false, false);
         rb->mass = 2;
         steps();
         rb->addForce(c.amount, c.mode);
@@ -46,7 +46,7 @@ TEST_F(BodyTest, ForceModesChangeVelocityAsDocumented) {
 
 TEST_F(BodyTest, GravityKinematicSwitchAndFreezes) {
     GameObject* go = box("crate", {0, 10, 0}, {1, 1, 1});
-    Rigidbody* rb = body(go);
+    RigidBody* rb = body(go);
     steps(30);  // half a second of free fall
     EXPECT_NEAR(rb->velocity().y, -9.81f * 0.5f, 0.05f);
     EXPECT_LT(go->transform().position().y, 9.0f);
@@ -78,7 +78,7 @@ TEST_F(BodyTest, KinematicBodyFollowsItsTransformAndPushes) {
     GameObject* crate = box("crate", {2, 0.5f, 0}, {1, 1, 1});
     body(crate);
     GameObject* pusher = box("pusher", {0, 0.5f, 0}, {1, 1, 1});
-    Rigidbody* k = body(pusher, true);
+    RigidBody* k = body(pusher, true);
     steps(10);
     for (int i = 0; i < 60; ++i) {
         pusher->transform().setPosition({0.05f * i, 0.5f, 0});
@@ -96,7 +96,7 @@ TEST_F(BodyTest, KinematicBodyFollowsItsTransformAndPushes) {
 TEST_F(BodyTest, RestingBodyFallsAsleepAndWakes) {
     box("ground", {0, -0.5f, 0}, {40, 1, 10});
     GameObject* crate = box("crate", {0, 0.5f, 0}, {1, 1, 1});
-    Rigidbody* rb = body(crate);
+    RigidBody* rb = body(crate);
     steps(200);
     EXPECT_TRUE(rb->isSleeping());
     rb->wakeUp();
@@ -112,7 +112,7 @@ TEST_F(BodyTest, FixedJointHoldsUntilReleased) {
     body(owner, true);
     auto* joint = tw.add<platform::FixedJoint>(owner);
     GameObject* crate = box("crate", {1.2f, 0.5f, 0}, {1, 1, 1});
-    Rigidbody* crateBody = body(crate);
+    RigidBody* crateBody = body(crate);
     steps(10);
     joint->connectedBody = crateBody;
     for (int i = 1; i <= 60; ++i) {
@@ -147,7 +147,7 @@ TEST_F(BodyTest, HeldCrateDoesNotBlockItsHoldersMover) {
     body(player, true);
     auto* joint = tw.add<platform::FixedJoint>(player);
     GameObject* crate = box("crate", {1.0f, 0.5f, 0}, {0.9f, 0.9f, 0.9f});
-    Rigidbody* crateBody = body(crate);
+    RigidBody* crateBody = body(crate);
     steps(5);
     joint->connectedBody = crateBody;
     steps();
@@ -173,7 +173,7 @@ TEST_F(BodyTest, PooledObjectComesBackAfreshWhereItIsPut) {
     PhysProbe* groundProbe = probe(ground);
     GameObject* shot = object("shot", {0, 5, 0});
     tw.add<platform::SphereCollider>(shot)->radius = 0.1f;
-    Rigidbody* rb = body(shot);
+    RigidBody* rb = body(shot);
     steps(30);
     ASSERT_LT(rb->velocity().y, -3.0f);
     for (int round = 0; round < 3; ++round) {
@@ -194,23 +194,23 @@ TEST_F(BodyTest, PooledObjectComesBackAfreshWhereItIsPut) {
 
 TEST_F(BodyTest, ColliderOnAChildBelongsToTheParentsBody) {
     GameObject* root = object("root", {0, 5, 0});
-    Rigidbody* rb = body(root);
+    RigidBody* rb = body(root);
     GameObject* child = object("part", {0, 5, 0});
     child->transform().setParent(&root->transform());
     child->transform().setLocalPosition({1, 0, 0});
     auto* c = tw.add<platform::BoxCollider>(child);
     steps();
-    EXPECT_EQ(c->attachedRigidbody(), rb);
+    EXPECT_EQ(c->attachedRigidBody(), rb);
     steps(20);
     EXPECT_LT(root->transform().position().y, 4.9f);
     EXPECT_NEAR(child->transform().position().x, 1.0f, 1e-3f);
     platform::RaycastHit hit;
     ASSERT_TRUE(platform::Physics::raycast({1, 10, 0}, {0, -1, 0}, hit));
     EXPECT_EQ(hit.gameObject(), child);
-    EXPECT_EQ(hit.rigidbody(), rb);
+    EXPECT_EQ(hit.rigidBody(), rb);
     // Without the body the collider stays where it is, static.
     rb->setEnabled(false);
-    EXPECT_EQ(c->attachedRigidbody(), nullptr);
+    EXPECT_EQ(c->attachedRigidBody(), nullptr);
     float y = child->transform().position().y;
     steps(10);
     EXPECT_EQ(child->transform().position().y, y);
@@ -225,12 +225,12 @@ TEST(PhysicsScene, SceneFieldsAndInstantiatedCopies) {
          "components":[{"type":"BoxCollider","fields":{"size":[20,1,20]}}]},
         {"id":"stone","name":"Stone","transform":{"position":[0,3,0]},
          "components":[{"type":"SphereCollider","fields":{"radius":0.25}},
-                       {"type":"Rigidbody","fields":{"mass":3,"drag":0.1,"constraints":7}}]},
+                       {"type":"RigidBody","fields":{"mass":3,"drag":0.1,"constraints":7}}]},
         {"id":"hero","name":"Hero","components":[
             {"type":"CharacterMover","fields":{"height":4.15,"radius":0.4,"center":[0,2.4,0],
              "stepOffset":0.2,"slopeLimit":50,"skinWidth":0.03,"gravity":[0,-9.81,0]}},
-            {"type":"Rigidbody","fields":{"isKinematic":true}},
-            {"type":"FixedJoint","fields":{"connectedBody":{"ref":"stone","component":"Rigidbody"}}}]},
+            {"type":"RigidBody","fields":{"isKinematic":true}},
+            {"type":"FixedJoint","fields":{"connectedBody":{"ref":"stone","component":"RigidBody"}}}]},
         {"id":"pit","name":"Pit","components":[{"type":"MeshCollider",
             "fields":{"mesh":"triangles","vertices":[[0,0,0],[1,0,0],[0,0,1]],"triangles":[0,1,2]}}]},
         {"id":"zone","name":"Zone","components":[{"type":"CapsuleCollider",
@@ -240,7 +240,7 @@ TEST(PhysicsScene, SceneFieldsAndInstantiatedCopies) {
     auto* mover = tw.byId("hero")->getComponent<platform::CharacterMover>();
     EXPECT_EQ(mover->height, 4.15f);
     EXPECT_EQ(mover->gravity.y, -9.81f);
-    auto* rb = tw.byId("stone")->getComponent<Rigidbody>();
+    auto* rb = tw.byId("stone")->getComponent<RigidBody>();
     EXPECT_EQ(rb->mass, 3.0f);
     EXPECT_EQ(rb->constraints, 7);
     EXPECT_EQ(tw.byId("hero")->getComponent<platform::FixedJoint>()->connectedBody.get(), rb);
@@ -252,7 +252,7 @@ TEST(PhysicsScene, SceneFieldsAndInstantiatedCopies) {
     // A copy carries the registered fields and simulates on its own.
     GameObject* copy =
         platform::instantiate(*tw.byId("stone"), {5, 2, 0}, platform::Quat::identity());
-    auto* copyBody = copy->getComponent<Rigidbody>();
+    auto* copyBody = copy->getComponent<RigidBody>();
     EXPECT_EQ(copyBody->mass, 3.0f);
     copyBody->constraints = 0;
     copyBody->setVelocity({0, 7.071f, 7.071f});
@@ -277,7 +277,7 @@ std::vector<float> runScene() {
             tw.add<platform::BoxCollider>(go);
         else
             tw.add<platform::SphereCollider>(go);
-        tw.add<Rigidbody>(go);
+        tw.add<RigidBody>(go);
         all.push_back(go);
     }
     GameObject* player = tw.object("player");

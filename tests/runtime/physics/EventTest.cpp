@@ -165,7 +165,7 @@ class CollisionTest : public PhysicsFixture {
     GameObject* ball = nullptr;
     PhysProbe* wallProbe = nullptr;
     PhysProbe* ballProbe = nullptr;
-    platform::Rigidbody* rb = nullptr;
+    platform::RigidBody* rb = nullptr;
 
     void SetUp() override {
         wall = box("wall", {3, 0, 0}, {0.3f, 4, 4});
@@ -186,12 +186,12 @@ TEST_F(CollisionTest, FastSmallBodyHittingAWallReportsOnceOnBothSides) {
     ASSERT_EQ(ballProbe->collisions.size(), 1u);
     const platform::Collision& c = ballProbe->collisions[0];
     EXPECT_EQ(c.collider, wall->getComponent<platform::BoxCollider>());
-    EXPECT_EQ(c.rigidbody, nullptr);
+    EXPECT_EQ(c.rigidBody, nullptr);
     EXPECT_NEAR(c.relativeVelocity.x, 40.0f, 1e-3f);
     ASSERT_GT(c.contactCount, 0);
     EXPECT_NEAR(c.contacts[0].normal.x, -1.0f, 1e-3f);  // away from the wall, towards the ball
     const platform::Collision& w = wallProbe->collisions[0];
-    EXPECT_EQ(w.rigidbody, rb);
+    EXPECT_EQ(w.rigidBody, rb);
     EXPECT_NEAR(w.relativeVelocity.x, -40.0f, 1e-3f);
     EXPECT_NEAR(w.contacts[0].normal.x, 1.0f, 1e-3f);
 }
@@ -248,10 +248,10 @@ TEST_F(RidingTriggerTest, TriggerOnAFallingBodyMovesWithIt) {
     auto* sensor = tw.add<platform::SphereCollider>(drop);
     sensor->radius = 0.3f;
     sensor->isTrigger = true;
-    platform::Rigidbody* rb = body(drop);
+    platform::RigidBody* rb = body(drop);
     PhysProbe* dropProbe = probe(drop);
     steps();
-    EXPECT_EQ(sensor->attachedRigidbody(), rb);
+    EXPECT_EQ(sensor->attachedRigidBody(), rb);
     steps(120);  // falls through the slab: a trigger does not land
     EXPECT_LT(drop->transform().position().y, -3.0f);
     EXPECT_EQ(slabProbe->count("enter:drop"), 1);
@@ -262,7 +262,7 @@ TEST_F(RidingTriggerTest, TriggerOnAFallingBodyMovesWithIt) {
 
 TEST_F(RidingTriggerTest, TeleportedDynamicBodyCarriesOnFromItsNewPlace) {
     GameObject* crate = box("crate", {0, 0, 0}, {1, 1, 1});
-    platform::Rigidbody* rb = body(crate);
+    platform::RigidBody* rb = body(crate);
     steps(30);
     float vy = rb->velocity().y;
     crate->transform().setPosition({10, 50, 0});

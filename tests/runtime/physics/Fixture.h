@@ -60,9 +60,9 @@ class PhysicsFixture : public ::testing::Test {
         c->isTrigger = trigger;
         return go;
     }
-    platform::Rigidbody* body(platform::GameObject* go, bool kinematic = false,
+    platform::RigidBody* body(platform::GameObject* go, bool kinematic = false,
                               bool gravity = true) {
-        auto* rb = tw.add<platform::Rigidbody>(go);
+        auto* rb = tw.add<platform::RigidBody>(go);
         rb->isKinematic = kinematic;
         rb->useGravity = gravity;
         return rb;
