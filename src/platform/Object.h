@@ -184,13 +184,22 @@ class Transform final : public Component {
 
   private:
     friend class ObjectAccess;
+    // Marks this transform and its subtree moved: versions bumped, world poses stale.
     void touch();
+    // Recomputes the cached world pose from the parent's when it is stale.
+    void refresh() const;
     Vec3 localPosition_{};
     Quat localRotation_{};
     Vec3 localScale_{1, 1, 1};
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
     std::uint32_t version_ = 0;
+    // World pose, kept until this transform or an ancestor moves: reading a deep object's
+    // pose costs one step per stale level instead of a walk to the root for every query.
+    mutable Vec3 worldPosition_{};
+    mutable Quat worldRotation_{};
+    mutable Vec3 worldScale_{1, 1, 1};
+    mutable bool stale_ = true;
 };
 
 class GameObject final : public Object {

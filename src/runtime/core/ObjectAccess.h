@@ -24,6 +24,8 @@ class ObjectAccess {
     static bool& enabledFlag(Behaviour& b) { return b.enabled_; }
     static std::vector<Transform*>& children(Transform& t) { return t.children_; }
     static Transform*& parent(Transform& t) { return t.parent_; }
+    // After a parent set through parent(): the subtree's world poses are stale.
+    static void touch(Transform& t) { t.touch(); }
     // Retires the object's slot: every reference to it reads empty from now on.
     static void retire(Object& o);
     static bool retired(const Object& o) { return !o.alive(); }

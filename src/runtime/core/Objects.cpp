@@ -59,12 +59,32 @@ bool Component::compareTag(std::string_view tag) const {
 // ---------------------------------------------------------------------------------------
 void Transform::touch() {
     ++version_;
+    stale_ = true;
     for (Transform* c : children_) c->touch();
 }
 
+void Transform::refresh() const {
+    if (!stale_) return;
+    if (!parent_) {
+        worldPosition_ = localPosition_;
+        worldRotation_ = localRotation_;
+        worldScale_ = localScale_;
+    } else {
+        parent_->refresh();
+        // The same arithmetic as composing the parent's pose afresh, so cached and uncached
+        // reads agree to the bit.
+        const Quat pr = parent_->worldRotation_;
+        const Vec3 ps = parent_->worldScale_;
+        worldPosition_ = pr * Vec3::scale(ps, localPosition_) + parent_->worldPosition_;
+        worldRotation_ = (pr * localRotation_).normalized();
+        worldScale_ = Vec3::scale(ps, localScale_);
+    }
+    stale_ = false;
+}
+
 Vec3 Transform::position() const {
-    if (!parent_) return localPosition_;
-    return parent_->transformPoint(localPosition_);
+    refresh();
+    return worldPosition_;
 }
 
 void Transform::setPosition(Vec3 p) {
@@ -73,8 +93,8 @@ void Transform::setPosition(Vec3 p) {
 }
 
 Quat Transform::rotation() const {
-    if (!parent_) return localRotation_;
-    return (parent_->rotation() * localRotation_).normalized();
+    refresh();
+    return worldRotation_;
 }
 
 void Transform::setRotation(Quat q) {
@@ -98,8 +118,8 @@ void Transform::setLocalScale(Vec3 s) {
 }
 
 Vec3 Transform::lossyScale() const {
-    if (!parent_) return localScale_;
-    return Vec3::scale(parent_->lossyScale(), localScale_);
+    refresh();
+    return worldScale_;
 }
 
 void Transform::setPositionAndRotation(Vec3 p, Quat q) {

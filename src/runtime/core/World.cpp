@@ -110,6 +110,7 @@ GameObject* World::createObject(std::string name, Transform* parent, bool isTemp
     if (parent) {
         ObjectAccess::parent(*t) = parent;
         ObjectAccess::children(*parent).push_back(t);
+        ObjectAccess::touch(*t);
     }
     bool tmpl = isTemplate || (parent && parent->gameObject().isTemplate());
     ObjectAccess::setTemplate(*go, tmpl);
@@ -248,6 +249,7 @@ void World::destroyObject(GameObject* go) {
         auto& sib = ObjectAccess::children(*parent);
         sib.erase(std::remove(sib.begin(), sib.end(), &go->transform()), sib.end());
         ObjectAccess::parent(go->transform()) = nullptr;
+        ObjectAccess::touch(go->transform());
     }
 }
 

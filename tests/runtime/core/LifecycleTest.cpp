@@ -1,6 +1,9 @@
 // Hook order on scene load, instantiate and activation; references; destroy.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "runtime/core/Probes.h"
 #include "support/TestWorld.h"
 
@@ -217,6 +220,72 @@ TEST(Transforms, ParentingKeepsOrDropsTheWorldPose) {
     d->transform().setParent(&p->transform(), false);
     // Local (0,0,1) under a parent turned 90 degrees: forward becomes +x.
     EXPECT_TRUE(d->transform().position() == platform::Vec3(11, 0, 0));
+}
+
+// World poses are cached per transform: every way an ancestor can move must reach the
+// descendants' next read, and the cached pose is the one composed afresh from the locals.
+TEST(Transforms, CachedWorldPoseFollowsEveryAncestorMove) {
+    using platform::Quat;
+    using platform::Vec3;
+    TestWorld w;
+    GameObject* a = w.object("A");
+    GameObject* b = w.object("B");
+    GameObject* c = w.object("C");
+    b->transform().setParent(&a->transform(), false);
+    c->transform().setParent(&b->transform(), false);
+    c->transform().setLocalPosition({0, 0, 1});
+    auto fresh = [&] {
+        // Composed by hand from the local poses along the actual parent chain, root first.
+        std::vector<platform::Transform*> chain;
+        for (platform::Transform* t = &c->transform(); t; t = t->parent())
+            chain.insert(chain.begin(), t);
+        Vec3 pos{};
+        Quat rot{};
+        Vec3 scl{1, 1, 1};
+        for (platform::Transform* t : chain) {
+            pos = rot * Vec3::scale(scl, t->localPosition()) + pos;
+            rot = (rot * t->localRotation()).normalized();
+            scl = Vec3::scale(scl, t->localScale());
+        }
+        return pos;
+    };
+    struct Move {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const std::vector<Move> moves = {
+        {"root position",
+         [&] {
+             a->transform().setPosition({3, 0, 0});
+         }},
+        {"root rotation", [&] { a->transform().setRotation(Quat::euler(0, 90, 0)); }},
+        {"root scale",
+         [&] {
+             a->transform().setLocalScale({2, 2, 2});
+         }},
+        {"middle local position",
+         [&] {
+             b->transform().setLocalPosition({0, 1, 0});
+         }},
+        {"middle pose",
+         [&] {
+             b->transform().setPositionAndRotation({1, 1, 1}, Quat::euler(0, 45, 0));
+         }},
+        {"middle re-parented to the root's level",
+         [&] { b->transform().setParent(nullptr, false); }},
+        {"middle back under the root", [&] { b->transform().setParent(&a->transform(), false); }},
+    };
+    for (const Move& m : moves) {
+        (void)c->transform().position();  // fill the cache before the move
+        m.apply();
+        const Vec3 got = c->transform().position();
+        EXPECT_TRUE(got == fresh())
+            << m.what << ": (" << got.x << ", " << got.y << ", " << got.z << ")";
+    }
+    // Destroying the middle object leaves the root's own pose readable and unchanged.
+    const Vec3 before = a->transform().position();
+    w.world().destroyObject(b);
+    EXPECT_TRUE(a->transform().position() == before);
 }
 
 }  // namespace
