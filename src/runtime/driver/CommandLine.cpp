@@ -1,6 +1,8 @@
 #include "runtime/driver/CommandLine.h"
 
+#include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -59,6 +61,12 @@ std::string parseCommandLine(int argc, const char* const* argv, RunOptions& o) {
             o.debugLogs = true;
         } else if (a == "--scene") {
             if (!(e = value(o.scene)).empty()) return e;
+            long long n;
+            if (o.scene.empty())
+                return "--scene expects a build index or a scene file, got an empty value";
+            if (std::all_of(o.scene.begin(), o.scene.end(), ::isdigit) &&
+                (!parseInt(o.scene.c_str(), n) || n > INT_MAX))
+                return "--scene expects a build index or a scene file, got \"" + o.scene + "\"";
         } else if (a == "--input") {
             if (!(e = value(o.input)).empty()) return e;
         } else if (a == "--frames") {
@@ -76,6 +84,8 @@ std::string parseCommandLine(int argc, const char* const* argv, RunOptions& o) {
             o.seconds = s;
         } else if (a == "--prefs") {
             if (!(e = value(o.prefs)).empty()) return e;
+            // Empty would silently mean "the default store".
+            if (o.prefs.empty()) return "--prefs expects a file or :memory:, got an empty path";
         } else if (a == "--log") {
             if (!(e = value(o.logFile)).empty()) return e;
         } else if (a == "--dump") {

@@ -1,6 +1,7 @@
 #include "runtime/driver/Runner.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -76,9 +77,13 @@ std::string RunSession::start() {
     if (!e.empty()) return e;
     const std::string& scene = options_.scene;
     bool isIndex = !scene.empty() && std::all_of(scene.begin(), scene.end(), ::isdigit);
-    if (scene.empty() || isIndex)
-        e = w.scenes().loadNow(scene.empty() ? 0 : std::stoi(scene));
-    else
+    if (scene.empty() || isIndex) {
+        int index = 0;
+        const auto r = std::from_chars(scene.data(), scene.data() + scene.size(), index);
+        if (!scene.empty() && (r.ec != std::errc() || r.ptr != scene.data() + scene.size()))
+            return "--scene: no build index " + scene;
+        e = w.scenes().loadNow(index);
+    } else
         e = w.scenes().loadFileNow(scene);
     return e;
 }

@@ -96,13 +96,21 @@ class Reader {
         if (!checkSchema()) return verdict_;
         if (!checkIntegrity()) return verdict_;
         if (!readRows(out)) return verdict_;
-        // A store that cannot take a write lock would look fine and never save.
-        if (const int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-            rc != SQLITE_OK) {
-            sqlFailed(rc, "taking the write lock");
+        // A store that cannot be written would look fine and never save: SQLite opens a file
+        // it may not write read-only without a word, and even takes the write lock on it.
+        // So write for real (the header's schema version, to the value it has) and roll back.
+        if (sqlite3_db_readonly(db_, "main") == 1) {
+            why = "the file can only be read";
+            verdict_ = Verdict::Unreadable;
             return verdict_;
         }
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        const std::string probe =
+            "BEGIN IMMEDIATE; PRAGMA user_version=" + std::to_string(PrefsStore::kSchemaVersion) +
+            ";";
+        const int rc = sqlite3_exec(db_, probe.c_str(), nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) sqlFailed(rc, "trying a write");
+        if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) return verdict_;
         return Verdict::Loaded;
     }
 
@@ -336,120 +344,152 @@ PrefsStatus PrefsStore::fail(std::string message) {
     return st;
 }
 
-PrefsStatus PrefsStore::open(const std::string& path) {
+namespace {
+
+// A store path must name a regular file or nothing yet: a FIFO would block the header read
+// forever, a device would be "opened" and get a journal created beside it.
+std::string pathProblem(const std::string& path) {
+    if (path.empty()) return "no file to keep them in";
+    std::error_code ec;
+    const fs::file_status st = fs::status(path, ec);
+    if (st.type() == fs::file_type::not_found) return {};
+    if (ec) return "cannot look at '" + path + "': " + ec.message();
+    if (st.type() != fs::file_type::regular) return "'" + path + "' is not a regular file";
+    return {};
+}
+
+std::string ensureParentFolder(const std::string& path) {
+    const fs::path parent = fs::path(path).parent_path();
+    if (parent.empty() || exists(path)) return {};
+    std::error_code ec;
+    fs::create_directories(parent, ec);
+    return ec ? "cannot create '" + parent.string() + "': " + ec.message() : std::string();
+}
+
+// Opens a connection with the defences outside data needs; null with `why` set on failure.
+sqlite3* openConnection(const std::string& path, std::string& why) {
+    sqlite3* db = nullptr;
+    // This SQLite reads names starting with "file:" as URIs (options, other VFSes); the file
+    // it opens must be the one the checks and the set-aside dealt with.
+    const std::string name = path.rfind("file:", 0) == 0 ? "./" + path : path;
+    const int rc =
+        sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        why = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        sqlite3_close(db);
+        return nullptr;
+    }
+    // No schema-defined code may run and direct writes to the schema are refused.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_exec(db, "PRAGMA cell_size_check=ON", nullptr, nullptr, nullptr);
+    sqlite3_busy_timeout(db, 2000);
+    return db;
+}
+
+std::string createSchema(sqlite3* db) {
+    const std::string create =
+        "BEGIN IMMEDIATE; PRAGMA application_id=" + std::to_string(PrefsStore::kApplicationId) +
+        "; PRAGMA user_version=" + std::to_string(PrefsStore::kSchemaVersion) + "; " +
+        kCreateTable + "; COMMIT;";
+    if (sqlite3_exec(db, create.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK) return {};
+    std::string why = sqlite3_errmsg(db);
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return why;
+}
+
+}  // namespace
+
+void PrefsStore::resetTo(const std::string& path) {
     close();
     values_.clear();
     deleted_.clear();
     clearAll_ = false;
     changed_ = false;
     path_ = path;
+}
 
+PrefsStatus PrefsStore::setAsideInvalid(const std::string& why) {
+    std::string error;
+    const std::string aside = setAside(path_, error);
+    if (aside.empty())
+        return fail("preferences: '" + path_ + "' is not a valid store (" + why + ") and " + error +
+                    "; they live in memory only");
+    PrefsStatus status;
+    status.code = PrefsStatus::Code::SetAside;
+    status.setAsidePath = aside;
+    status.message = "preferences: '" + path_ + "' is not a valid store (" + why +
+                     "); moved it to '" + aside + "' and started a fresh store";
+    platform::logError(status.message);
+    return status;
+}
+
+std::string PrefsStore::adopt(sqlite3* db) {
+    // Rollback journal, synced at every commit, the journal's deletion included, so a save
+    // that returned survives power loss too: see docs/notes/prefs.md.
+    int rc = sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=EXTRA;", nullptr,
+                          nullptr, nullptr);
+    db_ = db;
+    const auto prep = [&](const char* sql, sqlite3_stmt*& out) {
+        if (rc == SQLITE_OK)
+            rc = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &out, nullptr);
+    };
+    prep("BEGIN IMMEDIATE", begin_);
+    prep("COMMIT", commit_);
+    prep("ROLLBACK", rollback_);
+    prep("INSERT OR REPLACE INTO prefs (key, type, value) VALUES (?1, ?2, ?3)", upsert_);
+    prep("DELETE FROM prefs WHERE key = ?1", remove_);
+    prep("DELETE FROM prefs", removeAll_);
+    if (rc == SQLITE_OK) return {};
+    std::string why = sqlite3_errmsg(db_);
+    close();
+    return why;
+}
+
+PrefsStatus PrefsStore::open(const std::string& path) {
+    resetTo(path);
     if (path == kMemoryPath) return {};
-    if (path.empty()) return fail("preferences: no file to keep them in; they live in memory only");
-
-    const fs::path parent = fs::path(path).parent_path();
-    if (!parent.empty() && !exists(path)) {
-        std::error_code ec;
-        fs::create_directories(parent, ec);
-        if (ec)
-            return fail("preferences: cannot create '" + parent.string() + "': " + ec.message() +
-                        "; they live in memory only");
-    }
+    const std::string memoryOnly = "; they live in memory only";
+    if (const std::string why = pathProblem(path); !why.empty())
+        return fail("preferences: " + why + memoryOnly);
+    if (const std::string why = ensureParentFolder(path); !why.empty())
+        return fail("preferences: " + why + memoryOnly);
 
     PrefsStatus status;
-    const auto setAsideInvalid = [&](const std::string& why) {
-        std::string error;
-        const std::string aside = setAside(path, error);
-        if (aside.empty()) {
-            status = fail("preferences: '" + path + "' is not a valid store (" + why + ") and " +
-                          error + "; they live in memory only");
-            return false;
-        }
-        status.code = PrefsStatus::Code::SetAside;
-        status.setAsidePath = aside;
-        status.message = "preferences: '" + path + "' is not a valid store (" + why +
-                         "); moved it to '" + aside + "' and started a fresh store";
-        platform::logError(status.message);
-        return true;
-    };
-    if (const std::string why = headerProblem(path); !why.empty() && !setAsideInvalid(why))
-        return status;
-
-    // Second round only after the old file was moved aside.
+    if (const std::string why = headerProblem(path); !why.empty()) {
+        status = setAsideInvalid(why);
+        if (status.code != PrefsStatus::Code::SetAside) return status;
+    }
+    // A second round only after an invalid file was moved aside.
     for (int round = 0; round < 2; ++round) {
-        sqlite3* db = nullptr;
-        // This SQLite reads names starting with "file:" as URIs (options, other VFSes); the
-        // file it opens must be the one the checks and the set-aside above dealt with.
-        const std::string name = path.rfind("file:", 0) == 0 ? "./" + path : path;
-        int rc =
-            sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-        if (rc != SQLITE_OK) {
-            std::string why = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-            sqlite3_close(db);
-            return fail("preferences: cannot open '" + path + "': " + why +
-                        "; they live in memory only");
-        }
-        // The file is outside data: no schema-defined code may run and direct writes to the
-        // schema are refused.
-        sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-        sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-        sqlite3_exec(db, "PRAGMA cell_size_check=ON", nullptr, nullptr, nullptr);
-        sqlite3_busy_timeout(db, 2000);
+        std::string why;
+        sqlite3* db = openConnection(path, why);
+        if (!db) return fail("preferences: cannot open '" + path + "': " + why + memoryOnly);
 
         std::map<std::string, PrefsValue, std::less<>> loaded;
         Reader reader(db);
         const Verdict verdict = reader.read(loaded);
-
         if (verdict == Verdict::Unreadable) {
             sqlite3_close(db);
-            return fail("preferences: cannot read '" + path + "': " + reader.why +
+            return fail("preferences: cannot use '" + path + "': " + reader.why +
                         "; the file is left as it is and the preferences live in memory only");
         }
         if (verdict == Verdict::Invalid) {
             sqlite3_close(db);
             if (round > 0 || status.code == PrefsStatus::Code::SetAside)
                 return fail("preferences: a fresh '" + path + "' is unusable: " + reader.why);
-            if (!setAsideInvalid(reader.why)) return status;
+            status = setAsideInvalid(reader.why);
+            if (status.code != PrefsStatus::Code::SetAside) return status;
             continue;
         }
-
         if (verdict == Verdict::Fresh) {
-            const std::string create =
-                "BEGIN IMMEDIATE; PRAGMA application_id=" + std::to_string(kApplicationId) +
-                "; PRAGMA user_version=" + std::to_string(kSchemaVersion) + "; " + kCreateTable +
-                "; COMMIT;";
-            rc = sqlite3_exec(db, create.c_str(), nullptr, nullptr, nullptr);
-            if (rc != SQLITE_OK) {
-                std::string why = sqlite3_errmsg(db);
-                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            if (const std::string e = createSchema(db); !e.empty()) {
                 sqlite3_close(db);
-                return fail("preferences: cannot create '" + path + "': " + why +
-                            "; they live in memory only");
+                return fail("preferences: cannot create '" + path + "': " + e + memoryOnly);
             }
         }
-
-        // Rollback journal, synced at every commit, the journal's deletion included, so a
-        // save that returned survives power loss too: see docs/notes/prefs.md.
-        rc = sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=EXTRA;", nullptr,
-                          nullptr, nullptr);
-        db_ = db;
-        const auto prep = [&](const char* sql, sqlite3_stmt*& out) {
-            return rc == SQLITE_OK &&
-                   (rc = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &out,
-                                            nullptr)) == SQLITE_OK;
-        };
-        prep("BEGIN IMMEDIATE", begin_);
-        prep("COMMIT", commit_);
-        prep("ROLLBACK", rollback_);
-        prep("INSERT OR REPLACE INTO prefs (key, type, value) VALUES (?1, ?2, ?3)", upsert_);
-        prep("DELETE FROM prefs WHERE key = ?1", remove_);
-        prep("DELETE FROM prefs", removeAll_);
-        if (rc != SQLITE_OK) {
-            std::string why = sqlite3_errmsg(db_);
-            close();
-            return fail("preferences: cannot use '" + path + "': " + why +
-                        "; they live in memory only");
-        }
+        if (const std::string e = adopt(db); !e.empty())
+            return fail("preferences: cannot use '" + path + "': " + e + memoryOnly);
         for (auto& [key, value] : loaded) values_.emplace(key, Entry{std::move(value), false});
         return status;
     }

@@ -99,6 +99,11 @@ class PrefsStore {
     template <class T>
     void set(std::string_view key, T&& value);
     PrefsStatus fail(std::string message);
+    // The steps of open(): forget the old file, move an invalid one aside, take a checked
+    // connection as the store's own (empty string, or why it could not).
+    void resetTo(const std::string& path);
+    PrefsStatus setAsideInvalid(const std::string& why);
+    std::string adopt(sqlite3* db);
 
     Map values_;
     std::set<std::string, std::less<>> deleted_;  // saved keys deleted since the last save

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <climits>
@@ -423,16 +426,25 @@ TEST_F(PrefsStoreTest, StaleJournalMovesAsideWithTheFile) {
 }
 
 TEST_F(PrefsStoreTest, UnusablePathFailsAndKeepsWorkingInMemory) {
-    // A directory where the file should be, and a file where a directory should be.
+    // A directory where the file should be, a file where a directory should be, a FIFO (whose
+    // header read would block forever), a device, and no path at all.
     fs::create_directory(file("isdir"));
     writeBytes(file("isfile"), "x");
-    for (const std::string& path :
-         {file("isdir"), file("isfile") + "/prefs.sqlite3", std::string()}) {
-        SCOPED_TRACE(path);
+    ASSERT_EQ(mkfifo(file("fifo").c_str(), 0600), 0);
+    struct Case {
+        std::string path;
+        const char* message;  // part of the reason
+    };
+    for (const Case& c :
+         {Case{file("isdir"), "is not a regular file"},
+          Case{file("isfile") + "/prefs.sqlite3", "cannot"},
+          Case{file("fifo"), "is not a regular file"}, Case{"/dev/null", "is not a regular file"},
+          Case{std::string(), "no file to keep them in"}}) {
+        SCOPED_TRACE(c.path);
         PrefsStore s;
-        const PrefsStatus st = s.open(path);
+        const PrefsStatus st = s.open(c.path);
         EXPECT_EQ(st.code, PrefsStatus::Code::Failed);
-        EXPECT_FALSE(st.message.empty());
+        EXPECT_NE(st.message.find(c.message), std::string::npos) << st.message;
         EXPECT_FALSE(s.onDisk());
         s.setInt("x", 3);
         EXPECT_EQ(s.getInt("x"), 3);
@@ -441,6 +453,53 @@ TEST_F(PrefsStoreTest, UnusablePathFailsAndKeepsWorkingInMemory) {
     }
     EXPECT_TRUE(fs::is_directory(file("isdir")));
     EXPECT_EQ(readBytes(file("isfile")), "x");
+    EXPECT_EQ(fs::status(file("fifo")).type(), fs::file_type::fifo);
+    EXPECT_FALSE(fs::exists(file("fifo") + "-journal"));
+}
+
+// A valid store the player may only read (owned by someone else, mode 0444): SQLite opens it
+// read-only without a word, so it must be refused at open instead of failing every save.
+TEST_F(PrefsStoreTest, StoreThatCanOnlyBeReadIsRefusedAtOpen) {
+    const std::string path = file("prefs.sqlite3");
+    {
+        PrefsStore s;
+        ASSERT_TRUE(s.open(path).ok());
+        s.setInt("checkpointIndex", 2);
+        ASSERT_TRUE(s.save().ok());
+    }
+    const std::string before = readBytes(path);
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+    // Root writes whatever the mode says: open the store as an unprivileged user then.
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        close(fds[0]);
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+        PrefsStore s;
+        const PrefsStatus st = s.open(path);
+        const std::string report = std::to_string(static_cast<int>(st.code)) + " " +
+                                   std::to_string(s.onDisk()) + " " +
+                                   std::to_string(s.getInt("checkpointIndex")) + " " + st.message;
+        if (write(fds[1], report.data(), report.size()) < 0) _exit(4);
+        _exit(0);
+    }
+    close(fds[1]);
+    std::string report;
+    char buf[512];
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) report.append(buf, std::size_t(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    // Failed, memory only, nothing loaded into a store that would never save.
+    EXPECT_EQ(
+        report.rfind(std::to_string(static_cast<int>(PrefsStatus::Code::Failed)) + " 0 0 ", 0), 0u)
+        << report;
+    EXPECT_NE(report.find("can only be read"), std::string::npos) << report;
+    EXPECT_EQ(readBytes(path), before);  // left exactly as it was
 }
 
 // Another program holding the file locked makes it unreadable for a while, not invalid:
@@ -592,6 +651,27 @@ TEST_F(PrefsStoreTest, DamageFoundOnlyByWritingIsCaughtOnOpen) {
     } else {
         EXPECT_EQ(st.code, PrefsStatus::Code::SetAside) << st.message;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The file format as the notes write it down: a store made from the documented SQL alone must
+// open as ours, not be set aside as a foreign file.
+TEST_F(PrefsStoreTest, StoreMadeFromTheDocumentedFormatOpens) {
+    const std::string notes =
+        readBytes(std::string(SIDELANE_TESTS_DIR) + "/../docs/notes/prefs.md");
+    const std::size_t begin = notes.find("```sql\n");
+    ASSERT_NE(begin, std::string::npos);
+    const std::size_t end = notes.find("```", begin + 7);
+    std::string sql = notes.substr(begin + 7, end - begin - 7);
+    const std::string path = file("documented.sqlite3");
+    rawExec(path, sql + ";\nINSERT INTO prefs VALUES ('checkpointIndex', 'int', 2);");
+    PrefsStore s;
+    const PrefsStatus st = s.open(path);
+    EXPECT_EQ(st.code, PrefsStatus::Code::Ok) << st.message;
+    EXPECT_EQ(s.getInt("checkpointIndex"), 2);
 }
 
 }  // namespace
