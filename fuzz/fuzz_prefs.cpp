@@ -28,13 +28,25 @@ namespace {
     std::abort();
 }
 
-std::string scratchDir() {
-    // tmpfs when there is one: every accepted input costs a synced save.
-    const fs::path base =
-        fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-    std::string tmpl = (base / "fuzz-prefs-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) std::abort();
-    return tmpl;
+// A folder of our own, removed when the fuzzer exits (it ends a timed run through exit()).
+struct Scratch {
+    std::string path;
+    Scratch() {
+        // tmpfs when there is one: every accepted input costs a synced save.
+        const fs::path base =
+            fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+        path = (base / "fuzz-prefs-XXXXXX").string();
+        if (!mkdtemp(path.data())) std::abort();
+    }
+    ~Scratch() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
+
+const std::string& scratchDir() {
+    static const Scratch scratch;
+    return scratch.path;
 }
 
 std::string readAll(const std::string& path) {
