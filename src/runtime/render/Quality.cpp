@@ -11,7 +11,7 @@ namespace {
 
 const std::vector<QualityLevel> kLevels = {
     {"Low", 0.5f, 0, false, 0.25f, Lighting::Flat},
-    {"Medium", 0.75f, 0, true, 0.6f, Lighting::Diffuse},
+    {"Medium", 0.75f, 0, true, 0.5f, Lighting::Diffuse},
     {"High", 1.0f, 4, true, 1.0f, Lighting::Full},
 };
 
