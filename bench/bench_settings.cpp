@@ -9,6 +9,8 @@
 #include "AllocCounter.h"
 #include "game/audio/AudioManager.h"
 #include "game/debug/DebugManager.h"
+#include "game/settings/mainVolumeControl.h"
+#include "platform/Prefs.h"
 #include "runtime/log/Logger.h"
 #include "support/TestWorld.h"
 
@@ -56,6 +58,56 @@ void BM_GatedLog(benchmark::State& state) {
     runtime::Logger::clear();
 }
 BENCHMARK(BM_GatedLog)->Arg(0)->Arg(1);
+
+// A settings screen in a steady frame: the volume control re-deriving both mixers, asked to
+// store its sliders every frame (as the save slot does), beside the in-game graphics handler
+// with its effects and dropdown and the menu's graphics control with its loader.
+const char* kSettingsScene = R"({"version": 1, "objects": [
+  {"id": "main", "name": "MainSlider", "components": [{"type": "Slider", "fields": {
+    "minValue": 0, "maxValue": 60}}]},
+  {"id": "sfx", "name": "SfxSlider", "components": [{"type": "Slider", "fields": {
+    "minValue": 0, "maxValue": 60}}]},
+  {"id": "ctl", "components": [{"type": "mainVolumeControl", "fields": {
+    "main_mixer": "sounds/mixers/main.json", "sfx_mixer": "sounds/mixers/sfx.json",
+    "volumeSlider": {"ref": "main", "component": "Slider"},
+    "sfxSlider": {"ref": "sfx", "component": "Slider"}}}]},
+  {"id": "low"}, {"id": "medium"}, {"id": "high"},
+  {"id": "gfx", "components": [{"type": "GraphicsHandler", "fields": {
+    "lowPostProcessingEffect": {"ref": "low"}, "mediumPostProcessingEffect": {"ref": "medium"},
+    "highPostProcessingEffect": {"ref": "high"}}}]},
+  {"id": "dd", "components": [{"type": "Dropdown", "fields": {"options": ["Low", "Medium", "High"]}},
+    {"type": "GraphicsSettings", "fields": {"graphicsDropdown": {"ref": "dd", "component": "Dropdown"}}}]},
+  {"id": "menuDd", "components": [{"type": "Dropdown"}]},
+  {"id": "gc", "name": "GraphicControl", "components": [{"type": "GraphicControl", "fields": {
+    "dropdown": {"ref": "menuDd", "component": "Dropdown"}}}]},
+  {"id": "ls", "name": "LoadingSys", "components": [{"type": "dataLoader"}]}
+]})";
+
+void BM_SettingsFrame(benchmark::State& state) {
+    game::DebugManager::EnableDebugLogs(false);
+    platform::Prefs::deleteAll();
+    testing_support::TestWorld w;
+    std::string err = w.load(kSettingsScene);
+    if (!err.empty()) {
+        state.SkipWithError(err.c_str());
+        return;
+    }
+    auto* ctl = w.byId("ctl")->getComponent<game::mainVolumeControl>();
+    for (int k = 0; k < 10; ++k) {
+        w.frame();
+        ctl->DebugVolume();
+    }
+    const long long before = bench_alloc::count();
+    for (auto _ : state) {
+        w.frame();
+        ctl->DebugVolume();
+    }
+    state.counters["allocs_per_frame"] =
+        benchmark::Counter(static_cast<double>(bench_alloc::count() - before) /
+                           static_cast<double>(state.iterations()));
+    platform::Prefs::deleteAll();
+}
+BENCHMARK(BM_SettingsFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

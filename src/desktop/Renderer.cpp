@@ -12,6 +12,7 @@
 #include "platform/Particles.h"
 #include "platform/Render.h"
 #include "runtime/core/World.h"
+#include "runtime/render/Quality.h"
 
 namespace desktop {
 
@@ -135,13 +136,25 @@ uniform vec3 uLightDir;
 uniform vec3 uCameraPos;
 uniform vec3 uFogColor;
 uniform float uFogDensity;
+uniform float uLighting;
 out vec4 fragColor;
 void main() {
     vec3 n = normalize(vNormal);
+    vec3 toEye = normalize(uCameraPos - vWorld);
     // Two-sided: a surface seen from behind (a plane from below) is lit on the seen side.
-    if (dot(n, uCameraPos - vWorld) < 0.0) n = -n;
+    if (dot(n, toEye) < 0.0) n = -n;
     float diffuse = max(dot(n, uLightDir), 0.0);
-    vec3 lit = uColor.rgb * (0.35 + 0.65 * diffuse);
+    vec3 lit;
+    if (uLighting < 0.5) {
+        lit = uColor.rgb * 0.8;  // flat: no light direction at all
+    } else if (uLighting < 1.5) {
+        lit = uColor.rgb * (0.35 + 0.65 * diffuse);
+    } else {
+        // Sky above, ground bounce below, and a highlight towards the light.
+        vec3 ambient = mix(vec3(0.22, 0.2, 0.18), vec3(0.42, 0.46, 0.55), n.y * 0.5 + 0.5);
+        float spec = pow(max(dot(n, normalize(uLightDir + toEye)), 0.0), 32.0);
+        lit = uColor.rgb * (ambient + 0.7 * diffuse) + vec3(0.35 * spec * step(0.0, diffuse));
+    }
     float d = uFogDensity * length(vWorld - uCameraPos);
     float keep = exp(-d * d);
     fragColor = vec4(mix(uFogColor, lit, keep), uColor.a);
@@ -254,10 +267,10 @@ std::string Renderer::init() {
     particleProgram_ = link(kParticleVs, kParticleFs, error);
     if (!particleProgram_) return error;
     auto u = [](unsigned p, const char* n) { return gl::GetUniformLocation(p, n); };
-    mu_ = {u(meshProgram_, "uModel"),    u(meshProgram_, "uViewProj"),
-           u(meshProgram_, "uNormal"),   u(meshProgram_, "uColor"),
-           u(meshProgram_, "uLightDir"), u(meshProgram_, "uCameraPos"),
-           u(meshProgram_, "uFogColor"), u(meshProgram_, "uFogDensity")};
+    mu_ = {
+        u(meshProgram_, "uModel"),    u(meshProgram_, "uViewProj"),   u(meshProgram_, "uNormal"),
+        u(meshProgram_, "uColor"),    u(meshProgram_, "uLightDir"),   u(meshProgram_, "uCameraPos"),
+        u(meshProgram_, "uFogColor"), u(meshProgram_, "uFogDensity"), u(meshProgram_, "uLighting")};
     pu_ = {u(particleProgram_, "uViewProj"), u(particleProgram_, "uCamRight"),
            u(particleProgram_, "uCamUp"),    u(particleProgram_, "uCameraPos"),
            u(particleProgram_, "uFogColor"), u(particleProgram_, "uFogDensity")};
@@ -312,6 +325,7 @@ std::string Renderer::init() {
 
 void Renderer::shutdown() {
     if (!meshProgram_ && !particleProgram_) return;
+    releaseTarget();
     for (Mesh& m : meshes_) {
         gl::DeleteBuffers(1, &m.vbo);
         gl::DeleteBuffers(1, &m.ibo);
@@ -328,6 +342,64 @@ void Renderer::shutdown() {
 
 void Renderer::draw(runtime::World& world, int width, int height) {
     drawnMeshes_ = drawnParticles_ = 0;
+    const runtime::QualityLevel& q = runtime::currentQualityLevel();
+    const int sw = std::max(1, static_cast<int>(std::lround(width * q.renderScale)));
+    const int sh = std::max(1, static_cast<int>(std::lround(height * q.renderScale)));
+    const bool scaled = sw != width || sh != height;
+    // Multisampled targets resolve only into one of the same size.
+    const int samples = scaled ? 0 : q.multisamples;
+    const bool offscreen =
+        width > 0 && height > 0 && (scaled || samples > 0) && useTarget(sw, sh, samples);
+    if (offscreen) {
+        gl::BindFramebuffer(GL_FRAMEBUFFER, target_.fbo);
+        drawScene(world, sw, sh, q);
+        gl::BindFramebuffer(GL_READ_FRAMEBUFFER, target_.fbo);
+        gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        // Low quality keeps its pixels square and hard; in between they are smoothed.
+        const GLenum filter = (!scaled || q.renderScale <= 0.5f) ? GL_NEAREST : GL_LINEAR;
+        gl::BlitFramebuffer(0, 0, sw, sh, 0, 0, width, height, GL_COLOR_BUFFER_BIT, filter);
+        gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+        gl::Viewport(0, 0, width, height);
+    } else {
+        drawScene(world, width, height, q);
+    }
+}
+
+bool Renderer::useTarget(int width, int height, int samples) {
+    if (target_.fbo && target_.width == width && target_.height == height &&
+        target_.samples == samples)
+        return target_.complete;
+    releaseTarget();
+    target_.width = width, target_.height = height, target_.samples = samples;
+    gl::GenFramebuffers(1, &target_.fbo);
+    gl::BindFramebuffer(GL_FRAMEBUFFER, target_.fbo);
+    gl::GenRenderbuffers(1, &target_.colour);
+    gl::BindRenderbuffer(GL_RENDERBUFFER, target_.colour);
+    gl::RenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
+    gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                target_.colour);
+    gl::GenRenderbuffers(1, &target_.depth);
+    gl::BindRenderbuffer(GL_RENDERBUFFER, target_.depth);
+    gl::RenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, width,
+                                       height);
+    gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
+                                target_.depth);
+    // A driver that cannot make the target draws straight to the window instead.
+    target_.complete = gl::CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    gl::BindRenderbuffer(GL_RENDERBUFFER, 0);
+    gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+    return target_.complete;
+}
+
+void Renderer::releaseTarget() {
+    if (target_.fbo) gl::DeleteFramebuffers(1, &target_.fbo);
+    if (target_.colour) gl::DeleteRenderbuffers(1, &target_.colour);
+    if (target_.depth) gl::DeleteRenderbuffers(1, &target_.depth);
+    target_ = {};
+}
+
+void Renderer::drawScene(runtime::World& world, int width, int height,
+                         const runtime::QualityLevel& q) {
     gl::Viewport(0, 0, width, height);
     ViewParams view;
     const bool haveCamera = findMainView(world, view);
@@ -338,13 +410,15 @@ void Renderer::draw(runtime::World& world, int width, int height) {
     const Mat4 viewProj =
         multiply(perspective(view.fieldOfView, aspect, view.nearPlane, view.farPlane),
                  viewMatrix(view.position, view.rotation));
-    const float fog = fogDensityOf(world);
+    const float fog = q.fog ? fogDensityOf(world) : 0.0f;
     gl::Enable(GL_DEPTH_TEST);
     gl::DepthFunc(GL_LESS);
     // Planes and open meshes are seen from both sides; the shader lights the back face.
     gl::Disable(GL_CULL_FACE);
+    gl::UseProgram(meshProgram_);
+    gl::Uniform1f(mu_.lighting, static_cast<float>(q.lighting));
     drawMeshes(world, view, viewProj, fog);
-    drawParticles(world, view, viewProj, fog);
+    drawParticles(world, view, viewProj, fog, q.particleDensity);
     gl::BindVertexArray(0);
     gl::UseProgram(0);
 }
@@ -403,7 +477,7 @@ void Renderer::drawMeshes(runtime::World& world, const ViewParams& view, const M
 }
 
 void Renderer::drawParticles(runtime::World& world, const ViewParams& view, const Mat4& viewProj,
-                             float fog) {
+                             float fog, float density) {
     particles_.clear();
     const double now = world.clock().time;
     for (platform::GameObject* go : world.objects()) {
@@ -411,7 +485,7 @@ void Renderer::drawParticles(runtime::World& world, const ViewParams& view, cons
         if (!platform::LayerMask(view.cullingMask).contains(go->layer())) continue;
         auto* ps = go->getComponent<platform::ParticleSystem>();
         if (!ps || !ps->enabled()) continue;
-        appendParticles(*ps, now);
+        appendParticles(*ps, now, density);
     }
     if (particles_.empty()) return;
     gl::UseProgram(particleProgram_);
@@ -442,19 +516,24 @@ void Renderer::drawParticles(runtime::World& world, const ViewParams& view, cons
     drawnParticles_ = static_cast<int>(particles_.size());
 }
 
-void Renderer::appendParticles(const platform::ParticleSystem& ps, double now) {
+void Renderer::appendParticles(const platform::ParticleSystem& ps, double now, float density) {
     // The model keeps how many particles live, not where: they are laid out here as the
     // emission settings describe. Particles leave at the emission rate, so the k-th youngest
     // is about k / rate seconds old; its sequence number (birth x rate) fixes its direction,
     // so each one keeps its path from frame to frame.
-    const int count = std::min(ps.particleCount(), std::max(ps.maxParticles, 0));
-    if (count <= 0 || !(ps.rate > 0)) return;
+    const int live = std::min(ps.particleCount(), std::max(ps.maxParticles, 0));
+    if (live <= 0 || !(ps.rate > 0)) return;
+    // Lower qualities draw every n-th particle of the same stream, so the ones drawn keep
+    // their paths when the level changes.
+    const int stride =
+        std::max(1, static_cast<int>(std::lround(1.0f / std::clamp(density, 0.01f, 1.0f))));
     const platform::Transform& t = ps.transform();
     const Vec3 origin = t.position(), forward = t.forward(), right = t.right(), up = t.up();
     const float lifetime = ps.lifetime > 0 ? ps.lifetime : 1;
     const double newest = std::floor(now * static_cast<double>(ps.rate));
     constexpr float kConeTan = 0.466f;  // a 25 degree cone around the object's forward
-    for (int k = 0; k < count; ++k) {
+    for (int k = 0; k < live; ++k) {
+        if (k % stride != 0) continue;
         const auto seq = static_cast<std::uint32_t>(static_cast<std::int64_t>(newest) - k);
         const float age = std::min(static_cast<float>(k) / ps.rate, lifetime);
         const float a = hash01(seq * 2u + 1u) * 6.2831853f,

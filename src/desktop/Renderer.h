@@ -1,5 +1,6 @@
-// Draws the world from its main camera with OpenGL 3.3 core / GLES 3: lit solid meshes for
-// mesh renderers, camera-facing quads for particles, distance fog from the fog volume.
+// Draws the world from its main camera with OpenGL 3.3 core / GLES 3, at the engine's graphics
+// quality level (render scale, multisampling, lighting, fog, particle density): lit solid meshes
+// for mesh renderers, camera-facing quads for particles, distance fog from the fog volume.
 #pragma once
 
 #include <array>
@@ -11,7 +12,8 @@
 
 namespace runtime {
 class World;
-}
+struct QualityLevel;
+}  // namespace runtime
 namespace platform {
 class ParticleSystem;
 }
@@ -71,12 +73,18 @@ class Renderer {
     struct Particle {
         float x, y, z, size, r, g, b, a;
     };
+    void drawScene(runtime::World& world, int width, int height, const runtime::QualityLevel& q);
+    // The off-screen target for a render scale or multisampling; false when the driver cannot
+    // make it.
+    bool useTarget(int width, int height, int samples);
+    void releaseTarget();
     void drawMeshes(runtime::World& world, const ViewParams& view, const Mat4& viewProj,
                     float fogDensity);
     void drawParticles(runtime::World& world, const ViewParams& view, const Mat4& viewProj,
-                       float fogDensity);
+                       float fogDensity, float density);
 
-    void appendParticles(const platform::ParticleSystem& ps, double now);
+    // density: the share of live particles drawn (0..1).
+    void appendParticles(const platform::ParticleSystem& ps, double now, float density);
 
     unsigned meshProgram_ = 0, particleProgram_ = 0;
     Mesh meshes_[5];
@@ -84,12 +92,17 @@ class Renderer {
     std::size_t particleCapacity_ = 0;
     std::vector<Particle> particles_;  // reused every frame
     struct MeshUniforms {
-        int model, viewProj, normal, color, lightDir, cameraPos, fogColor, fogDensity;
+        int model, viewProj, normal, color, lightDir, cameraPos, fogColor, fogDensity, lighting;
     } mu_{};
     struct ParticleUniforms {
         int viewProj, camRight, camUp, cameraPos, fogColor, fogDensity;
     } pu_{};
     int drawnMeshes_ = 0, drawnParticles_ = 0;
+    struct Target {
+        unsigned fbo = 0, colour = 0, depth = 0;
+        int width = 0, height = 0, samples = 0;
+        bool complete = false;
+    } target_;
 };
 
 }  // namespace desktop

@@ -1,5 +1,6 @@
 #include "runtime/driver/Dump.h"
 
+#include "platform/Quality.h"
 #include "platform/Registry.h"
 #include "runtime/core/World.h"
 #include "runtime/scene/FieldValue.h"
@@ -66,6 +67,9 @@ json dumpState(World& world) {
     for (const auto& f : platform::registeredStatics())
         statics[f.name] = writeField(f, f.address(nullptr));
     root["statics"] = std::move(statics);
+    // The engine's graphics quality level (it outlives scene loads).
+    root["quality"] = {{"level", platform::Quality::level()},
+                       {"name", platform::Quality::names()[platform::Quality::level()]}};
     for (auto& [name, section] : sections()) section(root);
     return root;
 }
