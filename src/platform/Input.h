@@ -176,18 +176,17 @@ std::string_view inputDeviceName(InputDeviceKind kind);
 bool inputDeviceFromName(std::string_view name, InputDeviceKind& out);
 using InputDeviceList = std::vector<InputDeviceKind>;
 
-// A binding as the asset lists it. The same record serves as a mask: its non-empty parts
-// (path, groups, action, id) must all match, and empty parts match anything.
+// A binding as the asset lists it: a composite comes first, then its parts. The same record
+// serves as a mask: its non-empty parts (path, groups, action) must all match, and empty
+// parts match anything.
 struct InputBinding {
     std::string name;  // a composite's name, or a composite part: "up", "down", "left", "right"
-    std::string id;
     std::string path;  // "<Keyboard>/w"; "2DVector" on a composite
     std::string interactions;
-    std::string processors;
     std::string groups;  // binding groups, separated by ';'
-    std::string action;  // the action's name or id, as the asset gives it
+    std::string action;  // the name of the action it drives
     bool isComposite = false;
-    bool isPartOfComposite = false;
+    bool isCompositePart = false;
 
     // A mask selecting the bindings in any of these groups (';'-separated).
     static InputBinding maskByGroup(std::string_view groups) {
@@ -200,9 +199,9 @@ struct InputBinding {
         b.path = path;
         return b;
     }
-    // Used as a mask: path equal (any case), some group shared (any case), action and id
-    // equal. The action part is compared with the name and the id of the action the binding
-    // drives; `bound` is that action (nullptr: compared with the text of `action` alone).
+    // Used as a mask: path equal (any case), some group shared (any case), action equal (any
+    // case). The action part is compared with the name of the action the binding drives;
+    // `bound` is that action (nullptr: compared with the text of `action` alone).
     bool matches(const InputBinding& binding, const InputAction* bound = nullptr) const;
 };
 
@@ -309,7 +308,6 @@ class InputAction {
   public:
     virtual ~InputAction() = default;
     virtual std::string_view name() const = 0;
-    virtual std::string_view id() const = 0;
     virtual ActionType type() const = 0;
     virtual ActionPhase phase() const = 0;
     virtual InputActionMap& actionMap() const = 0;
@@ -344,11 +342,11 @@ class InputActionMap {
   public:
     virtual ~InputActionMap() = default;
     virtual std::string_view name() const = 0;
-    virtual std::string_view id() const = 0;
     virtual InputActionAsset& asset() const = 0;
     virtual int actionCount() const = 0;
     virtual InputAction& action(int index) const = 0;
-    // By name (case-insensitive) or id; nullptr when absent.
+    // By name (case-insensitive); nullptr when absent. Definitions carry no ids, so a
+    // name is the only key.
     virtual InputAction* findAction(std::string_view nameOrId) const = 0;
     // True while every action of the map is enabled.
     virtual bool enabled() const = 0;
@@ -379,7 +377,7 @@ class InputActionAsset {
     virtual int mapCount() const = 0;
     virtual InputActionMap& map(int index) const = 0;
     virtual InputActionMap* findActionMap(std::string_view nameOrId) const = 0;
-    // "action", "map/action" or an id; nullptr when absent (never fails).
+    // "action" or "map/action"; nullptr when absent (never fails).
     virtual InputAction* findAction(std::string_view nameOrId) const = 0;
     // The bool-returning form of a look-up that must succeed.
     bool tryFindAction(std::string_view nameOrId, InputAction*& out) const {

@@ -103,9 +103,19 @@ struct FieldInfo {
     std::function<void*(void* vec, std::size_t i)> listAt;
 };
 
+// A field's former name: files written before the rename read into the field.
+struct FieldAlias {
+    std::string oldName;
+    std::string newName;
+};
+
 struct RecordInfo {
     std::string name;
     std::vector<FieldInfo> fields;
+    std::vector<FieldAlias> aliases;
+    // The newest format of the record's own files (data assets); older ones still load.
+    int version = 1;
+    // By name, or by a former name.
     const FieldInfo* find(std::string_view n) const;
 };
 
@@ -141,10 +151,12 @@ struct TypeInfo {
     std::string name;
     std::function<Component*()> create;
     std::vector<FieldInfo> fields;
+    std::vector<FieldAlias> aliases;
     std::vector<OpInfo> ops;
     std::uint32_t hooks = 0;
     bool isBehaviour = false;
 
+    // By name, or by a former name.
     const FieldInfo* findField(std::string_view n) const;
     // By hashed name; nullptr when the type has no such operation.
     const OpInfo* findOp(Name n) const;
@@ -181,8 +193,22 @@ concept NamedAsset = requires {
 
 class TypeBuilder {
   public:
-    explicit TypeBuilder(std::vector<FieldInfo>& fields, std::vector<OpInfo>* ops)
-        : fields_(fields), ops_(ops) {}
+    explicit TypeBuilder(std::vector<FieldInfo>& fields, std::vector<OpInfo>* ops,
+                         std::vector<FieldAlias>* aliases = nullptr, int* version = nullptr)
+        : fields_(fields), ops_(ops), aliases_(aliases), version_(version) {}
+
+    // A field renamed from `oldName` to `newName`: scenes, saves and data files that still
+    // use the old name read into the new field.
+    TypeBuilder& alias(std::string_view oldName, std::string_view newName) {
+        if (aliases_) aliases_->push_back(FieldAlias{std::string(oldName), std::string(newName)});
+        return *this;
+    }
+    // The newest format version of a data asset's files (1 unless raised here). Raise it
+    // when older files would be misread, so that an older build refuses the newer files.
+    TypeBuilder& version(int newest) {
+        if (version_) *version_ = newest;
+        return *this;
+    }
 
     template <class C, class F>
     TypeBuilder& field(std::string_view name, F C::*member) {
@@ -281,7 +307,7 @@ class TypeBuilder {
         static const RecordInfo info = [] {
             RecordInfo r;
             r.name = std::string(R::kRecordName);
-            TypeBuilder b(r.fields, nullptr);
+            TypeBuilder b(r.fields, nullptr, &r.aliases, &r.version);
             R::describeRecord(b);
             return r;
         }();
@@ -299,6 +325,8 @@ class TypeBuilder {
 
     std::vector<FieldInfo>& fields_;
     std::vector<OpInfo>* ops_;
+    std::vector<FieldAlias>* aliases_;
+    int* version_;
 };
 
 namespace detail {
@@ -321,6 +349,30 @@ bool registerStatic(std::string_view name, F* variable) {
     return true;
 }
 const std::vector<FieldInfo>& registeredStatics();
+
+// Game data assets: a record type the game declares once (SL_DATA_ASSET in the struct, its
+// fields in describeRecord, SL_REGISTER_DATA_ASSET in its .cpp) and loads from a JSON file
+// under the assets folder, `{"version": 1, "field": value, ...}`, with the field reader and
+// the error reporting of scenes:
+//
+//   struct ChapterTable {
+//       SL_DATA_ASSET(ChapterTable)
+//       std::vector<std::string> scenes;
+//   };
+//   void ChapterTable::describeRecord(platform::TypeBuilder& t) { t.field("scenes", ...); }
+//   SL_REGISTER_DATA_ASSET(ChapterTable)
+//   ... platform::loadAsset<ChapterTable>("data/chapters.json"), or an Asset<ChapterTable>
+//   field in a scene.
+namespace detail {
+bool registerDataAsset(std::string_view assetType, const RecordInfo& (*info)(), void* (*create)(),
+                       void (*destroy)(const void*));
+}
+template <class T>
+bool registerDataAssetType() {
+    return detail::registerDataAsset(
+        T::kAssetType, &TypeBuilder::recordInfo<T>, []() -> void* { return new T(); },
+        [](const void* p) { delete static_cast<const T*>(p); });
+}
 
 // Calls an operation on every behaviour of the object that registers it, in component
 // order (animation events, scripted calls, widget bindings). Returns how many were called.
@@ -371,3 +423,13 @@ bool registerComponentType() {
 #define SL_RECORD(Class)                                    \
     static constexpr std::string_view kRecordName = #Class; \
     static void describeRecord(::platform::TypeBuilder& t);
+
+// Inside a struct loaded as a game data asset (see registerDataAssetType).
+#define SL_DATA_ASSET(Class)                                \
+    static constexpr std::string_view kAssetType = #Class;  \
+    static constexpr std::string_view kRecordName = #Class; \
+    static void describeRecord(::platform::TypeBuilder& t);
+
+// In the data asset's .cpp file, once.
+#define SL_REGISTER_DATA_ASSET(Class) \
+    static const bool sl_data_asset_##Class = ::platform::registerDataAssetType<Class>();

@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
                "Mover has no field speed"},
         BadRun{"missing_scene",
                {"--headless", "--scene", "/nonexistent/scene.json", "--prefs", ":memory:"},
-               "cannot be read"},
+               "scene.json: /: a readable file"},
         BadRun{"bad_scene",
                {"--headless", "--scene", testFile("e2e/scenes/broken.json"), "--prefs", ":memory:"},
                "broken.json: /objects/0/transform/position: expected [x, y, z]"},

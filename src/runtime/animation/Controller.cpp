@@ -4,12 +4,11 @@
 #include <cmath>
 
 #include "platform/Animation.h"
-#include "runtime/animation/Json.h"
+#include "runtime/core/JsonFile.h"
 
 namespace runtime {
 
-using jsonread::Json;
-using jsonread::Reader;
+using Reader = JsonFile;
 
 void Clip::sampleRoot(float t, platform::Vec3& pos, float& yaw) const {
     if (rootMotion.empty()) {
@@ -390,9 +389,9 @@ std::unique_ptr<AnimatorController> AnimatorController::parse(std::string_view f
 
 std::unique_ptr<AnimatorController> AnimatorController::load(const std::string& path,
                                                              std::string& error) {
-    auto text = jsonread::readFile(path);
+    auto text = readWholeFile(path);
     if (!text) {
-        error = path + ": /: a readable file";
+        error = jsonError(path, "", "a readable file");
         return nullptr;
     }
     return parse(path, *text, error);

@@ -4,13 +4,12 @@
 #include <cmath>
 #include <cstring>
 
-#include "runtime/animation/Json.h"
 #include "runtime/core/Assets.h"
+#include "runtime/core/JsonFile.h"
 
 namespace runtime::audio {
 
-using jsonread::Json;
-using jsonread::Reader;
+using Reader = JsonFile;
 using platform::AudioClip;
 using platform::AudioMixer;
 
@@ -232,9 +231,9 @@ std::unique_ptr<AudioClip> decodeWav(std::string_view file, const std::uint8_t* 
 }
 
 std::unique_ptr<AudioClip> loadClip(const std::string& path, std::string& error) {
-    auto bytes = jsonread::readFile(path);
+    auto bytes = readWholeFile(path);
     if (!bytes) {
-        error = path + ": a readable file";
+        error = jsonError(path, "", "a readable file");
         return nullptr;
     }
     std::string lower = path;
@@ -309,9 +308,9 @@ std::unique_ptr<AudioMixer> parseMixer(std::string_view file, std::string_view t
 }
 
 std::unique_ptr<AudioMixer> loadMixer(const std::string& path, std::string& error) {
-    auto text = jsonread::readFile(path);
+    auto text = readWholeFile(path);
     if (!text) {
-        error = path + ": /: a readable file";
+        error = jsonError(path, "", "a readable file");
         return nullptr;
     }
     return parseMixer(path, *text, error);

@@ -25,7 +25,7 @@ std::map<std::string, Pending, std::less<>>& types() {
 TypeInfo* ensureDescribed(Pending& p) {
     if (!p.described) {
         p.described = true;
-        TypeBuilder b(p.info->fields, &p.info->ops);
+        TypeBuilder b(p.info->fields, &p.info->ops, &p.info->aliases);
         p.describe(b);
     }
     return p.info.get();
@@ -55,10 +55,21 @@ std::vector<const TypeInfo*> allTypes() {
     return out;
 }
 
-const FieldInfo* TypeInfo::findField(std::string_view n) const {
+namespace {
+const FieldInfo* findIn(const std::vector<FieldInfo>& fields,
+                        const std::vector<FieldAlias>& aliases, std::string_view n) {
     for (const auto& f : fields)
         if (f.name == n) return &f;
+    for (const auto& a : aliases)
+        if (a.oldName == n)
+            for (const auto& f : fields)
+                if (f.name == a.newName) return &f;
     return nullptr;
+}
+}  // namespace
+
+const FieldInfo* TypeInfo::findField(std::string_view n) const {
+    return findIn(fields, aliases, n);
 }
 
 const OpInfo* TypeInfo::findOp(Name n) const {
@@ -68,9 +79,7 @@ const OpInfo* TypeInfo::findOp(Name n) const {
 }
 
 const FieldInfo* RecordInfo::find(std::string_view n) const {
-    for (const auto& f : fields)
-        if (f.name == n) return &f;
-    return nullptr;
+    return findIn(fields, aliases, n);
 }
 
 namespace {

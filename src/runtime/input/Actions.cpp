@@ -69,7 +69,7 @@ Action::Action(const ActionDef& def, const MapDef& mapDef, int index, ActionMap&
         const BindingDef& b = mapDef.bindings[bi];
         if (b.actionIndex != index) continue;
         const int binding = static_cast<int>(bi);
-        if (b.isPartOfComposite) {
+        if (b.isCompositePart) {
             if (!groups_.empty() && groups_.back().composite && b.part != CompositePart::None)
                 for (ControlId c : b.controls)
                     groups_.back().members.push_back({c, binding, b.part});
@@ -143,11 +143,11 @@ void Action::enable() {
     driver_ = -1;
     const InputDevices& d = inputDevices();
     for (Group& g : groups_) g.refresh(d, map_);
-    resetSources(!def_.initialStateCheck);
+    resetSources(!def_.startIfHeld);
     float act = 0;
     for (const Group& g : groups_) act = std::max(act, g.actuation);
-    down_ = !def_.initialStateCheck && act >= kDefaultPressPoint;
-    pendingCheck_ = def_.initialStateCheck;
+    down_ = !def_.startIfHeld && act >= kDefaultPressPoint;
+    pendingCheck_ = def_.startIfHeld;
     ActionSystem::get().add(this);
 }
 
@@ -549,8 +549,7 @@ platform::InputActionAsset& ActionMap::asset() const {
 
 platform::InputAction* ActionMap::findAction(std::string_view nameOrId) const {
     for (const auto& a : actions_)
-        if (equalsIgnoringCase(a->name(), nameOrId) || (!a->id().empty() && a->id() == nameOrId))
-            return a.get();
+        if (equalsIgnoringCase(a->name(), nameOrId)) return a.get();
     return nullptr;
 }
 
@@ -576,8 +575,7 @@ ActionAsset::ActionAsset(std::shared_ptr<const ActionsDef> def) : def_(std::move
 
 platform::InputActionMap* ActionAsset::findActionMap(std::string_view nameOrId) const {
     for (const auto& m : maps_)
-        if (equalsIgnoringCase(m->name(), nameOrId) || (!m->id().empty() && m->id() == nameOrId))
-            return m.get();
+        if (equalsIgnoringCase(m->name(), nameOrId)) return m.get();
     return nullptr;
 }
 
@@ -749,10 +747,8 @@ bool inputDeviceFromName(std::string_view name, InputDeviceKind& out) {
 
 bool InputBinding::matches(const InputBinding& binding, const InputAction* bound) const {
     if (!path.empty() && !equalsIgnoringCase(path, binding.path)) return false;
-    if (!id.empty() && id != binding.id) return false;
     if (!action.empty() && !equalsIgnoringCase(action, binding.action) &&
-        !(bound && (equalsIgnoringCase(action, bound->name()) ||
-                    (!bound->id().empty() && action == bound->id()))))
+        !(bound && equalsIgnoringCase(action, bound->name())))
         return false;
     // A group part made of separators alone restricts nothing.
     if (anyGroup(groups, [](std::string_view) { return true; }) &&

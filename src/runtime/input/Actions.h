@@ -47,10 +47,11 @@ bool resolveControlPath(std::string_view path, std::vector<ControlId>& out);
 
 enum class CompositePart : std::int8_t { None = -1, Up, Down, Left, Right };
 
+// A binding as the loader lays it out: a composite is followed directly by its parts.
 struct BindingDef {
-    std::string id, name, path, interactions, processors, groups, action;
+    std::string name, path, interactions, groups, action;
     bool isComposite = false;
-    bool isPartOfComposite = false;
+    bool isCompositePart = false;
     // Resolved by the loader.
     int actionIndex = -1;
     CompositePart part = CompositePart::None;
@@ -59,14 +60,15 @@ struct BindingDef {
 };
 
 struct ActionDef {
-    std::string name, id, expectedControlType, interactions, processors;
+    std::string name, interactions;
     platform::ActionType type = platform::ActionType::Button;
-    bool initialStateCheck = false;
+    // Controls already held when the action is enabled count, looked at in the next frame.
+    bool startIfHeld = false;
     std::vector<InteractionDef> interactionList;
 };
 
 struct MapDef {
-    std::string name, id;
+    std::string name;
     std::vector<ActionDef> actions;
     std::vector<BindingDef> bindings;
     int firstBinding = 0;  // where the map's bindings begin in ActionsDef::bindings
@@ -93,7 +95,6 @@ class Action final : public platform::InputAction {
     ~Action() override;
 
     std::string_view name() const override { return def_.name; }
-    std::string_view id() const override { return def_.id; }
     platform::ActionType type() const override { return def_.type; }
     platform::ActionPhase phase() const override { return phase_; }
     platform::InputActionMap& actionMap() const override;
@@ -177,7 +178,6 @@ class ActionMap final : public platform::InputActionMap {
   public:
     ActionMap(const MapDef& def, ActionAsset& asset);
     std::string_view name() const override { return def_.name; }
-    std::string_view id() const override { return def_.id; }
     platform::InputActionAsset& asset() const override;
     int actionCount() const override { return static_cast<int>(actions_.size()); }
     platform::InputAction& action(int i) const override {

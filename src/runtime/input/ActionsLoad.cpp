@@ -1,12 +1,12 @@
 // Parsing of input-action definitions: interactions, control paths and the JSON asset.
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
+#include "runtime/core/JsonFile.h"
 #include "runtime/input/Actions.h"
 #include "runtime/input/LoadText.h"
 
@@ -192,9 +192,9 @@ bool resolveControlPath(std::string_view path, std::vector<ControlId>& out) {
 // ---------------------------------------------------------------------------------------
 namespace {
 
-class Reader : public inputload::ErrorSink {
+class Reader : public JsonFile {
   public:
-    using ErrorSink::ErrorSink;
+    using JsonFile::JsonFile;
     // An optional string member; absent leaves out as it is.
     bool str(const json& obj, const char* key, const std::string& at, std::string& out,
              bool required = false) {
@@ -221,111 +221,138 @@ class Reader : public inputload::ErrorSink {
         if (!parseInteractions(text, out, &what)) return fail(at, what);
         return true;
     }
-};
-
-bool readAction(Reader& r, const json& j, const std::string& at, ActionDef& a) {
-    if (!j.is_object()) return r.fail(at, "an action object");
-    if (!r.str(j, "name", at, a.name, true) || !r.str(j, "id", at, a.id) ||
-        !r.str(j, "expectedControlType", at, a.expectedControlType) ||
-        !r.str(j, "interactions", at, a.interactions) ||
-        !r.str(j, "processors", at, a.processors) ||
-        !r.boolean(j, "initialStateCheck", at, a.initialStateCheck))
-        return false;
-    std::string type = "Button";
-    if (!r.str(j, "type", at, type)) return false;
-    if (type == "Button")
-        a.type = platform::ActionType::Button;
-    else if (type == "Value")
-        a.type = platform::ActionType::Value;
-    else if (type == "PassThrough")
-        a.type = platform::ActionType::PassThrough;
-    else
-        return r.fail(at + "/type", "\"Button\", \"Value\" or \"PassThrough\"");
-    return r.interactions(a.interactions, at + "/interactions", a.interactionList);
-}
-
-int findActionIndex(const MapDef& m, std::string_view nameOrId) {
-    for (std::size_t i = 0; i < m.actions.size(); ++i)
-        if (equalsIgnoringCase(m.actions[i].name, nameOrId) ||
-            (!m.actions[i].id.empty() && m.actions[i].id == nameOrId))
-            return static_cast<int>(i);
-    return -1;
-}
-
-bool readBinding(Reader& r, const json& j, const std::string& at, MapDef& m, BindingDef& b,
-                 const BindingDef* composite) {
-    if (!j.is_object()) return r.fail(at, "a binding object");
-    if (!r.str(j, "id", at, b.id) || !r.str(j, "name", at, b.name) ||
-        !r.str(j, "path", at, b.path) || !r.str(j, "interactions", at, b.interactions) ||
-        !r.str(j, "processors", at, b.processors) || !r.str(j, "groups", at, b.groups) ||
-        !r.str(j, "action", at, b.action, true) ||
-        !r.boolean(j, "isComposite", at, b.isComposite) ||
-        !r.boolean(j, "isPartOfComposite", at, b.isPartOfComposite))
-        return false;
-    if (b.isComposite && b.isPartOfComposite)
-        return r.fail(at + "/isPartOfComposite", "false on a composite (a composite is no part)");
-    b.actionIndex = findActionIndex(m, b.action);
-    if (b.actionIndex < 0) return r.fail(at + "/action", "the name of an action of this map");
-    if (!r.interactions(b.interactions, at + "/interactions", b.interactionList)) return false;
-    if (b.isComposite) {
-        if (b.path != "2DVector") return r.fail(at + "/path", "the composite \"2DVector\"");
+    // A misspelt key would otherwise be dropped without a word.
+    bool onlyKeys(const json& obj, const std::string& at, std::initializer_list<const char*> keys,
+                  const char* what) {
+        for (auto it = obj.begin(); it != obj.end(); ++it) {
+            bool known = false;
+            for (const char* k : keys) known = known || it.key() == k;
+            if (!known) return fail(jsonChild(at, it.key()), what);
+        }
         return true;
     }
-    if (b.isPartOfComposite) {
-        if (!composite)
-            return r.fail(at + "/isPartOfComposite", "a part right after its composite");
-        if (b.actionIndex != composite->actionIndex)
-            return r.fail(at + "/action", "the action of its composite");
-        if (equalsIgnoringCase(b.name, "up"))
-            b.part = CompositePart::Up;
-        else if (equalsIgnoringCase(b.name, "down"))
-            b.part = CompositePart::Down;
-        else if (equalsIgnoringCase(b.name, "left"))
-            b.part = CompositePart::Left;
-        else if (equalsIgnoringCase(b.name, "right"))
-            b.part = CompositePart::Right;
-        else
-            return r.fail(at + "/name", "a part of a 2D vector: up, down, left or right");
-        if (!b.interactionList.empty())
-            return r.fail(at + "/interactions", "none on a part (put them on its composite)");
+};
+
+// The parts of a 2D vector composite, in the order the loader lays them out.
+constexpr std::pair<const char*, CompositePart> kParts[] = {{"up", CompositePart::Up},
+                                                            {"down", CompositePart::Down},
+                                                            {"left", CompositePart::Left},
+                                                            {"right", CompositePart::Right}};
+
+// {"composite": "2DVector", "name", "groups", "interactions", "parts": {"up": path, ...}}:
+// the composite and then each part it names, parts sharing the composite's groups.
+bool readComposite(Reader& r, const json& j, const std::string& at, int actionIndex,
+                   const std::string& action, MapDef& m) {
+    if (!r.onlyKeys(j, at, {"composite", "name", "groups", "interactions", "parts"},
+                    "a key of a composite: composite, name, groups, interactions or parts"))
+        return false;
+    BindingDef head;
+    if (!r.str(j, "composite", at, head.path) || !r.str(j, "name", at, head.name) ||
+        !r.str(j, "groups", at, head.groups) || !r.str(j, "interactions", at, head.interactions))
+        return false;
+    if (head.path != "2DVector") return r.fail(at + "/composite", "the composite \"2DVector\"");
+    if (!r.interactions(head.interactions, at + "/interactions", head.interactionList))
+        return false;
+    head.action = action;
+    head.actionIndex = actionIndex;
+    head.isComposite = true;
+    auto parts = j.find("parts");
+    if (parts == j.end() || !parts->is_object())
+        return r.fail(at + "/parts", "an object of parts: {\"up\": \"<Keyboard>/w\", ...}");
+    for (auto it = parts->begin(); it != parts->end(); ++it)
+        if (std::none_of(std::begin(kParts), std::end(kParts),
+                         [&](const auto& p) { return it.key() == p.first; }))
+            return r.fail(jsonChild(at + "/parts", it.key()),
+                          "a part of a 2D vector: up, down, left or right");
+    const std::string groups = head.groups;
+    m.bindings.push_back(std::move(head));
+    for (const auto& [name, part] : kParts) {
+        auto it = parts->find(name);
+        if (it == parts->end()) continue;
+        const std::string p = at + "/parts/" + name;
+        if (!it->is_string()) return r.fail(p, "a control path");
+        BindingDef b;
+        b.name = name;
+        b.path = it->get<std::string>();
+        b.groups = groups;
+        b.action = action;
+        b.actionIndex = actionIndex;
+        b.isCompositePart = true;
+        b.part = part;
+        if (!resolveControlPath(b.path, b.controls))
+            return r.fail(p,
+                          "a control path such as <Keyboard>/a, <Mouse>/leftButton or "
+                          "<Touchscreen>/primaryTouch/press");
+        m.bindings.push_back(std::move(b));
     }
+    return true;
+}
+
+bool readBinding(Reader& r, const json& j, const std::string& at, int actionIndex,
+                 const std::string& action, MapDef& m) {
+    if (!j.is_object()) return r.fail(at, "a binding object");
+    if (j.contains("composite")) return readComposite(r, j, at, actionIndex, action, m);
+    if (!r.onlyKeys(j, at, {"path", "groups", "interactions"},
+                    "a key of a binding: path, groups or interactions (or composite and parts)"))
+        return false;
+    BindingDef b;
+    if (!r.str(j, "path", at, b.path) || !r.str(j, "interactions", at, b.interactions) ||
+        !r.str(j, "groups", at, b.groups))
+        return false;
+    b.action = action;
+    b.actionIndex = actionIndex;
+    if (!r.interactions(b.interactions, at + "/interactions", b.interactionList)) return false;
     if (!resolveControlPath(b.path, b.controls))
         return r.fail(at + "/path",
                       "a control path such as <Keyboard>/a, <Mouse>/leftButton or "
                       "<Touchscreen>/primaryTouch/press");
+    m.bindings.push_back(std::move(b));
+    return true;
+}
+
+bool readAction(Reader& r, const json& j, const std::string& at, MapDef& m) {
+    if (!j.is_object()) return r.fail(at, "an action object");
+    if (!r.onlyKeys(j, at, {"name", "type", "interactions", "startIfHeld", "bindings"},
+                    "a key of an action: name, type, interactions, startIfHeld or bindings"))
+        return false;
+    ActionDef a;
+    if (!r.str(j, "name", at, a.name, true) || !r.str(j, "interactions", at, a.interactions) ||
+        !r.boolean(j, "startIfHeld", at, a.startIfHeld))
+        return false;
+    std::string type = "button";
+    if (!r.str(j, "type", at, type)) return false;
+    if (type == "button")
+        a.type = platform::ActionType::Button;
+    else if (type == "value")
+        a.type = platform::ActionType::Value;
+    else if (type == "passThrough")
+        a.type = platform::ActionType::PassThrough;
+    else
+        return r.fail(at + "/type", "\"button\", \"value\" or \"passThrough\"");
+    if (!r.interactions(a.interactions, at + "/interactions", a.interactionList)) return false;
+    for (const ActionDef& o : m.actions)
+        if (equalsIgnoringCase(o.name, a.name))
+            return r.fail(at + "/name", "a name no other action of the map has");
+    const int index = static_cast<int>(m.actions.size());
+    m.actions.push_back(std::move(a));
+    auto binds = j.find("bindings");
+    if (binds == j.end()) return true;
+    if (!binds->is_array()) return r.fail(at + "/bindings", "an array of bindings");
+    for (std::size_t i = 0; i < binds->size(); ++i)
+        if (!readBinding(r, (*binds)[i], at + "/bindings/" + std::to_string(i), index,
+                         m.actions.back().name, m))
+            return false;
     return true;
 }
 
 bool readMap(Reader& r, const json& j, const std::string& at, MapDef& m) {
     if (!j.is_object()) return r.fail(at, "an action map object");
-    if (!r.str(j, "name", at, m.name, true) || !r.str(j, "id", at, m.id)) return false;
+    if (!r.onlyKeys(j, at, {"name", "actions"}, "a key of a map: name or actions")) return false;
+    if (!r.str(j, "name", at, m.name, true)) return false;
     auto acts = j.find("actions");
     if (acts == j.end() || !acts->is_array()) return r.fail(at + "/actions", "an array of actions");
-    for (std::size_t i = 0; i < acts->size(); ++i) {
-        const std::string p = at + "/actions/" + std::to_string(i);
-        ActionDef a;
-        if (!readAction(r, (*acts)[i], p, a)) return false;
-        if (findActionIndex(m, a.name) >= 0)
-            return r.fail(p + "/name", "a name no other action of the map has");
-        m.actions.push_back(std::move(a));
-    }
-    auto binds = j.find("bindings");
-    if (binds == j.end()) return true;
-    if (!binds->is_array()) return r.fail(at + "/bindings", "an array of bindings");
-    int composite = -1;
-    for (std::size_t i = 0; i < binds->size(); ++i) {
-        const std::string p = at + "/bindings/" + std::to_string(i);
-        BindingDef b;
-        if (!readBinding(
-                r, (*binds)[i], p, m, b,
-                composite >= 0 ? &m.bindings[static_cast<std::size_t>(composite)] : nullptr))
-            return false;
-        if (b.isComposite)
-            composite = static_cast<int>(m.bindings.size());
-        else if (!b.isPartOfComposite)
-            composite = -1;
-        m.bindings.push_back(std::move(b));
-    }
+    for (std::size_t i = 0; i < acts->size(); ++i)
+        if (!readAction(r, (*acts)[i], at + "/actions/" + std::to_string(i), m)) return false;
     return true;
 }
 
@@ -367,14 +394,12 @@ bool readControlScheme(Reader& r, const json& j, const std::string& at,
 platform::InputBinding gameView(const BindingDef& b) {
     platform::InputBinding v;
     v.name = b.name;
-    v.id = b.id;
     v.path = b.path;
     v.interactions = b.interactions;
-    v.processors = b.processors;
     v.groups = b.groups;
     v.action = b.action;
     v.isComposite = b.isComposite;
-    v.isPartOfComposite = b.isPartOfComposite;
+    v.isCompositePart = b.isCompositePart;
     return v;
 }
 
@@ -382,9 +407,12 @@ platform::InputBinding gameView(const BindingDef& b) {
 
 bool parseActionsDef(std::string_view text, std::string_view file, ActionsDef& out,
                      std::string* error) {
-    Reader r(file, error);
+    Reader r(std::string(file), error);
     json root;
-    if (!inputload::parseVersionedRoot(text, r, root)) return false;
+    if (!r.parse(text, root) || !r.checkVersion(root)) return false;
+    if (!r.onlyKeys(root, "", {"version", "name", "maps", "controlSchemes"},
+                    "a key of an input definition: version, name, maps or controlSchemes"))
+        return false;
     out = ActionsDef{};
     if (!r.str(root, "name", "", out.name)) return false;
     auto maps = root.find("maps");
@@ -431,15 +459,13 @@ Store& store() {
 const ActionAsset* loadInputActions(const std::string& path, std::string* error) {
     Store& s = store();
     if (auto it = s.byPath.find(path); it != s.byPath.end()) return it->second.get();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (error) *error = path + ": /: a readable file";
+    auto text = readWholeFile(path);
+    if (!text) {
+        if (error) *error = jsonError(path, "", "a readable file");
         return nullptr;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
     auto def = std::make_shared<ActionsDef>();
-    if (!parseActionsDef(text.str(), path, *def, error)) return nullptr;
+    if (!parseActionsDef(*text, path, *def, error)) return nullptr;
     auto asset = std::make_unique<ActionAsset>(std::move(def));
     const ActionAsset* p = asset.get();
     s.byPath.emplace(path, std::move(asset));

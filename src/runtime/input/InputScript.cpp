@@ -3,8 +3,8 @@
 #include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
+#include "runtime/core/JsonFile.h"
 #include "runtime/input/LoadText.h"
 
 namespace runtime {
@@ -16,9 +16,9 @@ using Kind = ScriptEvent::Kind;
 
 namespace {
 
-class Reader : public inputload::ErrorSink {
+class Reader : public JsonFile {
   public:
-    using ErrorSink::ErrorSink;
+    using JsonFile::JsonFile;
     bool vec2(const json& j, const std::string& at, Vec2& out) {
         if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number())
             return fail(at, "a position [x, y] in pixels");
@@ -250,9 +250,9 @@ bool readEvent(Reader& r, const json& e, const std::string& at, ScriptEvent& ev)
 
 bool InputScript::parse(std::string_view text, std::string_view file, InputScript& out,
                         std::string* error) {
-    Reader r(file, error);
+    Reader r(std::string(file), error);
     json root;
-    if (!inputload::parseVersionedRoot(text, r, root)) return false;
+    if (!r.parse(text, root) || !r.checkVersion(root)) return false;
     auto evs = root.find("events");
     if (evs == root.end() || !evs->is_array()) return r.fail("/events", "an array of events");
     std::vector<ScriptEvent> events;
@@ -268,14 +268,12 @@ bool InputScript::parse(std::string_view text, std::string_view file, InputScrip
 }
 
 bool InputScript::load(const std::string& path, InputScript& out, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (error) *error = path + ": /: a readable file";
+    auto text = readWholeFile(path);
+    if (!text) {
+        if (error) *error = jsonError(path, "", "a readable file");
         return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parse(text.str(), path, out, error);
+    return parse(*text, path, out, error);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
-#include <sstream>
+
+#include "runtime/core/JsonFile.h"
 
 namespace runtime::localization {
 
@@ -15,36 +15,20 @@ namespace {
 
 const std::string kEmpty;
 
-std::string escapePointer(std::string_view key) {
-    std::string out;
-    for (char c : key) {
-        if (c == '~')
-            out += "~0";
-        else if (c == '/')
-            out += "~1";
-        else
-            out += c;
-    }
-    return out;
+// Parses and checks the version; returns an error or fills `out`.
+std::string parseDocument(std::string_view text, std::string_view file, json& out) {
+    JsonFile r{std::string(file)};
+    if (!r.parse(text, out) || !r.checkVersion(out)) return r.error();
+    return {};
 }
 
 std::string where(std::string_view file, std::string_view pointer, std::string_view what) {
-    return std::string(file) + ": " + std::string(pointer.empty() ? "/" : pointer) + ": " +
-           std::string(what);
+    return jsonError(file, pointer, what);
 }
 
-// Parses and checks the version; returns an error or fills `out`.
-std::string parseDocument(std::string_view text, std::string_view file, json& out) {
-    try {
-        out = json::parse(text.begin(), text.end());
-    } catch (const json::exception& e) {  // syntax errors, and numbers too large to hold
-        return where(file, "", "valid JSON (" + std::string(e.what()) + ")");
-    }
-    if (!out.is_object()) return where(file, "", "an object");
-    const auto v = out.find("version");
-    if (v == out.end() || !v->is_number_integer()) return where(file, "/version", "the integer 1");
-    if (v->get<long long>() != 1) return where(file, "/version", "version 1");
-    return {};
+std::string escapePointer(std::string_view key) {
+    // jsonChild escapes what follows its slash.
+    return jsonChild("", key).substr(1);
 }
 
 }  // namespace
@@ -155,12 +139,10 @@ Store& store() {
 }
 
 bool readFile(const std::filesystem::path& p, std::string& out) {
-    std::ifstream in(p, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
-    return static_cast<bool>(in) || in.eof();
+    auto text = readWholeFile(p.string());
+    if (!text) return false;
+    out = std::move(*text);
+    return true;
 }
 
 }  // namespace
@@ -173,7 +155,7 @@ std::string loadDirectory(const std::string& dir) {
     StringTables next;
     std::string text;
     const fs::path localesFile = root / "locales.json";
-    if (!readFile(localesFile, text)) return localesFile.string() + ": /: a readable locale list";
+    if (!readFile(localesFile, text)) return jsonError(localesFile.string(), "", "a readable file");
     if (auto e = next.loadLocales(text, localesFile.string()); !e.empty()) return e;
 
     // Sorted, so the first error reported and the load order do not depend on the file system.
@@ -186,7 +168,7 @@ std::string loadDirectory(const std::string& dir) {
     std::string errors;
     for (const auto& f : files) {
         if (!readFile(f, text)) {
-            errors += f.string() + ": /: a readable file\n";
+            errors += jsonError(f.string(), "", "a readable file") + "\n";
             continue;
         }
         if (auto e = next.loadTable(text, f.string()); !e.empty()) errors += e + "\n";

@@ -16,10 +16,9 @@ namespace {
 std::string err(const std::string& ptr, const char* what) {
     return ptr + ": " + what;
 }
-
-// A JSON number that fits a float (no overflow to infinity, no NaN).
 }  // namespace
 
+// A JSON number that fits a float (no overflow to infinity, no NaN).
 bool toFloat(const json& v, float& out) {
     if (!v.is_number()) return false;
     double d = v.get<double>();
@@ -126,126 +125,181 @@ bool readRotation(const json& v, platform::Quat& out) {
     return false;
 }
 
+// One reader per kind of field. Each checks `v`, writes it to `dst` unless that is null, and
+// returns an error "pointer: what was expected" or empty.
+namespace {
+
+std::string readBool(const json& v, void* dst, const std::string& ptr) {
+    if (!v.is_boolean()) return err(ptr, "expected true or false");
+    if (dst) *static_cast<bool*>(dst) = v.get<bool>();
+    return {};
+}
+
+std::string readWholeNumber(const FieldInfo& f, const json& v, void* dst, const std::string& ptr) {
+    if (!v.is_number_integer()) return err(ptr, "expected a whole number");
+    if (v.is_number_unsigned() && v.get<unsigned long long>() > 0x7fffffffffffffffull)
+        return err(ptr, "expected a smaller whole number");
+    const long long x = v.get<long long>();
+    const int bits = f.intSize * 8;
+    if (bits < 64 && (x < -(1ll << (bits - 1)) || x > (1ll << (bits - 1)) - 1))
+        return err(ptr, "expected a whole number that fits the field");
+    if (dst) writeInt(dst, f.intSize, x);
+    return {};
+}
+
+std::string readFloatField(const json& v, void* dst, const std::string& ptr) {
+    if (!v.is_number()) return err(ptr, "expected a number");
+    float x;
+    if (!toFloat(v, x)) return err(ptr, "expected a number in the range of a float");
+    if (dst) *static_cast<float*>(dst) = x;
+    return {};
+}
+
+std::string readString(const json& v, void* dst, const std::string& ptr) {
+    if (!v.is_string()) return err(ptr, "expected a string");
+    if (dst) *static_cast<std::string*>(dst) = v.get<std::string>();
+    return {};
+}
+
+std::string readVec2Field(const json& v, void* dst, const std::string& ptr) {
+    float a[2];
+    if (!readFloats(v, a, 2)) return err(ptr, "expected [x, y]");
+    if (dst) *static_cast<platform::Vec2*>(dst) = {a[0], a[1]};
+    return {};
+}
+
+std::string readVec3Field(const json& v, void* dst, const std::string& ptr) {
+    platform::Vec3 p;
+    if (!readVec3(v, p)) return err(ptr, "expected [x, y, z]");
+    if (dst) *static_cast<platform::Vec3*>(dst) = p;
+    return {};
+}
+
+std::string readRotationField(const json& v, void* dst, const std::string& ptr) {
+    platform::Quat q;
+    if (!readRotation(v, q))
+        return err(ptr, "expected [x, y, z] degrees, [x, y, z, w] or {yaw, pitch, roll}");
+    if (dst) *static_cast<platform::Quat*>(dst) = q;
+    return {};
+}
+
+// A list of layer names, or the raw bit mask.
+std::string readLayerMask(const json& v, void* dst, const std::string& ptr) {
+    std::uint32_t bits = 0;
+    if (v.is_number_unsigned()) {
+        bits = v.get<std::uint32_t>();
+    } else if (v.is_array()) {
+        for (std::size_t i = 0; i < v.size(); ++i) {
+            std::string p = ptr + "/" + std::to_string(i);
+            if (!v[i].is_string()) return err(p, "expected a layer name");
+            int l = platform::Layers::nameToLayer(v[i].get<std::string>());
+            if (l < 0) return p + ": unknown layer \"" + v[i].get<std::string>() + "\"";
+            bits |= 1u << l;
+        }
+    } else {
+        return err(ptr, "expected a list of layer names");
+    }
+    if (dst) static_cast<platform::LayerMask*>(dst)->bits = bits;
+    return {};
+}
+
+// {"ref": id} or {"ref": id, "component": type}; the caller's resolver finds the target.
+std::string readReference(const FieldInfo& f, const json& v, void* dst, const std::string& ptr,
+                          const RefResolver& refs) {
+    if (v.is_null()) {
+        if (dst) static_cast<platform::RefBase*>(dst)->reset();
+        return {};
+    }
+    if (!v.is_object() || !v.contains("ref") || !v["ref"].is_string())
+        return err(ptr, "expected {\"ref\": \"objectId\"} or null");
+    for (auto& [k, x] : v.items())
+        if (k != "ref" && k != "component")
+            return ptr + "/" + k + ": unexpected key in a reference";
+    if (v.contains("component") && !v["component"].is_string())
+        return err(ptr + "/component", "expected a component type name");
+    std::string e = refs ? refs(v, f, static_cast<platform::RefBase*>(dst))
+                         : std::string("references are not allowed here");
+    return e.empty() ? e : ptr + ": " + e;
+}
+
+// A path under the assets folder, loaded (once) by the asset type's loader.
+std::string readAssetPath(const FieldInfo& f, const json& v, void* dst, const std::string& ptr) {
+    if (v.is_null()) {
+        if (dst) *static_cast<const void**>(dst) = nullptr;
+        return {};
+    }
+    if (!v.is_string()) return err(ptr, "expected an asset path");
+    std::string e;
+    const void* a = Assets::load(f.assetType, v.get<std::string>(), e);
+    if (!a) return ptr + ": cannot load " + f.assetType + " \"" + v.get<std::string>() + "\": " + e;
+    if (dst) *static_cast<const void**>(dst) = a;
+    return {};
+}
+
+std::string readRecord(const FieldInfo& f, const json& v, void* dst, const std::string& ptr,
+                       const RefResolver& refs) {
+    if (!v.is_object()) return err(ptr, "expected an object");
+    return readFields(*f.record, v, dst, ptr, refs);
+}
+
+std::string readList(const FieldInfo& f, const json& v, void* dst, const std::string& ptr,
+                     const RefResolver& refs) {
+    if (!v.is_array()) return err(ptr, "expected a list");
+    if (dst) f.listResize(dst, v.size());
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        void* ed = dst ? f.listAt(dst, i) : nullptr;
+        std::string e = readField(*f.element, v[i], ed, ptr + "/" + std::to_string(i), refs);
+        if (!e.empty()) return e;
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string readFields(const platform::RecordInfo& record, const json& v, void* dst,
+                       const std::string& ptr, const RefResolver& refs, const FieldSkip& skip) {
+    for (auto& [k, x] : v.items()) {
+        if (skip && skip(k)) continue;
+        const FieldInfo* sub = record.find(k);
+        if (!sub) return ptr + "/" + k + ": no such field in " + record.name;
+        // An old name and the field it was renamed to would both write the same value.
+        if (sub->name != k && v.contains(sub->name))
+            return ptr + "/" + k + ": the old name of " + sub->name + ", which is also given";
+        void* sd = dst ? sub->address(dst) : nullptr;
+        std::string e = readField(*sub, x, sd, ptr + "/" + k, refs);
+        if (!e.empty()) return e;
+    }
+    return {};
+}
+
 std::string readField(const FieldInfo& f, const json& v, void* dst, const std::string& ptr,
                       const RefResolver& refs) {
     switch (f.kind) {
         case FieldKind::Bool:
-            if (!v.is_boolean()) return err(ptr, "expected true or false");
-            if (dst) *static_cast<bool*>(dst) = v.get<bool>();
-            return {};
+            return readBool(v, dst, ptr);
         case FieldKind::Int:
-            if (!v.is_number_integer()) return err(ptr, "expected a whole number");
-            if (v.is_number_unsigned() && v.get<unsigned long long>() > 0x7fffffffffffffffull)
-                return err(ptr, "expected a smaller whole number");
-            {
-                long long x = v.get<long long>();
-                int bits = f.intSize * 8;
-                if (bits < 64 && (x < -(1ll << (bits - 1)) || x > (1ll << (bits - 1)) - 1))
-                    return err(ptr, "expected a whole number that fits the field");
-                if (dst) writeInt(dst, f.intSize, x);
-            }
-            return {};
-        case FieldKind::Float: {
-            if (!v.is_number()) return err(ptr, "expected a number");
-            float x;
-            if (!toFloat(v, x)) return err(ptr, "expected a number in the range of a float");
-            if (dst) *static_cast<float*>(dst) = x;
-            return {};
-        }
+            return readWholeNumber(f, v, dst, ptr);
+        case FieldKind::Float:
+            return readFloatField(v, dst, ptr);
         case FieldKind::String:
-            if (!v.is_string()) return err(ptr, "expected a string");
-            if (dst) *static_cast<std::string*>(dst) = v.get<std::string>();
-            return {};
-        case FieldKind::Vec2: {
-            float a[2];
-            if (!readFloats(v, a, 2)) return err(ptr, "expected [x, y]");
-            if (dst) *static_cast<platform::Vec2*>(dst) = {a[0], a[1]};
-            return {};
-        }
-        case FieldKind::Vec3: {
-            platform::Vec3 p;
-            if (!readVec3(v, p)) return err(ptr, "expected [x, y, z]");
-            if (dst) *static_cast<platform::Vec3*>(dst) = p;
-            return {};
-        }
-        case FieldKind::Quat: {
-            platform::Quat q;
-            if (!readRotation(v, q))
-                return err(ptr, "expected [x, y, z] degrees, [x, y, z, w] or {yaw, pitch, roll}");
-            if (dst) *static_cast<platform::Quat*>(dst) = q;
-            return {};
-        }
-        case FieldKind::LayerMask: {
-            std::uint32_t bits = 0;
-            if (v.is_number_unsigned()) {
-                bits = v.get<std::uint32_t>();
-            } else if (v.is_array()) {
-                for (std::size_t i = 0; i < v.size(); ++i) {
-                    std::string p = ptr + "/" + std::to_string(i);
-                    if (!v[i].is_string()) return err(p, "expected a layer name");
-                    int l = platform::Layers::nameToLayer(v[i].get<std::string>());
-                    if (l < 0) return p + ": unknown layer \"" + v[i].get<std::string>() + "\"";
-                    bits |= 1u << l;
-                }
-            } else {
-                return err(ptr, "expected a list of layer names");
-            }
-            if (dst) static_cast<platform::LayerMask*>(dst)->bits = bits;
-            return {};
-        }
+            return readString(v, dst, ptr);
+        case FieldKind::Vec2:
+            return readVec2Field(v, dst, ptr);
+        case FieldKind::Vec3:
+            return readVec3Field(v, dst, ptr);
+        case FieldKind::Quat:
+            return readRotationField(v, dst, ptr);
+        case FieldKind::LayerMask:
+            return readLayerMask(v, dst, ptr);
         case FieldKind::ObjectRef:
-        case FieldKind::ComponentRef: {
-            if (v.is_null()) {
-                if (dst) static_cast<platform::RefBase*>(dst)->reset();
-                return {};
-            }
-            if (!v.is_object() || !v.contains("ref") || !v["ref"].is_string())
-                return err(ptr, "expected {\"ref\": \"objectId\"} or null");
-            for (auto& [k, x] : v.items())
-                if (k != "ref" && k != "component")
-                    return ptr + "/" + k + ": unexpected key in a reference";
-            if (v.contains("component") && !v["component"].is_string())
-                return err(ptr + "/component", "expected a component type name");
-            std::string e = refs ? refs(v, f, static_cast<platform::RefBase*>(dst))
-                                 : std::string("references are not allowed here");
-            return e.empty() ? e : ptr + ": " + e;
-        }
-        case FieldKind::Asset: {
-            if (v.is_null()) {
-                if (dst) *static_cast<const void**>(dst) = nullptr;
-                return {};
-            }
-            if (!v.is_string()) return err(ptr, "expected an asset path");
-            std::string e;
-            const void* a = Assets::load(f.assetType, v.get<std::string>(), e);
-            if (!a)
-                return ptr + ": cannot load " + f.assetType + " \"" + v.get<std::string>() +
-                       "\": " + e;
-            if (dst) *static_cast<const void**>(dst) = a;
-            return {};
-        }
-        case FieldKind::Record: {
-            if (!v.is_object()) return err(ptr, "expected an object");
-            for (auto& [k, x] : v.items()) {
-                const FieldInfo* sub = f.record->find(k);
-                if (!sub) return ptr + "/" + k + ": no such field in " + f.record->name;
-                void* sd = dst ? sub->address(dst) : nullptr;
-                std::string e = readField(*sub, x, sd, ptr + "/" + k, refs);
-                if (!e.empty()) return e;
-            }
-            return {};
-        }
-        case FieldKind::List: {
-            if (!v.is_array()) return err(ptr, "expected a list");
-            if (dst) f.listResize(dst, v.size());
-            for (std::size_t i = 0; i < v.size(); ++i) {
-                void* ed = dst ? f.listAt(dst, i) : nullptr;
-                std::string e =
-                    readField(*f.element, v[i], ed, ptr + "/" + std::to_string(i), refs);
-                if (!e.empty()) return e;
-            }
-            return {};
-        }
+        case FieldKind::ComponentRef:
+            return readReference(f, v, dst, ptr, refs);
+        case FieldKind::Asset:
+            return readAssetPath(f, v, dst, ptr);
+        case FieldKind::Record:
+            return readRecord(f, v, dst, ptr, refs);
+        case FieldKind::List:
+            return readList(f, v, dst, ptr, refs);
     }
     return err(ptr, "unsupported field");
 }

@@ -20,6 +20,13 @@ using RefResolver = std::function<std::string(
 std::string readField(const platform::FieldInfo& f, const nlohmann::json& value, void* dst,
                       const std::string& pointer, const RefResolver& refs);
 
+// Reads the members of object `v` into a record at `dst` (may be null), by field name or a
+// field's old name. Members for which `skip` answers true are left to the caller.
+using FieldSkip = std::function<bool(const std::string& key)>;
+std::string readFields(const platform::RecordInfo& record, const nlohmann::json& v, void* dst,
+                       const std::string& pointer, const RefResolver& refs,
+                       const FieldSkip& skip = {});
+
 // The field's current value as JSON (references as {"ref": path} of the target object).
 nlohmann::json writeField(const platform::FieldInfo& f, void* src);
 

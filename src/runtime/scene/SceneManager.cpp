@@ -1,15 +1,15 @@
 // Scene files: validation, building, references, templates, loads and overrides.
 #include "runtime/scene/SceneManager.h"
 
-#include <fstream>
+#include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
-#include <sstream>
 
 #include "platform/Log.h"
 #include "platform/Registry.h"
 #include "runtime/core/Assets.h"
+#include "runtime/core/JsonFile.h"
 #include "runtime/core/ObjectAccess.h"
 #include "runtime/core/World.h"
 #include "runtime/scene/FieldValue.h"
@@ -24,15 +24,14 @@ using platform::TypeInfo;
 
 namespace {
 
+// A scene, template or build list from disk; the error names the file as given.
 std::string readFile(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot be read";
+    auto text = readWholeFile(path);
+    if (!text) {
+        error = jsonError(path, "", "a readable file");
         return {};
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    return std::move(*text);
 }
 
 // A component instance kept only to answer "does this type fit that reference".
@@ -55,10 +54,8 @@ class Builder {
 
     std::string check(const json& doc) {
         if (!doc.is_object()) return fail("", "expected a scene object");
-        if (!doc.contains("version") || !doc["version"].is_number_integer())
-            return fail("/version", "expected the format version (1)");
-        if (doc["version"].get<int>() != 1)
-            return fail("/version", "unsupported version, expected 1");
+        JsonFile r(file_);
+        if (!r.checkVersion(doc, kSceneVersion)) return r.error();
         for (auto& [k, v] : doc.items())
             if (k != "version" && k != "name" && k != "layers" && k != "objects" &&
                 k != "templates")
@@ -241,6 +238,9 @@ class Builder {
                         if (!f)
                             return fail(cp + "/fields/" + k,
                                         t->name + " has no field \"" + k + "\"");
+                        if (f->name != k && fs.contains(f->name))
+                            return fail(cp + "/fields/" + k,
+                                        "the old name of " + f->name + ", which is also given");
                         std::string e =
                             readField(*f, v, nullptr, cp + "/fields/" + k,
                                       [this](const json& rv, const FieldInfo& fi,
@@ -447,13 +447,14 @@ class Importer {
         // Scene data names the file: keep it inside the assets folder.
         if (path.front() == '/' || path.find("..") != std::string::npos)
             return fail(at + "/import", "template paths stay inside the assets folder");
-        std::string error;
-        std::string text = readFile(Assets::resolve(path), error);
-        if (!error.empty()) return fail(at + "/import", path + " cannot be read");
-        json stored = json::parse(text, nullptr, false);
-        if (stored.is_discarded()) return fail(at + "/import", path + " is not valid JSON");
-        if (!stored.is_object() || !stored.contains("version") || stored["version"] != 1)
-            return fail(at + "/import", path + ": /version: expected the format version (1)");
+        // Errors inside the template name it by its path under the assets folder.
+        JsonFile r(path);
+        json stored;
+        auto text = readWholeFile(Assets::resolve(path));
+        if (!text) r.fail("", "a readable file");
+        if (!r.parse(text ? *text : std::string(), stored) ||
+            !r.checkVersion(stored, kSceneVersion))
+            return fail(at + "/import", r.error());
         for (auto& [k, v] : stored.items())
             if (k != "version" && k != "object")
                 return fail(at + "/import", path + ": /" + k + ": unexpected key");
@@ -522,10 +523,9 @@ std::string SceneManager::loadBuildList(const std::string& path) {
     std::string error;
     std::string text = readFile(path, error);
     if (!error.empty()) return error;
-    json doc = json::parse(text, nullptr, false);
-    if (doc.is_discarded()) return path + ": /: not valid JSON";
-    if (!doc.is_object() || !doc.contains("version") || doc["version"] != 1)
-        return path + ": /version: expected the format version (1)";
+    JsonFile r(path);
+    json doc;
+    if (!r.parse(text, doc) || !r.checkVersion(doc)) return r.error();
     if (!doc.contains("scenes") || !doc["scenes"].is_array())
         return path + ": /scenes: expected a list of scene files";
     std::vector<std::string> scenes;
@@ -570,11 +570,9 @@ std::string SceneManager::loadNow(int buildIndex) {
 std::string SceneManager::loadFileNow(const std::string& path) {
     std::string error;
     std::string full = path;
-    {
-        std::ifstream probe(full);
-        // A relative name that is not a file here is one of the assets' scenes.
-        if (!probe && !path.starts_with('/')) full = Assets::resolve("scenes/" + path);
-    }
+    // A relative name that is not a file here is one of the assets' scenes.
+    if (std::error_code ec; !path.starts_with('/') && !std::filesystem::exists(full, ec))
+        full = Assets::resolve("scenes/" + path);
     std::string text = readFile(full, error);
     if (!error.empty()) return error;
     // A file that is also in the build list takes its index.
@@ -599,13 +597,7 @@ void SceneManager::unloadCurrent() {
 
 std::string SceneManager::replaceWith(std::string_view text, const std::string& file, int index) {
     json doc;
-    try {
-        doc = json::parse(text.begin(), text.end());
-    } catch (const json::parse_error& e) {
-        return file + ": /: not valid JSON (byte " + std::to_string(e.byte) + ")";
-    } catch (const json::exception&) {
-        return file + ": /: not valid JSON (a number out of range)";
-    }
+    if (JsonFile r(file); !r.parse(text, doc)) return r.error();
     // Layer names must be known before layer fields are checked; restore them on failure.
     std::array<std::string, 32> oldLayers = layers_;
     if (doc.is_object() && doc.contains("layers") && doc["layers"].is_array()) {

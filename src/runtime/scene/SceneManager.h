@@ -14,6 +14,9 @@ namespace runtime {
 
 class World;
 
+// The newest scene (and template) format this build reads; older files still load.
+constexpr int kSceneVersion = 1;
+
 struct FieldOverride {
     std::string type;   // component type name
     std::string field;  // field name

@@ -75,9 +75,9 @@ TEST(PlayerInputsMasks, BindingsListTheDefinitionInOrder) {
         {"Pull", "<Keyboard>/ctrl", "", "Hold(duration=0.1)"},
         {"pulloff", "<Mouse>/leftButton", "", "Press(behavior=1)"},
         {"pulloff", "<Keyboard>/ctrl", "", "Press(behavior=1)"},
-        {"interact", "<Keyboard>/e", "", ""},
         {"onCrounch", "<Keyboard>/s", "", ""},
         {"onCrounch", "<Keyboard>/downArrow", "", ""},
+        {"interact", "<Keyboard>/e", "", ""},
     };
     PlayerInputs inputs;
     const auto list = inputs.bindings();
@@ -90,9 +90,8 @@ TEST(PlayerInputsMasks, BindingsListTheDefinitionInOrder) {
         EXPECT_EQ(b.name, rows[i].name) << i;
         EXPECT_EQ(b.interactions, rows[i].interactions) << i;
         EXPECT_EQ(b.isComposite, head) << i;
-        EXPECT_EQ(b.isPartOfComposite, i == 1 || i == 2 || i == 4 || i == 5) << i;
+        EXPECT_EQ(b.isCompositePart, i == 1 || i == 2 || i == 4 || i == 5) << i;
         EXPECT_TRUE(b.groups.empty()) << i;
-        EXPECT_EQ(b.id.size(), 36u) << i;
     }
 }
 
@@ -131,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
         FindCase{"ctrl_of_pulloff", maskOf("<Keyboard>/ctrl", "pulloff"), 13, "pulloff"},
         FindCase{"composite", InputBinding::maskByPath("2DVector"), 0, "movement"},
         FindCase{"arrow_part", InputBinding::maskByPath("<Keyboard>/leftArrow"), 4, "movement"},
-        FindCase{"action_only", maskOf("", "interact"), 14, "interact"},
+        FindCase{"action_only", maskOf("", "interact"), 16, "interact"},
         FindCase{"anything", InputBinding{}, 0, "movement"},
         FindCase{"unbound_key", InputBinding::maskByPath("<Keyboard>/q"), -1, ""},
         FindCase{"wrong_action", maskOf("<Keyboard>/e", "jump"), -1, ""},

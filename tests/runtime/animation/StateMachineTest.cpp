@@ -45,8 +45,9 @@ TEST(ControllerLoader, ReportsPointerAndExpectation) {
     };
     const std::string ok = R"("layers":[{"name":"B","states":[{"name":"a","clip":{"length":1}}]}])";
     const Case cases[] = {
-        {"not json", "test.json: /: a JSON document"},
-        {R"({"version":2})", "test.json: /version: version 1"},
+        {"not json", "test.json: /: valid JSON (a syntax error at byte 2)"},
+        {R"({"version":2})",
+         "test.json: /version: version 1 or older (a newer format than this build reads)"},
         {R"({"version":1})", "test.json: /layers: a value (missing)"},
         {R"({"version":1,"layers":[]})", "test.json: /layers: a non-empty array of layers"},
         {R"({"version":1,"parameters":[{"name":"x","type":"vector"}],)" + ok + "}",

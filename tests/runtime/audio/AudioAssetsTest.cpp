@@ -288,6 +288,6 @@ TEST(WavLoader, ThroughTheAssetCacheByExtension) {
     EXPECT_EQ(clip->name, "sl_anim_step");
     EXPECT_EQ(clip->samples.size(), 4u);
     EXPECT_FALSE(runtime::Assets::load<AudioClip>("sounds/none.json", err));
-    EXPECT_NE(err.find("none.json: a readable file"), std::string::npos) << err;
+    EXPECT_NE(err.find("none.json: /: a readable file"), std::string::npos) << err;
     std::remove(path.c_str());
 }

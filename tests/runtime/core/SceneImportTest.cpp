@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
     SceneImport, BadImports,
     ::testing::Values(
         BadImport{"missing", R"({"import": "templates/none.json"})",
-                  "broken.json: /objects/0/import: templates/none.json cannot be read"},
+                  "broken.json: /objects/0/import: templates/none.json: /: a readable file"},
         BadImport{"leaves_assets", R"({"import": "templates/../../etc/passwd"})",
                   "broken.json: /objects/0/import: template paths stay inside the assets folder"},
         BadImport{"absolute", R"({"import": "/etc/passwd"})",
@@ -122,8 +122,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadImport{"extra_key", R"({"import": "templates/crate.json", "name": "x"})",
                   "broken.json: /objects/0/name: unexpected key in an import"},
         BadImport{"old_version", R"({"import": "templates/old.json"})",
-                  "broken.json: /objects/0/import: templates/old.json: /version: expected the "
-                  "format version (1)"},
+                  "broken.json: /objects/0/import: templates/old.json: /version: version 1 or "
+                  "older (a newer format than this build reads)"},
         BadImport{"no_object", R"({"import": "templates/list.json"})",
                   "broken.json: /objects/0/import: templates/list.json: /objects: unexpected key"},
         BadImport{

@@ -35,10 +35,12 @@ TEST_P(LoaderErrors, NameFilePointerAndWhatWasExpected) {
 INSTANTIATE_TEST_SUITE_P(
     Scenes, LoaderErrors,
     ::testing::Values(
-        ErrorCase{"not_json", "{\"version\":1,", "broken.json: /: not valid JSON (byte 14)"},
-        ErrorCase{"no_version", "{}", "broken.json: /version: expected the format version (1)"},
-        ErrorCase{"wrong_version", R"({"version":2})",
-                  "broken.json: /version: unsupported version, expected 1"},
+        ErrorCase{"not_json", "{\"version\":1,",
+                  "broken.json: /: valid JSON (a syntax error at byte 14)"},
+        ErrorCase{"no_version", "{}", "broken.json: /version: the format version, a whole number"},
+        ErrorCase{
+            "wrong_version", R"({"version":2})",
+            "broken.json: /version: version 1 or older (a newer format than this build reads)"},
         ErrorCase{"objects_not_list", R"({"version":1,"objects":{}})",
                   "broken.json: /objects: expected a list of objects"},
         ErrorCase{"unknown_key", R"({"version":1,"objects":[{"nme":"x"}]})",
@@ -75,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "broken.json: /objects/0/layer: unknown layer \"Lava\""},
         ErrorCase{"number_beyond_json",
                   R"({"version":1,"objects":[{"transform":{"scale":1e400}}]})",
-                  "broken.json: /: not valid JSON (a number out of range)"},
+                  "broken.json: /: valid JSON (a number too large to hold)"},
         ErrorCase{"number_beyond_float",
                   R"({"version":1,"objects":[{"transform":{"position":[1e39,0,0]}}]})",
                   "broken.json: /objects/0/transform/position: expected [x, y, z]"},
@@ -145,8 +147,8 @@ TEST(Scenes, BrokenOrMissingFileRequestedWhileRunningIsLoggedAndTheSceneKeepsRun
     };
     const Case cases[] = {
         {broken, broken + ": /objects/0/active: expected true or false"},
-        {missing, "/scenes/no_such_scene.json: cannot be read"},
-        {missingAbsolute, ": " + missingAbsolute + ": cannot be read"},
+        {missing, "/scenes/no_such_scene.json: /: a readable file"},
+        {missingAbsolute, ": " + missingAbsolute + ": /: a readable file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

@@ -24,18 +24,25 @@ TEST_P(ActionsLoader, NamesFilePointerAndExpectation) {
     EXPECT_EQ(err2, err);
 }
 
-#define MAP(actions, bindings)                                                                   \
-    "{\"version\":1,\"maps\":[{\"name\":\"P\",\"actions\":[" actions "],\"bindings\":[" bindings \
-    "]}]}"
-#define ACT(name) "{\"name\":\"" name "\",\"type\":\"Button\"}"
+#define MAP(actions) "{\"version\":1,\"maps\":[{\"name\":\"P\",\"actions\":[" actions "]}]}"
+#define ACT(name) "{\"name\":\"" name "\",\"type\":\"button\"}"
+// An action "a" with the given bindings.
+#define BINDS(bindings) MAP("{\"name\":\"a\",\"bindings\":[" bindings "]}")
+#define PATHS                                                     \
+    "a control path such as <Keyboard>/a, <Mouse>/leftButton or " \
+    "<Touchscreen>/primaryTouch/press"
 
 INSTANTIATE_TEST_SUITE_P(
     Errors, ActionsLoader,
     ::testing::Values(
         BadAsset{"[1,2]", "bad.json: /: an object"},
-        BadAsset{"{\"maps\":[]}", "bad.json: /version: 1"},
-        BadAsset{"{\"version\":2,\"maps\":[]}", "bad.json: /version: 1"},
+        BadAsset{"{\"maps\":[]}", "bad.json: /version: the format version, a whole number"},
+        BadAsset{"{\"version\":2,\"maps\":[]}",
+                 "bad.json: /version: version 1 or older (a newer format than this build reads)"},
         BadAsset{"{\"version\":1}", "bad.json: /maps: an array of action maps"},
+        BadAsset{"{\"version\":1,\"maps\":[],\"id\":\"x\"}",
+                 "bad.json: /id: a key of an input definition: version, name, maps or "
+                 "controlSchemes"},
         BadAsset{"{\"version\":1,\"maps\":[3]}", "bad.json: /maps/0: an action map object"},
         BadAsset{"{\"version\":1,\"maps\":[{\"actions\":[]}]}",
                  "bad.json: /maps/0/name: a string (required)"},
@@ -44,63 +51,56 @@ INSTANTIATE_TEST_SUITE_P(
                  "bad.json: /maps/1/name: a name no other map has"},
         BadAsset{"{\"version\":1,\"maps\":[{\"name\":\"P\"}]}",
                  "bad.json: /maps/0/actions: an array of actions"},
-        BadAsset{MAP("{\"name\":\"\"}", ""),
-                 "bad.json: /maps/0/actions/0/name: a non-empty string"},
-        BadAsset{MAP("{\"name\":7}", ""), "bad.json: /maps/0/actions/0/name: a string"},
-        BadAsset{MAP("{\"name\":\"a\",\"type\":\"Stick\"}", ""),
-                 "bad.json: /maps/0/actions/0/type: \"Button\", \"Value\" or \"PassThrough\""},
-        BadAsset{MAP(ACT("a") "," ACT("A"), ""),
+        BadAsset{"{\"version\":1,\"maps\":[{\"name\":\"P\",\"actions\":[],\"bindings\":[]}]}",
+                 "bad.json: /maps/0/bindings: a key of a map: name or actions"},
+        BadAsset{MAP("{\"name\":\"\"}"), "bad.json: /maps/0/actions/0/name: a non-empty string"},
+        BadAsset{MAP("{\"name\":7}"), "bad.json: /maps/0/actions/0/name: a string"},
+        BadAsset{MAP("{\"name\":\"a\",\"type\":\"Button\"}"),
+                 "bad.json: /maps/0/actions/0/type: \"button\", \"value\" or \"passThrough\""},
+        BadAsset{MAP("{\"name\":\"a\",\"processors\":\"\"}"),
+                 "bad.json: /maps/0/actions/0/processors: a key of an action: name, type, "
+                 "interactions, startIfHeld or bindings"},
+        BadAsset{MAP(ACT("a") "," ACT("A")),
                  "bad.json: /maps/0/actions/1/name: a name no other action of the map has"},
-        BadAsset{MAP("{\"name\":\"a\",\"interactions\":\"Tapp\"}", ""),
+        BadAsset{MAP("{\"name\":\"a\",\"interactions\":\"Tapp\"}"),
                  "bad.json: /maps/0/actions/0/interactions: an interaction Tap, Press or Hold, "
                  "not \"Tapp\""},
-        BadAsset{MAP("{\"name\":\"a\",\"initialStateCheck\":1}", ""),
-                 "bad.json: /maps/0/actions/0/initialStateCheck: true or false"},
-        BadAsset{MAP(ACT("a"), "{\"path\":\"<Keyboard>/a\"}"),
-                 "bad.json: /maps/0/bindings/0/action: a string (required)"},
-        BadAsset{MAP(ACT("a"), "{\"path\":\"<Keyboard>/a\",\"action\":\"b\"}"),
-                 "bad.json: /maps/0/bindings/0/action: the name of an action of this map"},
-        BadAsset{MAP(ACT("a"), "{\"path\":\"<Keyboard>/ctl\",\"action\":\"a\"}"),
-                 "bad.json: /maps/0/bindings/0/path: a control path such as <Keyboard>/a, "
-                 "<Mouse>/leftButton or <Touchscreen>/primaryTouch/press"},
-        BadAsset{MAP(ACT("a"), "{\"path\":\"Keyboard/a\",\"action\":\"a\"}"),
-                 "bad.json: /maps/0/bindings/0/path: a control path such as <Keyboard>/a, "
-                 "<Mouse>/leftButton or <Touchscreen>/primaryTouch/press"},
-        BadAsset{MAP(ACT("a"), "{\"path\":\"1DAxis\",\"action\":\"a\",\"isComposite\":true}"),
-                 "bad.json: /maps/0/bindings/0/path: the composite \"2DVector\""},
-        BadAsset{
-            MAP(ACT("a"),
-                "{\"name\":\"left\",\"path\":\"<Keyboard>/a\",\"action\":\"a\","
-                "\"isPartOfComposite\":true}"),
-            "bad.json: /maps/0/bindings/0/isPartOfComposite: a part right after its composite"},
-        BadAsset{
-            MAP(ACT("a"),
-                "{\"path\":\"2DVector\",\"action\":\"a\",\"isComposite\":true},"
-                "{\"name\":\"sideways\",\"path\":\"<Keyboard>/a\",\"action\":\"a\","
-                "\"isPartOfComposite\":true}"),
-            "bad.json: /maps/0/bindings/1/name: a part of a 2D vector: up, down, left or right"},
-        BadAsset{MAP(ACT("a") "," ACT("b"),
-                     "{\"path\":\"2DVector\",\"action\":\"a\",\"isComposite\":true},"
-                     "{\"name\":\"up\",\"path\":\"<Keyboard>/"
-                     "w\",\"action\":\"b\",\"isPartOfComposite\":true}"),
-                 "bad.json: /maps/0/bindings/1/action: the action of its composite"},
-        BadAsset{MAP(ACT("a"),
-                     "{\"path\":\"2DVector\",\"action\":\"a\",\"isComposite\":true},"
-                     "{\"name\":\"up\",\"path\":\"<Keyboard>/w\",\"action\":\"a\","
-                     "\"isPartOfComposite\":true,\"interactions\":\"Tap\"}"),
-                 "bad.json: /maps/0/bindings/1/interactions: none on a part (put them on its "
-                 "composite)"},
-        BadAsset{MAP(ACT("a"),
-                     "{\"path\":\"<Keyboard>/a\",\"action\":\"a\",\"interactions\":"
-                     "\"Hold(duration=-1)\"}"),
-                 "bad.json: /maps/0/bindings/0/interactions: a non-negative number for duration"},
-        BadAsset{MAP(ACT("a"),
-                     "{\"path\":\"<Keyboard>/a\",\"action\":\"a\",\"interactions\":"
-                     "\"Press(behavior=3)\"}"),
-                 "bad.json: /maps/0/bindings/0/interactions: a behavior of 0 (press), 1 (release) "
-                 "or 2 (both)"},
-        BadAsset{MAP(ACT("a"), "{\"path\":\"<Keyboard>/a\",\"action\":\"a\",\"groups\":[]}"),
-                 "bad.json: /maps/0/bindings/0/groups: a string"}));
+        BadAsset{MAP("{\"name\":\"a\",\"startIfHeld\":1}"),
+                 "bad.json: /maps/0/actions/0/startIfHeld: true or false"},
+        BadAsset{MAP("{\"name\":\"a\",\"bindings\":{}}"),
+                 "bad.json: /maps/0/actions/0/bindings: an array of bindings"},
+        BadAsset{BINDS("3"), "bad.json: /maps/0/actions/0/bindings/0: a binding object"},
+        BadAsset{BINDS("{\"path\":\"<Keyboard>/a\",\"action\":\"a\"}"),
+                 "bad.json: /maps/0/actions/0/bindings/0/action: a key of a binding: path, "
+                 "groups or interactions (or composite and parts)"},
+        BadAsset{BINDS("{\"path\":\"<Keyboard>/ctl\"}"),
+                 "bad.json: /maps/0/actions/0/bindings/0/path: " PATHS},
+        BadAsset{BINDS("{\"path\":\"Keyboard/a\"}"),
+                 "bad.json: /maps/0/actions/0/bindings/0/path: " PATHS},
+        BadAsset{BINDS("{\"composite\":\"1DAxis\",\"parts\":{}}"),
+                 "bad.json: /maps/0/actions/0/bindings/0/composite: the composite \"2DVector\""},
+        BadAsset{BINDS("{\"composite\":\"2DVector\"}"),
+                 "bad.json: /maps/0/actions/0/bindings/0/parts: an object of parts: {\"up\": "
+                 "\"<Keyboard>/w\", ...}"},
+        BadAsset{BINDS("{\"composite\":\"2DVector\",\"parts\":{\"sideways\":\"<Keyboard>/a\"}}"),
+                 "bad.json: /maps/0/actions/0/bindings/0/parts/sideways: a part of a 2D vector: "
+                 "up, down, left or right"},
+        BadAsset{BINDS("{\"composite\":\"2DVector\",\"parts\":{\"up\":{\"path\":\"<Keyboard>/"
+                       "w\"}}}"),
+                 "bad.json: /maps/0/actions/0/bindings/0/parts/up: a control path"},
+        BadAsset{BINDS("{\"composite\":\"2DVector\",\"parts\":{\"up\":\"<Keyboard>/ww\"}}"),
+                 "bad.json: /maps/0/actions/0/bindings/0/parts/up: " PATHS},
+        BadAsset{BINDS("{\"composite\":\"2DVector\",\"path\":\"<Keyboard>/w\",\"parts\":{}}"),
+                 "bad.json: /maps/0/actions/0/bindings/0/path: a key of a composite: composite, "
+                 "name, groups, interactions or parts"},
+        BadAsset{BINDS("{\"path\":\"<Keyboard>/a\",\"interactions\":\"Hold(duration=-1)\"}"),
+                 "bad.json: /maps/0/actions/0/bindings/0/interactions: a non-negative number "
+                 "for duration"},
+        BadAsset{BINDS("{\"path\":\"<Keyboard>/a\",\"interactions\":\"Press(behavior=3)\"}"),
+                 "bad.json: /maps/0/actions/0/bindings/0/interactions: a behavior of 0 (press), "
+                 "1 (release) or 2 (both)"},
+        BadAsset{BINDS("{\"path\":\"<Keyboard>/a\",\"groups\":[]}"),
+                 "bad.json: /maps/0/actions/0/bindings/0/groups: a string"}));
 
 TEST(ActionsLoader, ReportsSyntaxErrorsAsValues) {
     runtime::ActionsDef def;
@@ -130,12 +130,13 @@ TEST(ActionsLoader, ReadsThePlayerAssetAsWritten) {
     EXPECT_EQ(m.name, "Player");
     ASSERT_EQ(m.actions.size(), 7u);
     ASSERT_EQ(m.bindings.size(), 17u);
-    std::vector<std::string> ids{m.id};
-    for (const auto& x : m.actions) ids.push_back(x.id);
-    for (const auto& x : m.bindings) ids.push_back(x.id);
-    std::sort(ids.begin(), ids.end());
-    EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end()) << "ids must be unique";
-    for (const auto& id : ids) EXPECT_EQ(id.size(), 36u) << id;
+    // A composite comes first and its parts follow it, in up, down, left, right order.
+    EXPECT_TRUE(m.bindings[0].isComposite);
+    EXPECT_EQ(m.bindings[1].part, runtime::CompositePart::Left);
+    EXPECT_EQ(m.bindings[2].part, runtime::CompositePart::Right);
+    EXPECT_EQ(m.bindings[2].actionIndex, 0);
+    EXPECT_EQ(m.bindings[16].action, "interact");
+    EXPECT_EQ(m.bindings[16].actionIndex, 6);
     EXPECT_EQ(m.bindings[8].path, "<Keyboard>/w");
     EXPECT_EQ(m.bindings[8].interactions, "Press");
     EXPECT_EQ(m.bindings[11].controls.size(), 2u);  // ctrl: either control key

@@ -256,13 +256,12 @@ TEST(Instances, DestroyingAnEnabledInstanceUnregistersIt) {
     r.step();  // would touch the freed actions if they were still listed
 }
 
-TEST(Lookup, FindsByNameMapPathOrIdAndNeverFails) {
+TEST(Lookup, FindsByNameOrMapPathAndNeverFails) {
     Rig r;
     platform::InputAction* jump = r.asset->findAction("jump");
     ASSERT_NE(jump, nullptr);
     EXPECT_EQ(r.asset->findAction("Player/jump"), jump);
     EXPECT_EQ(r.asset->findAction("JUMP"), jump);
-    EXPECT_EQ(r.asset->findAction(jump->id()), jump);
     EXPECT_EQ(r.asset->findAction("fire"), nullptr);
     EXPECT_EQ(r.asset->findAction("Other/jump"), nullptr);
     EXPECT_EQ(r.asset->findAction(""), nullptr);

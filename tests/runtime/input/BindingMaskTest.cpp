@@ -18,39 +18,91 @@ namespace {
 // Arrows); fire on the mouse (Mouse) and control (Keyboard); grab held on E (Keyboard) or a
 // finger (Touch); look on Q (no group); a tap jump on W; a release-press drop on space.
 const char* kDefinition = R"json({
-  "version": 1, "name": "Masked",
-  "controlSchemes": [
-    {"name": "KeyboardMouse", "bindingGroup": "Keyboard",
-     "devices": ["<Keyboard>", {"devicePath": "<Mouse>", "isOptional": true}]},
-    {"name": "Touch", "devices": [{"devicePath": "<Touchscreen>"}]}
-  ],
+  "version": 1,
+  "name": "Masked",
   "maps": [
-    {"name": "Play", "actions": [
-      {"name": "move", "id": "move-id"},
-      {"name": "fire"},
-      {"name": "grab", "interactions": "Hold(duration=0.1)"},
-      {"name": "look"},
-      {"name": "jump", "interactions": "Tap"},
-      {"name": "drop", "interactions": "Press(behavior=1)"}
-    ], "bindings": [
-      {"name": "2D Vector", "path": "2DVector", "action": "move", "isComposite": true},
-      {"name": "left", "path": "<Keyboard>/a", "action": "move", "groups": "Keyboard", "isPartOfComposite": true},
-      {"name": "right", "path": "<Keyboard>/d", "action": "move", "groups": "Keyboard", "isPartOfComposite": true},
-      {"name": "2D Vector", "path": "2DVector", "action": "move", "isComposite": true},
-      {"name": "left", "path": "<Keyboard>/leftArrow", "action": "move", "groups": "Arrows", "isPartOfComposite": true},
-      {"name": "right", "path": "<Keyboard>/rightArrow", "action": "move", "groups": "Arrows", "isPartOfComposite": true},
-      {"path": "<Mouse>/leftButton", "action": "fire", "groups": "Mouse"},
-      {"path": "<Keyboard>/ctrl", "action": "fire", "groups": "Keyboard"},
-      {"path": "<Keyboard>/e", "action": "grab", "groups": "Keyboard"},
-      {"path": "<Touchscreen>/primaryTouch/press", "action": "grab", "groups": "Touch"},
-      {"path": "<Keyboard>/q", "action": "look"},
-      {"path": "<Keyboard>/w", "action": "jump", "groups": "Keyboard"},
-      {"path": "<Keyboard>/space", "action": "drop", "groups": "Keyboard"}
-    ]},
-    {"name": "Menu", "actions": [{"name": "back"}], "bindings": [
-      {"path": "<Keyboard>/escape", "action": "back", "groups": "Keyboard"},
-      {"path": "<Mouse>/rightButton", "action": "back", "groups": "Mouse"}
-    ]}
+    {
+      "name": "Play",
+      "actions": [
+        {
+          "name": "move",
+          "type": "button",
+          "bindings": [
+            {"composite": "2DVector", "name": "2D Vector", "groups": "Keyboard", "parts": {"left": "<Keyboard>/a", "right": "<Keyboard>/d"}},
+            {"composite": "2DVector", "name": "2D Vector", "groups": "Arrows", "parts": {"left": "<Keyboard>/leftArrow", "right": "<Keyboard>/rightArrow"}}
+          ]
+        },
+        {
+          "name": "fire",
+          "type": "button",
+          "bindings": [
+            {"path": "<Mouse>/leftButton", "groups": "Mouse"},
+            {"path": "<Keyboard>/ctrl", "groups": "Keyboard"}
+          ]
+        },
+        {
+          "name": "grab",
+          "type": "button",
+          "interactions": "Hold(duration=0.1)",
+          "bindings": [
+            {"path": "<Keyboard>/e", "groups": "Keyboard"},
+            {"path": "<Touchscreen>/primaryTouch/press", "groups": "Touch"}
+          ]
+        },
+        {
+          "name": "look",
+          "type": "button",
+          "bindings": [
+            {"path": "<Keyboard>/q"}
+          ]
+        },
+        {
+          "name": "jump",
+          "type": "button",
+          "interactions": "Tap",
+          "bindings": [
+            {"path": "<Keyboard>/w", "groups": "Keyboard"}
+          ]
+        },
+        {
+          "name": "drop",
+          "type": "button",
+          "interactions": "Press(behavior=1)",
+          "bindings": [
+            {"path": "<Keyboard>/space", "groups": "Keyboard"}
+          ]
+        }
+      ]
+    },
+    {
+      "name": "Menu",
+      "actions": [
+        {
+          "name": "back",
+          "type": "button",
+          "bindings": [
+            {"path": "<Keyboard>/escape", "groups": "Keyboard"},
+            {"path": "<Mouse>/rightButton", "groups": "Mouse"}
+          ]
+        }
+      ]
+    }
+  ],
+  "controlSchemes": [
+    {
+      "name": "KeyboardMouse",
+      "bindingGroup": "Keyboard",
+      "devices": [
+        "<Keyboard>",
+        {"devicePath": "<Mouse>", "isOptional": true}
+      ]
+    },
+    {
+      "name": "Touch",
+      "devices": [
+        {"devicePath": "<Touchscreen>"}
+      ]
+    }
   ]
 })json";
 
@@ -151,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MaskCase{"path_and_group", mask("<Keyboard>/e", "Keyboard"), "e"},
                       MaskCase{"path_outside_group", mask("<Keyboard>/q", "Keyboard"), ""},
                       MaskCase{"action", mask("", "", "fire"), "mouse ctrl"},
-                      MaskCase{"action_by_id", mask("", "Arrows", "move-id"), "leftArrow"}),
+                      MaskCase{"action_by_name_any_case", mask("", "Arrows", "MOVE"), "leftArrow"}),
     [](const auto& info) { return std::string(info.param.what); });
 
 struct DeviceCase {
@@ -403,7 +455,7 @@ TEST(Bindings, ListEveryMapsBindingsWithTheirParts) {
     EXPECT_EQ(all[4].name, "left");
     EXPECT_EQ(all[4].path, "<Keyboard>/leftArrow");
     EXPECT_EQ(all[4].groups, "Arrows");
-    EXPECT_TRUE(all[4].isPartOfComposite);
+    EXPECT_TRUE(all[4].isCompositePart);
     EXPECT_EQ(all[9].action, "grab");
     EXPECT_EQ(all[13].action, "back");
     const auto play = r.play().bindings();

@@ -25,9 +25,11 @@ void PrintTo(const PhaseCase& c, std::ostream* os) {
     *os << c.name;
 }
 
+// The action object with the case's bindings nested in it.
 std::string assetJson(const PhaseCase& c) {
-    return std::string(R"({"version": 1, "maps": [{"name": "M", "actions": [)") + c.action +
-           R"(], "bindings": [)" + c.bindings + "]}]}";
+    std::string action = c.action;
+    action.insert(action.rfind('}'), std::string(R"(, "bindings": [)") + c.bindings + "]");
+    return std::string(R"({"version": 1, "maps": [{"name": "M", "actions": [)") + action + "]}]}";
 }
 
 class Phases : public ::testing::TestWithParam<PhaseCase> {};
@@ -59,8 +61,8 @@ Queue key(Key k, bool down) {
 Queue move(float x, float y) {
     return [=](runtime::InputDevices& d) { d.queueMouseMove({x, y}); };
 }
-#define BTN(inter) R"({"name": "a", "type": "Button", "interactions": ")" inter R"("})"
-#define KEY(path, inter) R"({"action": "a", "path": ")" path R"(", "interactions": ")" inter R"("})"
+#define BTN(inter) R"({"name": "a", "type": "button", "interactions": ")" inter R"("})"
+#define KEY(path, inter) R"({"path": ")" path R"(", "interactions": ")" inter R"("})"
 
 const PhaseCase kCases[] = {
     {"PressAndRelease",
@@ -103,22 +105,20 @@ const PhaseCase kCases[] = {
       {5, key(Key::E, false)}},
      {"a started @1", "a performed @1", "a canceled @5"}},
     {"ValueFollowsACompositeUntilItRests",
-     R"({"name": "a", "type": "Value"})",
-     R"({"action": "a", "path": "2DVector", "isComposite": true},
-        {"action": "a", "name": "up", "path": "<Keyboard>/w", "isPartOfComposite": true},
-        {"action": "a", "name": "right", "path": "<Keyboard>/d", "isPartOfComposite": true})",
+     R"({"name": "a", "type": "value"})",
+     R"({"composite": "2DVector", "parts": {"up": "<Keyboard>/w", "right": "<Keyboard>/d"}})",
      {{1, key(Key::D, true)},
       {2, key(Key::W, true)},
       {3, key(Key::D, false)},
       {4, [](auto& d) { d.queueKey(Key::W, false); }}},
      {"a started @1", "a performed @1", "a performed @2", "a performed @3", "a canceled @4"}},
     {"PassThroughReportsEveryChange",
-     R"({"name": "a", "type": "PassThrough"})",
+     R"({"name": "a", "type": "passThrough"})",
      KEY("<Mouse>/position", ""),
      {{1, move(1, 2)}, {2, move(1, 2)}, {3, move(5, 2)}},
      {"a performed @1", "a performed @3"}},
-    {"InitialStateCheckSeesAKeyAlreadyHeld",
-     R"({"name": "a", "type": "Button", "initialStateCheck": true})",
+    {"StartIfHeldSeesAKeyAlreadyHeld",
+     R"({"name": "a", "type": "button", "startIfHeld": true})",
      KEY("<Keyboard>/q", ""),
      {{2, key(Key::Q, false)}},
      {"a started @1", "a performed @1", "a canceled @2"},
@@ -161,10 +161,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, Phases, ::testing::ValuesIn(kCases),
 TEST(Phases, DiagonalOfACompositeHasLengthOne) {
     std::string err;
     auto asset = platform::InputActionAsset::parse(R"({"version": 1, "maps": [{"name": "M",
-        "actions": [{"name": "a", "type": "Value"}], "bindings": [
-        {"action": "a", "path": "2DVector", "isComposite": true},
-        {"action": "a", "name": "up", "path": "<Keyboard>/w", "isPartOfComposite": true},
-        {"action": "a", "name": "left", "path": "<Keyboard>/a", "isPartOfComposite": true}]}]})",
+        "actions": [{"name": "a", "type": "value", "bindings": [
+        {"composite": "2DVector", "parts": {"up": "<Keyboard>/w", "left": "<Keyboard>/a"}}]}]}]})",
                                                    "d.json", &err);
     ASSERT_NE(asset, nullptr) << err;
     runtime::InputDevices& d = runtime::inputDevices();

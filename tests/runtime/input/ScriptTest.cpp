@@ -34,7 +34,7 @@ INSTANTIATE_TEST_SUITE_P(
     Errors, ScriptLoader,
     ::testing::Values(
         BadScript{"\"x\"", "run.json: /: an object"},
-        BadScript{"{\"events\":[]}", "run.json: /version: 1"},
+        BadScript{"{\"events\":[]}", "run.json: /version: the format version, a whole number"},
         BadScript{"{\"version\":1,\"events\":{}}", "run.json: /events: an array of events"},
         BadScript{EV("5"), "run.json: /events/0: an event object"},
         BadScript{EV("{\"key\":\"a\",\"down\":true}"),

@@ -96,8 +96,9 @@ TEST(StringTablesLoader, ReportsWhereAndWhatWasExpected) {
         {"{", "/: valid JSON"},
         {"[]", "/: an object"},
         {R"({"version":1e99999})", "/: valid JSON"},  // out of range for any number type
-        {R"({"table":"X","entries":{}})", "/version: the integer 1"},
-        {R"({"version":2,"table":"X","entries":{}})", "/version: version 1"},
+        {R"({"table":"X","entries":{}})", "/version: the format version, a whole number"},
+        {R"({"version":2,"table":"X","entries":{}})",
+         "/version: version 1 or older (a newer format than this build reads)"},
         {R"({"version":1,"entries":{}})", "/table: a non-empty table name"},
         {R"({"version":1,"table":"T","entries":{}})", "/table: a table name not loaded before"},
         {R"({"version":1,"table":"X","entries":[]})", "/entries: an object of entries"},
