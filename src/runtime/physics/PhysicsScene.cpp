@@ -1,0 +1,178 @@
+// The Bullet world and what decides which colliders may meet: the layer matrix, ignored
+// pairs and the broadphase and compound-child filters.
+#include "runtime/physics/PhysicsScene.h"
+
+#include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+
+#include <algorithm>
+
+#include "runtime/physics/PhysicsInternal.h"
+
+namespace runtime {
+
+using namespace physics_internal;
+
+namespace {
+
+bool childPairCallback(const btCollisionShape* s0, const btCollisionShape* s1) {
+    auto* a = static_cast<const PxCollider*>(s0->getUserPointer());
+    auto* b = static_cast<const PxCollider*>(s1->getUserPointer());
+    if (!a || !b) return true;
+    return a->scene->collidersMayTouch(a, b);
+}
+
+struct PairFilter : btOverlapFilterCallback {
+    const PhysicsScene* scene;
+    explicit PairFilter(const PhysicsScene* s) : scene(s) {}
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        return scene->pairAllowed(static_cast<const btCollisionObject*>(p0->m_clientObject),
+                                  static_cast<const btCollisionObject*>(p1->m_clientObject));
+    }
+};
+
+std::pair<std::uint64_t, std::uint64_t> orderedPair(std::uint64_t a, std::uint64_t b) {
+    return a < b ? std::make_pair(a, b) : std::make_pair(b, a);
+}
+
+}  // namespace
+
+PhysicsScene::PhysicsScene() {
+    config_ = std::make_unique<btDefaultCollisionConfiguration>();
+    dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
+    broadphase_ = std::make_unique<btDbvtBroadphase>();
+    solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
+    world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(),
+                                                       solver_.get(), config_.get());
+    filter_ = std::make_unique<PairFilter>(this);
+    world_->getPairCache()->setOverlapFilterCallback(filter_.get());
+    world_->setGravity(gravity_);
+    // Static colliders sleep; what moves updates its own bounds.
+    world_->setForceUpdateAllAabbs(false);
+    gCompoundChildShapePairCallback = &childPairCallback;
+    gCompoundCompoundChildShapePairCallback = &childPairCallback;
+    for (auto& row : matrix_) row = 0xffffffffu;
+    querySphere_ = std::make_unique<btSphereShape>(1.0f);
+    queryObject_ = std::make_unique<btCollisionObject>();
+    queryObject_->setCollisionShape(querySphere_.get());
+    previous_.reserve(256);
+    current_.reserve(256);
+    events_.reserve(256);
+}
+
+PhysicsScene::~PhysicsScene() {
+    for (auto& j : joints_)
+        if (j->constraint && j->a) world_->removeConstraint(j->constraint);
+    joints_.clear();
+    for (auto& b : bodies_) world_->removeRigidBody(b->rb.get());
+    for (auto& c : colliders_)
+        if (c->standalone) world_->removeCollisionObject(c->standalone.get());
+    world_.reset();
+}
+
+void PhysicsScene::setGravity(const btVector3& g) {
+    gravity_ = g;
+    world_->setGravity(g);
+    for (auto& b : bodies_) {
+        if (b->applied.kinematic || !b->applied.useGravity) continue;
+        b->rb->setGravity(g);
+        b->rb->activate(true);
+    }
+}
+
+void PhysicsScene::setLayersCollide(int a, int b, bool collide) {
+    a &= 31, b &= 31;
+    if (collide) {
+        matrix_[a] |= 1u << b;
+        matrix_[b] |= 1u << a;
+    } else {
+        matrix_[a] &= ~(1u << b);
+        matrix_[b] &= ~(1u << a);
+    }
+    // Existing pairs are rebuilt through the filter on the next step.
+    for (auto& c : colliders_)
+        if (c->standalone) refresh(c->standalone.get());
+    for (auto& body : bodies_) refresh(body->rb.get());
+}
+
+void PhysicsScene::setIgnored(std::uint64_t a, std::uint64_t b, bool ignore) {
+    auto key = orderedPair(a, b);
+    auto it = std::lower_bound(ignored_.begin(), ignored_.end(), key);
+    bool present = it != ignored_.end() && *it == key;
+    if (ignore == present) return;
+    if (ignore)
+        ignored_.insert(it, key);
+    else
+        ignored_.erase(it);
+    // Drop the current pair so its contacts go; the filter decides whether it comes back.
+    for (auto& c : colliders_) {
+        if (c->order != a && c->order != b) continue;
+        if (c->body && c->child >= 0)
+            refresh(c->body->rb.get());
+        else if (c->standalone)
+            refresh(c->standalone.get());
+    }
+}
+
+bool PhysicsScene::ignored(std::uint64_t a, std::uint64_t b) const {
+    if (ignored_.empty()) return false;
+    return std::binary_search(ignored_.begin(), ignored_.end(), orderedPair(a, b));
+}
+
+bool PhysicsScene::collidersMayTouch(const PxCollider* a, const PxCollider* b) const {
+    if (!a->alive || !b->alive) return false;
+    if (a->key() == b->key()) return false;
+    if (!layersCollide(a->layer, b->layer)) return false;
+    if (a->body && a->body->heldBy && a->body->heldBy == b->key()) return false;
+    if (b->body && b->body->heldBy && b->body->heldBy == a->key()) return false;
+    return !ignored(a->order, b->order);
+}
+
+PxCollider* PhysicsScene::colliderOf(const btCollisionObject* obj, int childIndex) {
+    if (!obj) return nullptr;
+    if (obj->getUserIndex() == kTagCollider) return static_cast<PxCollider*>(obj->getUserPointer());
+    if (obj->getUserIndex() == kTagBody) {
+        auto* b = static_cast<PxBody*>(obj->getUserPointer());
+        if (childIndex >= 0 && childIndex < static_cast<int>(b->children.size()))
+            return b->children[static_cast<std::size_t>(childIndex)];
+        if (b->children.size() == 1) return b->children[0];
+    }
+    return nullptr;
+}
+
+bool PhysicsScene::pairAllowed(const btCollisionObject* o0, const btCollisionObject* o1) const {
+    struct Side {
+        const void* key = nullptr;
+        bool dynamic = false;
+        const PxCollider* single = nullptr;
+        const PxBody* body = nullptr;
+    };
+    auto side = [](const btCollisionObject* o) {
+        Side s;
+        if (o->getUserIndex() == kTagCollider) {
+            auto* c = static_cast<const PxCollider*>(o->getUserPointer());
+            s.key = c->key();
+            s.dynamic = c->dynamicSide();
+            s.single = c;
+            s.body = c->body;
+        } else if (o->getUserIndex() == kTagBody) {
+            auto* b = static_cast<const PxBody*>(o->getUserPointer());
+            s.key = b->object;
+            s.dynamic = true;
+            s.body = b;
+            if (b->children.size() == 1) s.single = b->children[0];
+        }
+        return s;
+    };
+    Side a = side(o0), b = side(o1);
+    if (!a.key || !b.key) return false;
+    if (a.key == b.key) return false;
+    // Two static volumes never meet.
+    if (!a.dynamic && !b.dynamic) return false;
+    if (a.body && a.body->heldBy == b.key) return false;
+    if (b.body && b.body->heldBy == a.key) return false;
+    if (a.single && b.single) return collidersMayTouch(a.single, b.single);
+    return true;
+}
+
+}  // namespace runtime
