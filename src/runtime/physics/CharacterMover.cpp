@@ -51,96 +51,136 @@ PxMoveResult PhysicsScene::move(PxCollider* mover, const btVector3& delta, const
     return res;
 }
 
+namespace {
+const btVector3 kUp(0, 1, 0);
+}  // namespace
+
+// What the steps of one try at a move share.
+struct PhysicsScene::MoveTry {
+    PxCollider* mover;
+    PxMoveResult& res;
+    btVector3 start;
+    float skin;
+    float cosLimit;  // cosine of the slope limit: normals with less y are too steep
+    float stepTop;   // contacts higher than this above the feet are walls, however round
+    btVector3 pos;
+    float rise;   // the vertical part of the move (rising when positive)
+    btVector3 h;  // the sideways part
+    float stepUp = 0;
+    bool steppedOnSteep = false;
+
+    MoveTry(PxCollider* m, const btVector3& from, const btVector3& delta, const PxMoveParams& p,
+            float stepOffset, PxMoveResult& r)
+        : mover(m),
+          res(r),
+          start(from),
+          skin(std::max(p.skinWidth, 1e-4f)),
+          cosLimit(std::cos(std::clamp(p.slopeLimit, 0.0f, 90.0f) * 0.017453292f)),
+          stepTop(from.y() - 0.5f * std::max(m->desc.height, 2 * m->desc.radius) +
+                  std::max(stepOffset, 0.0f) + skin),
+          pos(from),
+          rise(delta.y()),
+          h(delta.x(), 0, delta.z()) {}
+    bool sideways() const { return h.length2() > 1e-12f; }
+};
+
 btVector3 PhysicsScene::moveFrom(PxCollider* mover, const btVector3& start, const btVector3& delta,
                                  const PxMoveParams& p, float stepOffset, PxMoveResult& res,
                                  bool& steppedOnSteep) {
-    const btVector3 up(0, 1, 0);
-    const float skin = std::max(p.skinWidth, 1e-4f);
-    const float cosLimit = std::cos(std::clamp(p.slopeLimit, 0.0f, 90.0f) * 0.017453292f);
-    // Contacts higher than this above the feet are walls, however round the edge.
-    const float feet = start.y() - 0.5f * std::max(mover->desc.height, 2 * mover->desc.radius);
-    const float stepTop = feet + std::max(stepOffset, 0.0f) + skin;
-    btVector3 pos = start;
-    float v = delta.y();
-    btVector3 h(delta.x(), 0, delta.z());
-    steppedOnSteep = false;
-
+    MoveTry t(mover, start, delta, p, stepOffset, res);
     // Rising part first, so a jump clears what it can before moving sideways.
-    if (v > 0) {
-        PxSweepHit hit = sweep(mover, pos, up * v);
-        if (hit.hit) {
-            pos += up * std::max(hit.distance - skin, 0.0f);
-            res.flags |= kMoveAbove;
-        } else {
-            pos += up * v;
-        }
-    }
+    if (t.rise > 0) riseFirst(t);
     // Step up before a sideways move on the ground, and come back down after it.
-    float stepUp = 0;
-    if (h.length2() > 1e-12f && v <= 0 && stepOffset > 0) {
-        PxSweepHit hit = sweep(mover, pos, up * stepOffset);
-        stepUp = hit.hit ? std::max(hit.distance - skin, 0.0f) : stepOffset;
-        pos += up * stepUp;
+    if (t.sideways() && t.rise <= 0 && stepOffset > 0) stepUpBy(t, stepOffset);
+    slideSideways(t);
+    comeDown(t);
+    steppedOnSteep = t.steppedOnSteep;
+    return t.pos;
+}
+
+void PhysicsScene::riseFirst(MoveTry& t) {
+    PxSweepHit hit = sweep(t.mover, t.pos, kUp * t.rise);
+    if (hit.hit) {
+        t.pos += kUp * std::max(hit.distance - t.skin, 0.0f);
+        t.res.flags |= kMoveAbove;
+    } else {
+        t.pos += kUp * t.rise;
     }
-    btVector3 rem = h;
+}
+
+void PhysicsScene::stepUpBy(MoveTry& t, float stepOffset) {
+    PxSweepHit hit = sweep(t.mover, t.pos, kUp * stepOffset);
+    t.stepUp = hit.hit ? std::max(hit.distance - t.skin, 0.0f) : stepOffset;
+    t.pos += kUp * t.stepUp;
+}
+
+// The sideways part slides along what it meets, up to four sweeps. What is too steep (or
+// too high) to walk up is a wall, slid along horizontally; gentler slopes are walked up.
+void PhysicsScene::slideSideways(MoveTry& t) {
+    btVector3 rem = t.h;
     for (int it = 0; it < 4 && rem.length2() > 1e-12f; ++it) {
-        PxSweepHit hit = sweep(mover, pos, rem);
+        PxSweepHit hit = sweep(t.mover, t.pos, rem);
         if (!hit.hit) {
-            pos += rem;
+            t.pos += rem;
             break;
         }
         float len = rem.length();
         btVector3 dir = rem / len;
-        float travel = std::clamp(hit.distance - skin, 0.0f, len);
-        pos += dir * travel;
+        float travel = std::clamp(hit.distance - t.skin, 0.0f, len);
+        t.pos += dir * travel;
         btVector3 n = hit.normal;
-        bool wall = n.y() < cosLimit || (n.y() < 0.999f && hit.point.y() > stepTop);
+        bool wall = n.y() < t.cosLimit || (n.y() < 0.999f && hit.point.y() > t.stepTop);
         if (wall) {
-            // Too steep (or too high) to walk up: slide along it as along a wall.
-            res.flags |= n.y() < -0.5f ? kMoveAbove : kMoveSides;
+            t.res.flags |= n.y() < -0.5f ? kMoveAbove : kMoveSides;
             n.setY(0);
             if (n.length2() < 1e-8f) break;
             n.normalize();
         }
         btVector3 left = dir * (len - travel);
         rem = left - n * left.dot(n);
-        if (rem.dot(h) <= 0) break;
+        if (rem.dot(t.h) <= 0) break;
     }
-    // Down: the step taken up, the falling part, and a short probe for ground contact.
-    float down = stepUp + std::max(-v, 0.0f);
-    PxSweepHit hit = sweep(mover, pos, -up * (down + 2 * skin));
-    if (hit.hit) {
-        float travel = std::max(hit.distance - skin, 0.0f);
-        float drop = std::min(travel, down);
-        pos -= up * drop;
-        res.flags |= kMoveBelow;
-        bool steep = hit.normal.y() < cosLimit;
-        if (steep && stepUp > 0 && h.length2() > 1e-12f && hit.point.y() <= stepTop) {
-            // The rounded foot meets the top edge of a step low enough to take with a slanted
-            // contact; what counts is the surface just beyond that edge.
-            const btVector3 ahead = h.normalized();
-            const btVector3 from = hit.point + ahead * 0.01f + up * (skin + 0.01f);
-            PxRayHit under;
-            if (raycast(from, -up, 2 * skin + 0.03f, 0xffffffffu, under) &&
-                under.collider == hit.collider && under.normal.y() >= cosLimit &&
-                under.point.y() <= stepTop)
-                steep = false;
-        }
-        if (steep && stepUp > 0 && pos.y() > start.y() + 1e-4f) steppedOnSteep = true;
-        if (steep && down - drop > 1e-5f) {
-            // Falling onto something too steep to stand on: slide down along it.
-            btVector3 d = -up * (down - drop);
-            d -= hit.normal * d.dot(hit.normal);
-            float dl = d.length();
-            if (dl > 1e-6f) {
-                PxSweepHit slide = sweep(mover, pos, d);
-                pos += slide.hit ? d / dl * std::max(slide.distance - skin, 0.0f) : d;
-            }
-        }
-    } else {
-        pos -= up * down;
+}
+
+// Down: the step taken up, the falling part, and a short probe for ground contact.
+void PhysicsScene::comeDown(MoveTry& t) {
+    const float down = t.stepUp + std::max(-t.rise, 0.0f);
+    PxSweepHit hit = sweep(t.mover, t.pos, -kUp * (down + 2 * t.skin));
+    if (!hit.hit) {
+        t.pos -= kUp * down;
+        return;
     }
-    return pos;
+    float travel = std::max(hit.distance - t.skin, 0.0f);
+    float drop = std::min(travel, down);
+    t.pos -= kUp * drop;
+    t.res.flags |= kMoveBelow;
+    bool steep = hit.normal.y() < t.cosLimit;
+    if (steep && t.stepUp > 0 && t.sideways() && hit.point.y() <= t.stepTop)
+        steep = !landedOnStepEdge(t, hit);
+    if (steep && t.stepUp > 0 && t.pos.y() > t.start.y() + 1e-4f) t.steppedOnSteep = true;
+    if (steep && down - drop > 1e-5f) slideDownSteep(t, hit, down - drop);
+}
+
+// The rounded foot meets the top edge of a step low enough to take with a slanted contact;
+// what counts is the surface just beyond that edge.
+bool PhysicsScene::landedOnStepEdge(const MoveTry& t, const PxSweepHit& hit) {
+    const btVector3 ahead = t.h.normalized();
+    const btVector3 from = hit.point + ahead * 0.01f + kUp * (t.skin + 0.01f);
+    PxRayHit under;
+    return raycast(from, -kUp, 2 * t.skin + 0.03f, 0xffffffffu, under) &&
+           under.collider == hit.collider && under.normal.y() >= t.cosLimit &&
+           under.point.y() <= t.stepTop;
+}
+
+// Falling onto something too steep to stand on: slide down along it.
+void PhysicsScene::slideDownSteep(MoveTry& t, const PxSweepHit& hit, float left) {
+    btVector3 d = -kUp * left;
+    d -= hit.normal * d.dot(hit.normal);
+    float dl = d.length();
+    if (dl > 1e-6f) {
+        PxSweepHit slide = sweep(t.mover, t.pos, d);
+        t.pos += slide.hit ? d / dl * std::max(slide.distance - t.skin, 0.0f) : d;
+    }
 }
 
 }  // namespace runtime
