@@ -9,10 +9,6 @@
 #include "platform/Object.h"
 #include "platform/Registry.h"
 
-namespace runtime {
-class NavigationSystem;
-}
-
 namespace platform {
 
 enum class NavPathStatus : std::uint8_t {
@@ -106,14 +102,14 @@ class NavigationAgent : public Behaviour {
     // Along the path to its end; 0 without a path, infinity while unknown (pending, or a
     // path longer than the corners kept).
     float remainingDistance() const;
-    bool pathPending() const { return pending_; }
-    bool hasPath() const { return hasPath_; }
-    NavPathStatus pathStatus() const { return status_; }
-    bool isStopped() const { return stopped_; }
-    void setIsStopped(bool s) { stopped_ = s; }
-    Vec3 velocity() const { return velocity_; }
+    bool pathPending() const { return state_.pending; }
+    bool hasPath() const { return state_.hasPath; }
+    NavPathStatus pathStatus() const { return state_.status; }
+    bool isStopped() const { return state_.stopped; }
+    void setIsStopped(bool s) { state_.stopped = s; }
+    Vec3 velocity() const { return state_.velocity; }
     // Where the agent is on the mesh (its transform follows when updatePosition).
-    Vec3 nextPosition() const { return position_; }
+    Vec3 nextPosition() const { return state_.position; }
     // Moves the agent at once to the mesh point nearest p; the destination is kept.
     bool warp(Vec3 p);
     void resetPath();
@@ -122,28 +118,35 @@ class NavigationAgent : public Behaviour {
     void onEnable() override;
     void onDisable() override;
 
-  private:
-    friend class runtime::NavigationSystem;
+    // Corners of a path kept at once; a longer path is planned again on reaching the last.
     static constexpr int kMaxCorners = 32;
 
-    // Runtime state, never copied by instantiate (it copies registered fields only).
-    Vec3 position_{};     // on the mesh surface
-    Vec3 lastWritten_{};  // transform position the agent last set, to notice teleports
-    Vec3 velocity_{};
-    Vec3 target_{};  // requested destination
-    Vec3 targetOnMesh_{};
-    std::vector<Vec3> corners_;  // path after the current position; last is the end
-    std::uint32_t poly_ = 0;     // mesh polygon under position_
-    std::uint32_t meshVersion_ = 0;
-    int corner_ = 0;
-    float speedNow_ = 0;
-    bool placed_ = false;
-    bool hasTarget_ = false;
-    bool pending_ = false;
-    bool hasPath_ = false;
-    bool truncated_ = false;
-    bool stopped_ = false;
-    NavPathStatus status_ = NavPathStatus::Invalid;
+    // Engine-facing: the walk as the navigation engine keeps it between frames. Never copied
+    // by instantiate (it copies registered fields only).
+    struct State {
+        Vec3 position{};     // on the mesh surface
+        Vec3 lastWritten{};  // transform position the agent last set, to notice teleports
+        Vec3 velocity{};
+        Vec3 target{};  // requested destination
+        Vec3 targetOnMesh{};
+        std::vector<Vec3> corners;  // path after the current position; last is the end
+        std::uint32_t poly = 0;     // mesh polygon under position
+        std::uint32_t meshVersion = 0;
+        int corner = 0;
+        float speedNow = 0;
+        bool placed = false;
+        bool hasTarget = false;
+        bool pending = false;
+        bool hasPath = false;
+        bool truncated = false;
+        bool stopped = false;
+        NavPathStatus status = NavPathStatus::Invalid;
+    };
+    State& engineState() { return state_; }
+    const State& engineState() const { return state_; }
+
+  private:
+    State state_;
 };
 
 }  // namespace platform

@@ -1,13 +1,14 @@
 // Physics the game calls: colliders, rigid bodies, the fixed joint, the capsule character
-// mover, ray casts and the collision matrix. The classes are concrete; their engine side
-// lives in runtime/physics. Every scene-settable value is a registered field, read by the
-// engine at each physics step, so a field written at run time takes effect at the next step.
+// mover, ray casts and the collision matrix. The classes are concrete; the engine keeps its
+// own records for them, named by handles. Every scene-settable value is a registered field, read by
+// the engine at each physics step, so a field written at run time takes effect at the next step.
 #pragma once
 
 #include <cstdint>
 #include <limits>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/Animation.h"
@@ -15,17 +16,33 @@
 #include "platform/Object.h"
 #include "platform/Registry.h"
 
-namespace runtime {
-struct PxCollider;
-struct PxBody;
-struct PxJoint;
-struct PxShapeDesc;
-class PhysicsSystem;
-}  // namespace runtime
-
 namespace platform {
 
 class RigidBody;
+
+// Names the engine's record behind a physics component: a slot in the engine's table and the
+// generation the slot had when the record was made (as a Ref does for objects). Empty while
+// the component is out of the simulation.
+struct PhysicsHandle {
+    std::uint32_t slot = 0;
+    std::uint32_t generation = 0;
+
+    explicit operator bool() const { return generation != 0; }
+};
+
+enum class ShapeKind : std::uint8_t { Box, Sphere, Capsule, TriangleMesh, ConvexHull };
+
+// A collider's shape in world units (the object's scale already applied), centred on the
+// collider's pose. The engine builds its collision shape from it.
+struct ShapeDesc {
+    ShapeKind kind = ShapeKind::Box;
+    Vec3 halfExtents{0.5f, 0.5f, 0.5f};  // box
+    float radius = 0.5f;                 // sphere, capsule
+    float height = 2.0f;                 // capsule, end to end
+    int axis = 1;                        // capsule: 0 x, 1 y, 2 z
+    std::vector<Vec3> vertices;          // meshes
+    std::vector<int> indices;            // triangle mesh: three per triangle
+};
 
 // Base of every collider. Enabled and active, it takes part in the simulation; its layer is
 // its object's. It belongs to the nearest enabled rigid body on its object or a parent, if
@@ -39,21 +56,23 @@ class Collider : public Behaviour {
     Bounds bounds() const;
     int layer() const { return gameObject().layer(); }
 
-  protected:
-    void onEnable() override;
-    void onDisable() override;
+    // Engine-facing: the engine's record of this collider while it takes part in the
+    // simulation, and what the engine builds and rebuilds its shape from.
+    PhysicsHandle physicsHandle() const { return handle_; }
+    void setPhysicsHandle(PhysicsHandle h) { handle_ = h; }
     // Shape in world units for the given object scale, and its centre in local space.
-    virtual void describeShape(runtime::PxShapeDesc& out, Vec3 scale) const = 0;
+    virtual void describeShape(ShapeDesc& out, Vec3 scale) const = 0;
     virtual Vec3 localCenter() const { return Vec3::zero(); }
     // Whether the registered shape fields changed since the shape was last built.
     virtual bool shapeFieldsChanged() const = 0;
     virtual void rememberShapeFields() = 0;
 
+  protected:
+    void onEnable() override;
+    void onDisable() override;
+
   private:
-    friend class runtime::PhysicsSystem;
-    runtime::PxCollider* px_ = nullptr;
-    std::uint32_t syncedVersion_ = 0;
-    Vec3 builtScale_{1, 1, 1};
+    PhysicsHandle handle_;
 };
 
 class BoxCollider : public Collider {
@@ -63,7 +82,7 @@ class BoxCollider : public Collider {
     Vec3 size{1, 1, 1};
 
   protected:
-    void describeShape(runtime::PxShapeDesc& out, Vec3 scale) const override;
+    void describeShape(ShapeDesc& out, Vec3 scale) const override;
     Vec3 localCenter() const override { return center; }
     bool shapeFieldsChanged() const override {
         return !(built_[0] == center) || !(built_[1] == size);
@@ -81,7 +100,7 @@ class SphereCollider : public Collider {
     float radius = 0.5f;
 
   protected:
-    void describeShape(runtime::PxShapeDesc& out, Vec3 scale) const override;
+    void describeShape(ShapeDesc& out, Vec3 scale) const override;
     Vec3 localCenter() const override { return center; }
     bool shapeFieldsChanged() const override {
         return !(builtCenter_ == center) || builtRadius_ != radius;
@@ -102,7 +121,7 @@ class CapsuleCollider : public Collider {
     int direction = 1;    // 0 x, 1 y, 2 z
 
   protected:
-    void describeShape(runtime::PxShapeDesc& out, Vec3 scale) const override;
+    void describeShape(ShapeDesc& out, Vec3 scale) const override;
     Vec3 localCenter() const override { return center; }
     bool shapeFieldsChanged() const override {
         return !(builtCenter_ == center) || builtRadius_ != radius || builtHeight_ != height ||
@@ -132,7 +151,7 @@ class MeshCollider : public Collider {
     bool convex = false;
 
   protected:
-    void describeShape(runtime::PxShapeDesc& out, Vec3 scale) const override;
+    void describeShape(ShapeDesc& out, Vec3 scale) const override;
     bool shapeFieldsChanged() const override;
     void rememberShapeFields() override;
 
@@ -188,22 +207,30 @@ class RigidBody : public Behaviour {
     void wakeUp();
     bool isSleeping() const;
 
+    // Engine-facing: requests gathered between steps, which the physics step takes and
+    // clears. `velocity` and `angularVelocity` also keep what the body had when it left the
+    // simulation, read back while it is out.
+    struct Requests {
+        Vec3 force{}, accel{}, impulse{}, deltaV{};
+        Vec3 torque{}, angAccel{}, angImpulse{}, deltaW{};
+        Vec3 velocity{}, angularVelocity{};
+        bool setVelocity = false, setAngular = false;
+        bool hasMovePos = false, hasMoveRot = false;
+        Vec3 movePos{};
+        Quat moveRot{};
+    };
+    Requests& requests() { return requests_; }
+    // Engine-facing: the engine's body record while the body takes part in the simulation.
+    PhysicsHandle physicsHandle() const { return handle_; }
+    void setPhysicsHandle(PhysicsHandle h) { handle_ = h; }
+
   protected:
     void onEnable() override;
     void onDisable() override;
 
   private:
-    friend class runtime::PhysicsSystem;
-    runtime::PxBody* px_ = nullptr;
-    std::uint32_t syncedVersion_ = 0;
-    // Requests gathered between steps.
-    Vec3 force_{}, accel_{}, impulse_{}, deltaV_{};
-    Vec3 torque_{}, angAccel_{}, angImpulse_{}, deltaW_{};
-    Vec3 velocity_{}, angularVelocity_{};
-    bool setVelocity_ = false, setAngular_ = false;
-    bool hasMovePos_ = false, hasMoveRot_ = false;
-    Vec3 movePos_{};
-    Quat moveRot_{};
+    PhysicsHandle handle_;
+    Requests requests_;
 };
 
 // Holds `connectedBody` rigidly to the rigid body on its own object, in the pose the two had
@@ -213,13 +240,18 @@ class FixedJoint : public Behaviour {
   public:
     Ref<RigidBody> connectedBody;
 
+    // Engine-facing: the engine's joint record while the two bodies are held together.
+    PhysicsHandle physicsHandle() const { return handle_; }
+    void setPhysicsHandle(PhysicsHandle h) { handle_ = h; }
+    // Engine-facing: true the first time only, so a joint that holds nothing warns once.
+    bool warnOnce() { return !std::exchange(warned_, true); }
+
   protected:
     void onEnable() override;
     void onDisable() override;
 
   private:
-    friend class runtime::PhysicsSystem;
-    runtime::PxJoint* px_ = nullptr;
+    PhysicsHandle handle_;
     bool warned_ = false;
 };
 
@@ -248,18 +280,29 @@ class CharacterMover : public Collider, public RootMotionTarget {
 
     // Moves by a world displacement; returns CollisionFlags bits.
     unsigned move(Vec3 delta);
-    bool isGrounded() const { return grounded_; }
-    unsigned collisionFlags() const { return flags_; }
+    bool isGrounded() const { return state_.grounded; }
+    unsigned collisionFlags() const { return state_.flags; }
     // Velocity of the last move (of this physics step's moves, inside a step).
-    Vec3 velocity() const { return velocity_; }
+    Vec3 velocity() const { return state_.velocity; }
 
     bool acceptsRootMotion() const override { return isActiveAndEnabled(); }
     void applyRootMotion(Vec3 worldDelta, Quat deltaRotation) override;
 
+    // Engine-facing: what the engine keeps of this mover between moves.
+    struct MoveState {
+        bool grounded = false;
+        unsigned flags = 0;
+        Vec3 velocity{};
+        Vec3 stepMoved{};  // moved during the current physics step
+        Vec3 fallVelocity{};
+        bool warnedBadMove = false;
+    };
+    MoveState& moveState() { return state_; }
+
   protected:
     void onEnable() override;
     void onDisable() override;
-    void describeShape(runtime::PxShapeDesc& out, Vec3 scale) const override;
+    void describeShape(ShapeDesc& out, Vec3 scale) const override;
     Vec3 localCenter() const override { return center; }
     bool shapeFieldsChanged() const override {
         return builtHeight_ != height || builtRadius_ != radius || !(builtCenter_ == center);
@@ -269,13 +312,7 @@ class CharacterMover : public Collider, public RootMotionTarget {
     }
 
   private:
-    friend class runtime::PhysicsSystem;
-    bool grounded_ = false;
-    unsigned flags_ = 0;
-    Vec3 velocity_{};
-    Vec3 stepMoved_{};  // moved during the current physics step
-    Vec3 fallVelocity_{};
-    bool warnedBadMove_ = false;
+    MoveState state_;
     float builtHeight_ = 0, builtRadius_ = 0;
     Vec3 builtCenter_;
 };

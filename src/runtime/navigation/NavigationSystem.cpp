@@ -78,11 +78,12 @@ bool NavigationSystem::rebuild(World& world) {
     const bool ok = mesh_.build(walkable_, obstacles_, settings, &lastError_);
     if (!ok) platform::logError("Navigation mesh not built: " + lastError_);
     for (NavigationAgent* a : agents_) {
-        a->placed_ = false;
-        a->hasPath_ = false;
-        a->corners_.clear();
-        if (a->hasTarget_) a->pending_ = true;
-        if (place(*a) && a->pending_) plan(*a);
+        NavigationAgent::State& st = a->engineState();
+        st.placed = false;
+        st.hasPath = false;
+        st.corners.clear();
+        if (st.hasTarget) st.pending = true;
+        if (place(*a) && st.pending) plan(*a);
     }
     return ok;
 }
@@ -93,11 +94,12 @@ void NavigationSystem::shutdown(World&) {
 }
 
 void NavigationSystem::attach(NavigationAgent& a) {
+    NavigationAgent::State& st = a.engineState();
     if (std::find(agents_.begin(), agents_.end(), &a) == agents_.end()) {
         if (agents_.capacity() == agents_.size()) agents_.reserve(agents_.size() * 2 + 16);
         agents_.push_back(&a);
     }
-    a.corners_.reserve(NavigationAgent::kMaxCorners);
+    st.corners.reserve(NavigationAgent::kMaxCorners);
     place(a);
 }
 
@@ -108,102 +110,109 @@ void NavigationSystem::detach(NavigationAgent& a) {
 }
 
 bool NavigationSystem::place(NavigationAgent& a) {
-    a.placed_ = false;
-    a.velocity_ = {};
-    a.speedNow_ = 0;
+    NavigationAgent::State& st = a.engineState();
+    st.placed = false;
+    st.velocity = {};
+    st.speedNow = 0;
     if (mesh_.empty()) return false;
     const Vec3 at = a.transform().position() - offsetOf(a);
     Vec3 on{};
     NavMesh::PolyRef ref = 0;
     if (!mesh_.nearest(at, kAgentExtents, on, &ref)) return false;
-    a.position_ = on;
-    a.poly_ = ref;
-    a.meshVersion_ = mesh_.version();
-    a.placed_ = true;
+    st.position = on;
+    st.poly = ref;
+    st.meshVersion = mesh_.version();
+    st.placed = true;
     write(a);
     return true;
 }
 
 void NavigationSystem::write(NavigationAgent& a) {
+    NavigationAgent::State& st = a.engineState();
     if (!a.updatePosition) return;
-    a.lastWritten_ = a.position_ + offsetOf(a);
-    a.transform().setPosition(a.lastWritten_);
+    st.lastWritten = st.position + offsetOf(a);
+    a.transform().setPosition(st.lastWritten);
 }
 
 void NavigationSystem::sync(NavigationAgent& a) {
+    NavigationAgent::State& st = a.engineState();
     const bool stale =
-        !a.placed_ || a.meshVersion_ != mesh_.version() ||
-        (a.updatePosition && sqrDist(a.transform().position(), a.lastWritten_) > kMovedSqr);
+        !st.placed || st.meshVersion != mesh_.version() ||
+        (a.updatePosition && sqrDist(a.transform().position(), st.lastWritten) > kMovedSqr);
     if (!stale) return;
-    if (place(a) && a.hasTarget_) {
-        a.pending_ = true;
+    if (place(a) && st.hasTarget) {
+        st.pending = true;
         plan(a);
     }
 }
 
 bool NavigationSystem::plan(NavigationAgent& a) {
-    a.pending_ = false;
-    a.corner_ = 0;
-    const NavMesh::PathResult r = mesh_.findPath(a.poly_, a.position_, a.target_, kTargetExtents,
-                                                 a.corners_, NavigationAgent::kMaxCorners);
-    a.status_ = r.status;
-    a.truncated_ = r.truncated;
-    a.hasPath_ = r.status != NavPathStatus::Invalid;
-    if (!a.hasPath_) {
-        a.corners_.clear();
+    NavigationAgent::State& st = a.engineState();
+    st.pending = false;
+    st.corner = 0;
+    const NavMesh::PathResult r = mesh_.findPath(st.poly, st.position, st.target, kTargetExtents,
+                                                 st.corners, NavigationAgent::kMaxCorners);
+    st.status = r.status;
+    st.truncated = r.truncated;
+    st.hasPath = r.status != NavPathStatus::Invalid;
+    if (!st.hasPath) {
+        st.corners.clear();
         return false;
     }
-    a.targetOnMesh_ = r.end;
+    st.targetOnMesh = r.end;
     if (r.status == NavPathStatus::Partial)
-        mesh_.nearest(a.target_, kTargetExtents, a.targetOnMesh_);
+        mesh_.nearest(st.target, kTargetExtents, st.targetOnMesh);
     return true;
 }
 
 bool NavigationSystem::setDestination(NavigationAgent& a, Vec3 target) {
+    NavigationAgent::State& st = a.engineState();
     if (!a.isActiveAndEnabled()) return false;
     if (!std::isfinite(target.x) || !std::isfinite(target.y) || !std::isfinite(target.z))
         return false;
     if (mesh_.empty()) {
         // Planned once the mesh is built.
-        a.target_ = target;
-        a.hasTarget_ = true;
-        a.pending_ = true;
-        a.hasPath_ = false;
+        st.target = target;
+        st.hasTarget = true;
+        st.pending = true;
+        st.hasPath = false;
         return true;
     }
     sync(a);
-    if (!a.placed_) return false;
+    if (!st.placed) return false;
     // Callers often set the same destination every frame; the path stands.
-    if (a.hasTarget_ && !a.pending_ && a.hasPath_ && sqrDist(a.target_, target) < 1e-10f)
+    if (st.hasTarget && !st.pending && st.hasPath && sqrDist(st.target, target) < 1e-10f)
         return true;
-    a.target_ = target;
-    a.hasTarget_ = true;
+    st.target = target;
+    st.hasTarget = true;
     if (!plan(a)) {
-        a.hasTarget_ = false;
+        st.hasTarget = false;
         return false;
     }
     return true;
 }
 
 bool NavigationSystem::warp(NavigationAgent& a, Vec3 p) {
+    NavigationAgent::State& st = a.engineState();
     if (!a.isActiveAndEnabled() || mesh_.empty()) return false;
     Vec3 on{};
     NavMesh::PolyRef ref = 0;
     if (!mesh_.nearest(p - offsetOf(a), kAgentExtents, on, &ref)) return false;
-    a.position_ = on;
-    a.poly_ = ref;
-    a.meshVersion_ = mesh_.version();
-    a.placed_ = true;
-    a.velocity_ = {};
-    a.speedNow_ = 0;
+    st.position = on;
+    st.poly = ref;
+    st.meshVersion = mesh_.version();
+    st.placed = true;
+    st.velocity = {};
+    st.speedNow = 0;
     write(a);
-    if (a.hasTarget_) plan(a);
+    if (st.hasTarget) plan(a);
     return true;
 }
 
 bool NavigationSystem::isOnMesh(const NavigationAgent& a) const {
-    return a.isActiveAndEnabled() && a.placed_ && a.meshVersion_ == mesh_.version() &&
-           mesh_.isValid(a.poly_);
+    const NavigationAgent::State& st = a.engineState();
+    return a.isActiveAndEnabled() && st.placed && st.meshVersion == mesh_.version() &&
+           mesh_.isValid(st.poly);
 }
 
 void NavigationSystem::update(World&, float dt) {
@@ -217,15 +226,16 @@ void NavigationSystem::update(World&, float dt) {
 }
 
 void NavigationSystem::step(NavigationAgent& a, float dt) {
+    NavigationAgent::State& st = a.engineState();
     sync(a);
-    if (a.pending_ && a.placed_) plan(a);
-    if (!a.placed_ || !a.hasPath_ || !(dt > 0)) {
-        a.velocity_ = {};
+    if (st.pending && st.placed) plan(a);
+    if (!st.placed || !st.hasPath || !(dt > 0)) {
+        st.velocity = {};
         return;
     }
     // Only part of a long path is kept: plan the rest on reaching its last corner.
-    if (a.truncated_ && a.corner_ >= static_cast<int>(a.corners_.size()) - 1 &&
-        sqrDist(a.position_, a.corners_.back()) < 0.01f)
+    if (st.truncated && st.corner >= static_cast<int>(st.corners.size()) - 1 &&
+        sqrDist(st.position, st.corners.back()) < 0.01f)
         plan(a);
 
     FollowParams p;
@@ -233,21 +243,21 @@ void NavigationSystem::step(NavigationAgent& a, float dt) {
     p.acceleration = a.acceleration;
     p.stoppingDistance = a.stoppingDistance;
     // No braking at the end of a part of a path: the walk goes on from there.
-    p.autoBraking = a.autoBraking && !a.truncated_;
-    p.stopped = a.stopped_;
-    const FollowResult r = followPath(a.position_, a.corners_, a.corner_, a.speedNow_, p, dt);
+    p.autoBraking = a.autoBraking && !st.truncated;
+    p.stopped = st.stopped;
+    const FollowResult r = followPath(st.position, st.corners, st.corner, st.speedNow, p, dt);
 
     Vec3 next = r.position;
-    NavMesh::PolyRef ref = a.poly_;
-    if (mesh_.moveAlongSurface(a.poly_, a.position_, r.position, next, ref)) a.poly_ = ref;
-    a.velocity_ = (next - a.position_) / dt;
-    a.position_ = next;
-    a.corner_ = r.corner;
-    a.speedNow_ = r.speed;
+    NavMesh::PolyRef ref = st.poly;
+    if (mesh_.moveAlongSurface(st.poly, st.position, r.position, next, ref)) st.poly = ref;
+    st.velocity = (next - st.position) / dt;
+    st.position = next;
+    st.corner = r.corner;
+    st.speedNow = r.speed;
     write(a);
 
     if (a.updateRotation) {
-        const Vec3 flat{a.velocity_.x, 0, a.velocity_.z};
+        const Vec3 flat{st.velocity.x, 0, st.velocity.z};
         if (flat.sqrMagnitude() > 1e-6f) {
             platform::Transform& t = a.transform();
             const Quat want = Quat::lookRotation(flat, Vec3::up());
@@ -304,14 +314,16 @@ bool NavigationAgent::setDestination(Vec3 target) {
 }
 
 Vec3 NavigationAgent::destination() const {
-    if (!hasTarget_) return placed_ ? position_ + Vec3{0, baseOffset, 0} : transform().position();
-    return (hasPath_ && !pending_) ? targetOnMesh_ : target_;
+    if (!state_.hasTarget)
+        return state_.placed ? state_.position + Vec3{0, baseOffset, 0} : transform().position();
+    return (state_.hasPath && !state_.pending) ? state_.targetOnMesh : state_.target;
 }
 
 float NavigationAgent::remainingDistance() const {
-    if (pending_ || (hasPath_ && truncated_)) return std::numeric_limits<float>::infinity();
-    if (!hasPath_) return 0;
-    return runtime::remainingAlong(position_, corners_, corner_);
+    if (state_.pending || (state_.hasPath && state_.truncated))
+        return std::numeric_limits<float>::infinity();
+    if (!state_.hasPath) return 0;
+    return runtime::remainingAlong(state_.position, state_.corners, state_.corner);
 }
 
 bool NavigationAgent::warp(Vec3 p) {
@@ -320,13 +332,13 @@ bool NavigationAgent::warp(Vec3 p) {
 }
 
 void NavigationAgent::resetPath() {
-    hasTarget_ = false;
-    hasPath_ = false;
-    pending_ = false;
-    truncated_ = false;
-    corners_.clear();
-    corner_ = 0;
-    status_ = NavPathStatus::Invalid;
+    state_.hasTarget = false;
+    state_.hasPath = false;
+    state_.pending = false;
+    state_.truncated = false;
+    state_.corners.clear();
+    state_.corner = 0;
+    state_.status = NavPathStatus::Invalid;
 }
 
 bool NavigationAgent::isOnNavMesh() const {
@@ -337,16 +349,16 @@ bool NavigationAgent::isOnNavMesh() const {
 void NavigationAgent::onEnable() {
     // A (re-)enabled agent starts afresh where its transform stands.
     resetPath();
-    stopped_ = false;
+    state_.stopped = false;
     if (NavigationSystem* s = NavigationSystem::current()) s->attach(*this);
 }
 
 void NavigationAgent::onDisable() {
     if (NavigationSystem* s = NavigationSystem::current()) s->detach(*this);
     resetPath();
-    placed_ = false;
-    velocity_ = {};
-    speedNow_ = 0;
+    state_.placed = false;
+    state_.velocity = {};
+    state_.speedNow = 0;
 }
 
 void Navigation::rebuild() {

@@ -9,14 +9,26 @@
 namespace platform {
 
 using runtime::PhysicsSystem;
-using runtime::PxShapeDesc;
-using runtime::PxShapeKind;
 using runtime::toBt;
 using runtime::toVec;
 
 namespace {
 float maxOf(float a, float b) {
     return a > b ? a : b;
+}
+
+Vec3 absolute(Vec3 v) {
+    return {std::abs(v.x), std::abs(v.y), std::abs(v.z)};
+}
+
+// The engine's records of components of the current world.
+runtime::PxCollider* recordOf(const Collider& c) {
+    auto* s = PhysicsSystem::current();
+    return s ? s->record(c) : nullptr;
+}
+runtime::PxBody* recordOf(const RigidBody& rb) {
+    auto* s = PhysicsSystem::current();
+    return s ? s->record(rb) : nullptr;
 }
 }  // namespace
 
@@ -35,11 +47,12 @@ RigidBody* Collider::attachedRigidBody() const {
 }
 
 Bounds Collider::bounds() const {
-    if (!px_ || !px_->shape) return Bounds{transform().position(), Vec3::zero()};
+    const runtime::PxCollider* px = recordOf(*this);
+    if (!px || !px->shape) return Bounds{transform().position(), Vec3::zero()};
     btTransform pose =
-        px_->body && px_->child >= 0 ? px_->body->rb->getWorldTransform() * px_->local : px_->world;
+        px->body && px->child >= 0 ? px->body->rb->getWorldTransform() * px->local : px->world;
     btVector3 lo, hi;
-    px_->shape->getAabb(pose, lo, hi);
+    px->shape->getAabb(pose, lo, hi);
     return Bounds{toVec((lo + hi) * 0.5f), toVec((hi - lo) * 0.5f)};
 }
 
@@ -48,9 +61,9 @@ void BoxCollider::describe(TypeBuilder& t) {
         .field("center", &BoxCollider::center)
         .field("size", &BoxCollider::size);
 }
-void BoxCollider::describeShape(PxShapeDesc& out, Vec3 scale) const {
-    out.kind = PxShapeKind::Box;
-    out.halfExtents = toBt(Vec3::scale(size, scale) * 0.5f).absolute();
+void BoxCollider::describeShape(ShapeDesc& out, Vec3 scale) const {
+    out.kind = ShapeKind::Box;
+    out.halfExtents = absolute(Vec3::scale(size, scale) * 0.5f);
 }
 SL_REGISTER(BoxCollider)
 
@@ -59,8 +72,8 @@ void SphereCollider::describe(TypeBuilder& t) {
         .field("center", &SphereCollider::center)
         .field("radius", &SphereCollider::radius);
 }
-void SphereCollider::describeShape(PxShapeDesc& out, Vec3 scale) const {
-    out.kind = PxShapeKind::Sphere;
+void SphereCollider::describeShape(ShapeDesc& out, Vec3 scale) const {
+    out.kind = ShapeKind::Sphere;
     out.radius = std::abs(radius) * maxOf(scale.x, maxOf(scale.y, scale.z));
 }
 SL_REGISTER(SphereCollider)
@@ -72,10 +85,10 @@ void CapsuleCollider::describe(TypeBuilder& t) {
         .field("height", &CapsuleCollider::height)
         .field("direction", &CapsuleCollider::direction);
 }
-void CapsuleCollider::describeShape(PxShapeDesc& out, Vec3 scale) const {
+void CapsuleCollider::describeShape(ShapeDesc& out, Vec3 scale) const {
     int axis = direction < 0 || direction > 2 ? 1 : direction;
     float s[3] = {scale.x, scale.y, scale.z};
-    out.kind = PxShapeKind::Capsule;
+    out.kind = ShapeKind::Capsule;
     out.axis = axis;
     out.radius = std::abs(radius) * maxOf(s[(axis + 1) % 3], s[(axis + 2) % 3]);
     out.height = std::abs(height) * s[axis];
@@ -100,26 +113,25 @@ void MeshCollider::rememberShapeFields() {
     builtMesh_ = mesh, builtSize_ = size, builtConvex_ = convex;
     builtVertices_ = vertices, builtTriangles_ = triangles;
 }
-void MeshCollider::describeShape(PxShapeDesc& out, Vec3 scale) const {
+void MeshCollider::describeShape(ShapeDesc& out, Vec3 scale) const {
     Vec3 s = Vec3::scale(size, scale);
     if (mesh == "plane") {
         // A square of size.x by size.z at the object's origin, facing +y.
         float hx = std::abs(s.x) * 0.5f, hz = std::abs(s.z) * 0.5f;
         if (convex) {
-            out.kind = PxShapeKind::Box;
-            out.halfExtents = btVector3(hx, 0.005f, hz);
+            out.kind = ShapeKind::Box;
+            out.halfExtents = Vec3(hx, 0.005f, hz);
             return;
         }
-        out.kind = PxShapeKind::TriangleMesh;
-        out.vertices = {btVector3(-hx, 0, -hz), btVector3(hx, 0, -hz), btVector3(hx, 0, hz),
-                        btVector3(-hx, 0, hz)};
+        out.kind = ShapeKind::TriangleMesh;
+        out.vertices = {Vec3(-hx, 0, -hz), Vec3(hx, 0, -hz), Vec3(hx, 0, hz), Vec3(-hx, 0, hz)};
         out.indices = {0, 2, 1, 0, 3, 2};
         return;
     }
     if (mesh == "triangles") {
-        out.kind = convex ? PxShapeKind::ConvexHull : PxShapeKind::TriangleMesh;
+        out.kind = convex ? ShapeKind::ConvexHull : ShapeKind::TriangleMesh;
         out.vertices.reserve(vertices.size());
-        for (Vec3 v : vertices) out.vertices.push_back(toBt(Vec3::scale(v, scale)));
+        for (Vec3 v : vertices) out.vertices.push_back(Vec3::scale(v, scale));
         if (!convex) {
             const int n = static_cast<int>(vertices.size());
             bool ok = triangles.size() % 3 == 0 && !triangles.empty();
@@ -129,7 +141,7 @@ void MeshCollider::describeShape(PxShapeDesc& out, Vec3 scale) const {
                     format("MeshCollider on '{0}': triangles must be whole triples of vertex "
                            "indices below {1}; the mesh collides as its hull",
                            gameObject().name(), n));
-                out.kind = PxShapeKind::ConvexHull;
+                out.kind = ShapeKind::ConvexHull;
                 return;
             }
             out.indices = triangles;
@@ -141,8 +153,8 @@ void MeshCollider::describeShape(PxShapeDesc& out, Vec3 scale) const {
             format("MeshCollider on '{0}': unknown mesh \"{1}\", expected box, plane or "
                    "triangles; using a box",
                    gameObject().name(), mesh));
-    out.kind = PxShapeKind::Box;
-    out.halfExtents = toBt(s * 0.5f).absolute();
+    out.kind = ShapeKind::Box;
+    out.halfExtents = absolute(s * 0.5f);
 }
 SL_REGISTER(MeshCollider)
 
@@ -163,8 +175,8 @@ void CharacterMover::onEnable() {
 void CharacterMover::onDisable() {
     Collider::onDisable();
 }
-void CharacterMover::describeShape(PxShapeDesc& out, Vec3 scale) const {
-    out.kind = PxShapeKind::Capsule;
+void CharacterMover::describeShape(ShapeDesc& out, Vec3 scale) const {
+    out.kind = ShapeKind::Capsule;
     out.axis = 1;
     out.radius = std::abs(radius) * maxOf(scale.x, scale.z);
     out.height = std::abs(height) * scale.y;
@@ -203,77 +215,82 @@ void RigidBody::onDisable() {
     if (auto* s = PhysicsSystem::current()) s->disable(*this);
 }
 Vec3 RigidBody::velocity() const {
-    if (setVelocity_ || !px_) return velocity_;
-    return toVec(px_->rb->getLinearVelocity());
+    const runtime::PxBody* px = recordOf(*this);
+    if (requests_.setVelocity || !px) return requests_.velocity;
+    return toVec(px->rb->getLinearVelocity());
 }
 void RigidBody::setVelocity(Vec3 v) {
-    velocity_ = v;
-    setVelocity_ = true;
+    requests_.velocity = v;
+    requests_.setVelocity = true;
     // Reads back at once, as the caller expects; the body takes it at the next step.
 }
 Vec3 RigidBody::angularVelocity() const {
-    if (setAngular_ || !px_) return angularVelocity_;
-    return toVec(px_->rb->getAngularVelocity());
+    const runtime::PxBody* px = recordOf(*this);
+    if (requests_.setAngular || !px) return requests_.angularVelocity;
+    return toVec(px->rb->getAngularVelocity());
 }
 void RigidBody::setAngularVelocity(Vec3 w) {
-    angularVelocity_ = w;
-    setAngular_ = true;
+    requests_.angularVelocity = w;
+    requests_.setAngular = true;
 }
 void RigidBody::addForce(Vec3 f, ForceMode mode) {
     switch (mode) {
         case ForceMode::Force:
-            force_ += f;
+            requests_.force += f;
             break;
         case ForceMode::Acceleration:
-            accel_ += f;
+            requests_.accel += f;
             break;
         case ForceMode::Impulse:
-            impulse_ += f;
+            requests_.impulse += f;
             break;
         case ForceMode::VelocityChange:
-            deltaV_ += f;
+            requests_.deltaV += f;
             break;
     }
 }
 void RigidBody::addTorque(Vec3 t, ForceMode mode) {
     switch (mode) {
         case ForceMode::Force:
-            torque_ += t;
+            requests_.torque += t;
             break;
         case ForceMode::Acceleration:
-            angAccel_ += t;
+            requests_.angAccel += t;
             break;
         case ForceMode::Impulse:
-            angImpulse_ += t;
+            requests_.angImpulse += t;
             break;
         case ForceMode::VelocityChange:
-            deltaW_ += t;
+            requests_.deltaW += t;
             break;
     }
 }
 void RigidBody::movePosition(Vec3 p) {
-    movePos_ = p;
-    hasMovePos_ = true;
+    requests_.movePos = p;
+    requests_.hasMovePos = true;
 }
 void RigidBody::moveRotation(Quat q) {
-    moveRot_ = q;
-    hasMoveRot_ = true;
+    requests_.moveRot = q;
+    requests_.hasMoveRot = true;
 }
 Vec3 RigidBody::position() const {
-    return px_ ? toVec(px_->rb->getWorldTransform().getOrigin()) : transform().position();
+    const runtime::PxBody* px = recordOf(*this);
+    return px ? toVec(px->rb->getWorldTransform().getOrigin()) : transform().position();
 }
 Quat RigidBody::rotation() const {
-    return px_ ? runtime::toQuat(px_->rb->getWorldTransform().getRotation())
-               : transform().rotation();
+    const runtime::PxBody* px = recordOf(*this);
+    return px ? runtime::toQuat(px->rb->getWorldTransform().getRotation()) : transform().rotation();
 }
 void RigidBody::sleep() {
-    if (px_ && !isKinematic) px_->rb->setActivationState(ISLAND_SLEEPING);
+    runtime::PxBody* px = recordOf(*this);
+    if (px && !isKinematic) px->rb->setActivationState(ISLAND_SLEEPING);
 }
 void RigidBody::wakeUp() {
-    if (px_) px_->rb->activate(true);
+    if (runtime::PxBody* px = recordOf(*this)) px->rb->activate(true);
 }
 bool RigidBody::isSleeping() const {
-    return px_ && px_->rb->getActivationState() == ISLAND_SLEEPING;
+    const runtime::PxBody* px = recordOf(*this);
+    return px && px->rb->getActivationState() == ISLAND_SLEEPING;
 }
 SL_REGISTER(RigidBody)
 

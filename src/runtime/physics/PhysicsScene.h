@@ -269,11 +269,29 @@ class PhysicsScene {
     void refresh(btCollisionObject* obj);
     void refreshCollider(PxCollider* c);
     void releaseDead();
+    // Turns this step's contact manifolds into pairs and the pairs into events.
     void gatherPairs();
+    static bool pairLess(const Pair& x, const Pair& y);
+    void readManifold(const btPersistentManifold& m);
+    bool contactReports(const PxCollider* c0, const PxCollider* c1,
+                        const btManifoldPoint& pt) const;
+    void addContact(PxCollider* a, PxCollider* b, const btManifoldPoint& pt,
+                    const btVector3& normal);
+    void mergeRepeatedPairs();
+    void emitChanges();
+    void emit(PxEventKind kind, const Pair& p);
     PxSweepHit sweep(PxCollider* mover, const btVector3& from, const btVector3& motion);
     btVector3 moveFrom(PxCollider* mover, const btVector3& start, const btVector3& delta,
                        const PxMoveParams& p, float stepOffset, PxMoveResult& res,
                        bool& steppedOnSteep);
+    // The steps of one try at a move, in order.
+    struct MoveTry;
+    void riseFirst(MoveTry& t);
+    void stepUpBy(MoveTry& t, float stepOffset);
+    void slideSideways(MoveTry& t);
+    void comeDown(MoveTry& t);
+    bool landedOnStepEdge(const MoveTry& t, const PxSweepHit& hit);
+    void slideDownSteep(MoveTry& t, const PxSweepHit& hit, float left);
 
     std::unique_ptr<btDefaultCollisionConfiguration> config_;
     std::unique_ptr<btCollisionDispatcher> dispatcher_;

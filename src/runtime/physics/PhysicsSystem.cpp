@@ -54,11 +54,46 @@ bool sameSettings(const PxBodyDesc& a, const PxBodyDesc& b) {
     return a.mass == b.mass && a.kinematic == b.kinematic && a.useGravity == b.useGravity &&
            a.drag == b.drag && a.angularDrag == b.angularDrag && a.freeze == b.freeze;
 }
+
+PxShapeKind toPx(platform::ShapeKind k) {
+    switch (k) {
+        case platform::ShapeKind::Box:
+            return PxShapeKind::Box;
+        case platform::ShapeKind::Sphere:
+            return PxShapeKind::Sphere;
+        case platform::ShapeKind::Capsule:
+            return PxShapeKind::Capsule;
+        case platform::ShapeKind::TriangleMesh:
+            return PxShapeKind::TriangleMesh;
+        case platform::ShapeKind::ConvexHull:
+            return PxShapeKind::ConvexHull;
+    }
+    return PxShapeKind::Box;
+}
+
+// The component's shape description, in the scene's terms.
+PxShapeDesc describedShape(const Collider& c, Vec3 scale) {
+    platform::ShapeDesc d;
+    c.describeShape(d, scale);
+    PxShapeDesc out;
+    out.kind = toPx(d.kind);
+    out.halfExtents = toBt(d.halfExtents);
+    out.radius = d.radius;
+    out.height = d.height;
+    out.axis = d.axis;
+    out.vertices.reserve(d.vertices.size());
+    for (Vec3 v : d.vertices) out.vertices.push_back(toBt(v));
+    out.indices = std::move(d.indices);
+    return out;
+}
 }  // namespace
 
 PhysicsSystem::PhysicsSystem() : scene_(std::make_unique<PhysicsScene>()) {
     colliders_.reserve(512);
     bodies_.reserve(128);
+    colliderRecords_.reserve(512);
+    bodyRecords_.reserve(128);
+    jointRecords_.reserve(32);
     targets_.reserve(32);
 }
 
@@ -71,9 +106,12 @@ PhysicsSystem* PhysicsSystem::current() {
 
 void PhysicsSystem::shutdown(World&) {
     // Components still enabled let go of their records; the scene goes with the system.
-    for (Collider* c : colliders_) c->px_ = nullptr;
-    for (RigidBody* rb : bodies_) rb->px_ = nullptr;
-    for (FixedJoint* j : joints_) j->px_ = nullptr;
+    for (Collider* c : colliders_) c->setPhysicsHandle({});
+    for (RigidBody* rb : bodies_) rb->setPhysicsHandle({});
+    for (FixedJoint* j : joints_) j->setPhysicsHandle({});
+    colliderRecords_.clear();
+    bodyRecords_.clear();
+    jointRecords_.clear();
     colliders_.clear();
     bodies_.clear();
     joints_.clear();
@@ -82,20 +120,38 @@ void PhysicsSystem::shutdown(World&) {
 
 bool PhysicsSystem::hasMover(const GameObject& go) {
     for (platform::Component* comp : go.components())
-        if (auto* m = dynamic_cast<CharacterMover*>(comp); m && m->alive() && m->px_) return true;
+        if (auto* m = dynamic_cast<CharacterMover*>(comp); m && m->alive() && m->physicsHandle())
+            return true;
     return false;
 }
 
 RigidBody* PhysicsSystem::nearestBody(const Collider& c) const {
     for (const Transform* t = &c.transform(); t; t = t->parent())
         for (platform::Component* comp : t->gameObject().components())
-            if (auto* rb = dynamic_cast<RigidBody*>(comp); rb && rb->alive() && rb->px_) return rb;
+            if (auto* rb = dynamic_cast<RigidBody*>(comp); rb && rb->alive() && rb->physicsHandle())
+                return rb;
     return nullptr;
 }
 
 RigidBody* PhysicsSystem::bodyOf(const Collider& c) const {
-    if (!c.px_ || !c.px_->body) return nullptr;
-    return static_cast<RigidBody*>(c.px_->body->owner);
+    PxCollider* p = record(c);
+    if (!p || !p->body) return nullptr;
+    return static_cast<RigidBody*>(p->body->owner);
+}
+
+PxCollider* PhysicsSystem::record(const Collider& c) const {
+    const ColliderRecord* r = colliderRecords_.find(c.physicsHandle());
+    return r ? r->px : nullptr;
+}
+
+PxBody* PhysicsSystem::record(const RigidBody& rb) const {
+    const BodyRecord* r = bodyRecords_.find(rb.physicsHandle());
+    return r ? r->px : nullptr;
+}
+
+PxJoint* PhysicsSystem::jointOf(const FixedJoint& j) const {
+    PxJoint* const* r = jointRecords_.find(j.physicsHandle());
+    return r ? *r : nullptr;
 }
 
 btTransform PhysicsSystem::colliderPose(const Collider& c) const {
@@ -110,14 +166,15 @@ void PhysicsSystem::updateMoverFlags(const GameObject& go) {
     bool has = hasMover(go);
     for (platform::Component* comp : go.components()) {
         auto* c = dynamic_cast<Collider*>(comp);
-        if (c && c->px_ && !c->px_->mover) scene_->setHasMoverOnObject(c->px_, has);
+        PxCollider* p = c ? record(*c) : nullptr;
+        if (p && !p->mover) scene_->setHasMoverOnObject(p, has);
     }
 }
 
 // --- colliders ----------------------------------------------------------------------------
 
 void PhysicsSystem::enable(Collider& c) {
-    if (c.px_) return;
+    if (record(c)) return;
     auto* mover = dynamic_cast<CharacterMover*>(&c);
     PhysicsScene::ColliderDesc d;
     d.owner = &c;
@@ -128,153 +185,174 @@ void PhysicsSystem::enable(Collider& c) {
     d.mover = mover != nullptr;
     d.hasMoverOnObject = !mover && hasMover(c.gameObject());
     Vec3 scale = absScale(c.transform());
-    c.describeShape(d.shape, scale);
+    d.shape = describedShape(c, scale);
     c.rememberShapeFields();
-    c.builtScale_ = scale;
     d.pose = colliderPose(c);
     if (!mover) {
         RigidBody* rb = nearestBody(c);
-        d.body = rb ? rb->px_ : nullptr;
+        d.body = rb ? record(*rb) : nullptr;
     }
-    c.px_ = scene_->createCollider(std::move(d));
-    c.syncedVersion_ = c.transform().version();
+    ColliderRecord r;
+    r.px = scene_->createCollider(std::move(d));
+    r.syncedVersion = c.transform().version();
+    r.builtScale = scale;
+    c.setPhysicsHandle(colliderRecords_.add(r));
     colliders_.push_back(&c);
     if (mover) {
-        mover->grounded_ = false;
-        mover->flags_ = 0;
-        mover->fallVelocity_ = Vec3::zero();
+        CharacterMover::MoveState& st = mover->moveState();
+        st.grounded = false;
+        st.flags = 0;
+        st.fallVelocity = Vec3::zero();
         movers_.push_back(mover);
         updateMoverFlags(c.gameObject());
     }
 }
 
 void PhysicsSystem::disable(Collider& c) {
-    if (!c.px_) return;
-    scene_->destroyCollider(c.px_);
-    c.px_ = nullptr;
+    PxCollider* p = record(c);
+    if (!p) return;
+    scene_->destroyCollider(p);
+    colliderRecords_.remove(c.physicsHandle());
+    c.setPhysicsHandle({});
     eraseOne(colliders_, &c);
     if (auto* mover = dynamic_cast<CharacterMover*>(&c)) {
         eraseOne(movers_, mover);
-        mover->grounded_ = false;
-        mover->flags_ = 0;
-        mover->velocity_ = Vec3::zero();
+        CharacterMover::MoveState& st = mover->moveState();
+        st.grounded = false;
+        st.flags = 0;
+        st.velocity = Vec3::zero();
         if (c.gameObject().alive()) updateMoverFlags(c.gameObject());
     }
 }
 
+bool PhysicsSystem::rebuildShapeIfChanged(Collider& c, ColliderRecord& r, bool moved) {
+    bool reshaped = c.shapeFieldsChanged();
+    Vec3 scale = r.builtScale;
+    if (moved) {
+        scale = absScale(c.transform());
+        reshaped = reshaped || !(scale == r.builtScale);
+    }
+    if (!reshaped) return false;
+    PxShapeDesc d = describedShape(c, scale);
+    c.rememberShapeFields();
+    r.builtScale = scale;
+    scene_->setColliderShape(r.px, d);
+    return true;
+}
+
 void PhysicsSystem::syncCollider(Collider& c) {
-    PxCollider* p = c.px_;
+    ColliderRecord& r = entry(c);
+    PxCollider* p = r.px;
     if (p->layer != c.gameObject().layer()) scene_->setColliderLayer(p, c.gameObject().layer());
     if (!p->mover && p->trigger != c.isTrigger) scene_->setColliderTrigger(p, c.isTrigger);
     const Transform& t = c.transform();
-    bool moved = t.version() != c.syncedVersion_;
-    bool reshaped = c.shapeFieldsChanged();
-    Vec3 scale = c.builtScale_;
-    if (moved) {
-        scale = absScale(t);
-        reshaped = reshaped || !(scale == c.builtScale_);
-    }
-    if (reshaped) {
-        PxShapeDesc d;
-        c.describeShape(d, scale);
-        c.rememberShapeFields();
-        c.builtScale_ = scale;
-        scene_->setColliderShape(p, d);
-    }
+    const bool moved = t.version() != r.syncedVersion;
+    const bool reshaped = rebuildShapeIfChanged(c, r, moved);
     // A collider on its body's own object moves with the body; the rest follow their
     // transforms.
     bool onBodyObject = p->body && p->body->object == &c.gameObject();
     if (reshaped || (moved && !onBodyObject)) scene_->setColliderPose(p, colliderPose(c));
-    c.syncedVersion_ = t.version();
+    r.syncedVersion = t.version();
 }
 
 // --- bodies -------------------------------------------------------------------------------
 
 void PhysicsSystem::enable(RigidBody& rb) {
-    if (rb.px_) return;
-    rb.px_ = scene_->createBody(bodyDesc(rb));
-    rb.syncedVersion_ = rb.transform().version();
+    if (record(rb)) return;
+    BodyRecord r;
+    r.px = scene_->createBody(bodyDesc(rb));
+    r.syncedVersion = rb.transform().version();
+    rb.setPhysicsHandle(bodyRecords_.add(r));
     bodies_.push_back(&rb);
-    for (Collider* c : colliders_)
-        if (!c->px_->mover && nearestBody(*c) == &rb) scene_->attach(c->px_, rb.px_);
-    scene_->addBody(rb.px_);
+    for (Collider* c : colliders_) {
+        PxCollider* p = record(*c);
+        if (!p->mover && nearestBody(*c) == &rb) scene_->attach(p, r.px);
+    }
+    scene_->addBody(r.px);
 }
 
 void PhysicsSystem::disable(RigidBody& rb) {
-    if (!rb.px_) return;
-    PxBody* b = rb.px_;
-    rb.velocity_ = toVec(b->rb->getLinearVelocity());
-    rb.angularVelocity_ = toVec(b->rb->getAngularVelocity());
-    rb.px_ = nullptr;
+    PxBody* b = record(rb);
+    if (!b) return;
+    RigidBody::Requests& q = rb.requests();
+    q.velocity = toVec(b->rb->getLinearVelocity());
+    q.angularVelocity = toVec(b->rb->getAngularVelocity());
+    bodyRecords_.remove(rb.physicsHandle());
+    rb.setPhysicsHandle({});
     scene_->destroyBody(b);
     eraseOne(bodies_, &rb);
     // Its colliders now belong to the next body up, or to nothing.
     for (Collider* c : colliders_) {
-        if (c->px_->mover || c->px_->body) continue;
-        if (RigidBody* other = nearestBody(*c)) scene_->attach(c->px_, other->px_);
+        PxCollider* p = record(*c);
+        if (p->mover || p->body) continue;
+        if (RigidBody* other = nearestBody(*c)) scene_->attach(p, record(*other));
     }
 }
 
 void PhysicsSystem::syncBody(RigidBody& rb) {
-    PxBody* b = rb.px_;
+    BodyRecord& r = entry(rb);
+    RigidBody::Requests& q = rb.requests();
+    PxBody* b = r.px;
     btRigidBody* body = b->rb.get();
     PxBodyDesc want = bodyDesc(rb);
     if (!sameSettings(want, b->applied)) scene_->applyBodySettings(b, want);
     const bool kinematic = b->applied.kinematic;
     const Transform& t = rb.transform();
-    if (t.version() != rb.syncedVersion_) {
+    if (t.version() != r.syncedVersion) {
         scene_->setBodyPose(b, poseOf(t), !kinematic);
-        rb.syncedVersion_ = t.version();
+        r.syncedVersion = t.version();
     }
-    if (rb.hasMovePos_ || rb.hasMoveRot_) {
+    if (q.hasMovePos || q.hasMoveRot) {
         btTransform target =
             kinematic ? b->motion->m_graphicsWorldTrans : body->getWorldTransform();
-        if (rb.hasMovePos_) target.setOrigin(toBt(rb.movePos_));
-        if (rb.hasMoveRot_) target.setRotation(toBt(rb.moveRot_).normalized());
+        if (q.hasMovePos) target.setOrigin(toBt(q.movePos));
+        if (q.hasMoveRot) target.setRotation(toBt(q.moveRot).normalized());
         scene_->setBodyPose(b, target, !kinematic);
     }
     if (kinematic) {
-        rb.force_ = rb.accel_ = rb.impulse_ = rb.deltaV_ = Vec3::zero();
-        rb.torque_ = rb.angAccel_ = rb.angImpulse_ = rb.deltaW_ = Vec3::zero();
-        rb.setVelocity_ = rb.setAngular_ = false;
+        q.force = q.accel = q.impulse = q.deltaV = Vec3::zero();
+        q.torque = q.angAccel = q.angImpulse = q.deltaW = Vec3::zero();
+        q.setVelocity = q.setAngular = false;
         return;
     }
-    if (rb.setVelocity_) {
-        body->setLinearVelocity(toBt(rb.velocity_) * body->getLinearFactor());
+    if (q.setVelocity) {
+        body->setLinearVelocity(toBt(q.velocity) * body->getLinearFactor());
         body->activate(true);
-        rb.setVelocity_ = false;
+        q.setVelocity = false;
     }
-    if (rb.setAngular_) {
-        body->setAngularVelocity(toBt(rb.angularVelocity_) * body->getAngularFactor());
+    if (q.setAngular) {
+        body->setAngularVelocity(toBt(q.angularVelocity) * body->getAngularFactor());
         body->activate(true);
-        rb.setAngular_ = false;
+        q.setAngular = false;
     }
     const float dt = World::current().clock().fixedDeltaTime;
     const float invMass = body->getInvMass();
-    Vec3 dv = (rb.force_ * dt + rb.impulse_) * invMass + rb.accel_ * dt + rb.deltaV_;
+    Vec3 dv = (q.force * dt + q.impulse) * invMass + q.accel * dt + q.deltaV;
     if (!dv.isEmpty()) {
         body->setLinearVelocity(body->getLinearVelocity() + toBt(dv) * body->getLinearFactor());
         body->activate(true);
     }
-    btVector3 dw = body->getInvInertiaTensorWorld() * toBt(rb.torque_ * dt + rb.angImpulse_) +
-                   toBt(rb.angAccel_ * dt + rb.deltaW_);
+    btVector3 dw = body->getInvInertiaTensorWorld() * toBt(q.torque * dt + q.angImpulse) +
+                   toBt(q.angAccel * dt + q.deltaW);
     if (dw.length2() > 0) {
         body->setAngularVelocity(body->getAngularVelocity() + dw * body->getAngularFactor());
         body->activate(true);
     }
-    rb.force_ = rb.accel_ = rb.impulse_ = rb.deltaV_ = Vec3::zero();
-    rb.torque_ = rb.angAccel_ = rb.angImpulse_ = rb.deltaW_ = Vec3::zero();
+    q.force = q.accel = q.impulse = q.deltaV = Vec3::zero();
+    q.torque = q.angAccel = q.angImpulse = q.deltaW = Vec3::zero();
 }
 
 void PhysicsSystem::writeBack() {
     for (RigidBody* rb : bodies_) {
-        PxBody* b = rb->px_;
-        bool moved = rb->hasMovePos_ || rb->hasMoveRot_;
-        rb->hasMovePos_ = rb->hasMoveRot_ = false;
+        BodyRecord& r = entry(*rb);
+        RigidBody::Requests& q = rb->requests();
+        PxBody* b = r.px;
+        bool moved = q.hasMovePos || q.hasMoveRot;
+        q.hasMovePos = q.hasMoveRot = false;
         if (b->applied.kinematic ? !moved : !b->rb->isActive()) continue;
         const btTransform& t = b->rb->getWorldTransform();
         rb->transform().setPositionAndRotation(toVec(t.getOrigin()), toQuat(t.getRotation()));
-        rb->syncedVersion_ = rb->transform().version();
+        r.syncedVersion = rb->transform().version();
     }
 }
 
@@ -287,88 +365,81 @@ void PhysicsSystem::enable(FixedJoint& j) {
 }
 
 void PhysicsSystem::disable(FixedJoint& j) {
-    if (j.px_) scene_->destroyJoint(j.px_);
-    j.px_ = nullptr;
+    if (PxJoint* px = jointOf(j)) scene_->destroyJoint(px);
+    jointRecords_.remove(j.physicsHandle());
+    j.setPhysicsHandle({});
     eraseOne(joints_, &j);
 }
 
 void PhysicsSystem::syncJoint(FixedJoint& j) {
     RigidBody* own = j.getComponent<RigidBody>();
-    PxBody* a = own && own->px_ ? own->px_ : nullptr;
+    PxBody* a = own ? record(*own) : nullptr;
     RigidBody* held = j.connectedBody.get();
-    PxBody* b = held && held->px_ ? held->px_ : nullptr;
+    PxBody* b = held ? record(*held) : nullptr;
     if (a == b) b = nullptr;
-    if (j.px_ && (j.px_->a != a || j.px_->b != b || !a || !b)) {
-        scene_->destroyJoint(j.px_);
-        j.px_ = nullptr;
+    PxJoint* px = jointOf(j);
+    if (px && (px->a != a || px->b != b || !a || !b)) {
+        scene_->destroyJoint(px);
+        jointRecords_.remove(j.physicsHandle());
+        j.setPhysicsHandle({});
+        px = nullptr;
     }
-    if (!j.px_ && a && b) j.px_ = scene_->createFixedJoint(a, b);
-    if (!a && b && !j.warned_) {
+    if (!px && a && b) j.setPhysicsHandle(jointRecords_.add(scene_->createFixedJoint(a, b)));
+    if (!a && b && j.warnOnce())
         platform::logWarning(platform::format(
             "FixedJoint on '{0}' has no rigid body on its object and holds nothing",
             j.gameObject().name()));
-        j.warned_ = true;
-    }
 }
 
 // --- the mover ----------------------------------------------------------------------------
 
 void PhysicsSystem::syncMoverPose(CharacterMover& m) {
-    PxCollider* p = m.px_;
+    ColliderRecord& r = entry(m);
+    PxCollider* p = r.px;
     if (p->layer != m.gameObject().layer()) scene_->setColliderLayer(p, m.gameObject().layer());
     const Transform& t = m.transform();
-    bool moved = t.version() != m.syncedVersion_;
-    bool reshaped = m.shapeFieldsChanged();
-    Vec3 scale = m.builtScale_;
-    if (moved) {
-        scale = absScale(t);
-        reshaped = reshaped || !(scale == m.builtScale_);
-    }
-    if (reshaped) {
-        PxShapeDesc d;
-        m.describeShape(d, scale);
-        m.rememberShapeFields();
-        m.builtScale_ = scale;
-        scene_->setColliderShape(p, d);
-    }
+    const bool moved = t.version() != r.syncedVersion;
+    const bool reshaped = rebuildShapeIfChanged(m, r, moved);
     if (moved || reshaped) scene_->setColliderPose(p, colliderPose(m));
-    m.syncedVersion_ = t.version();
+    r.syncedVersion = t.version();
 }
 
 unsigned PhysicsSystem::move(CharacterMover& m, Vec3 delta) {
-    if (!m.px_) return 0;
+    if (!record(m)) return 0;
+    CharacterMover::MoveState& st = m.moveState();
     if (!std::isfinite(delta.x) || !std::isfinite(delta.y) || !std::isfinite(delta.z)) {
         // A broken displacement would poison the simulation; refuse it and say so once.
-        if (!m.warnedBadMove_)
+        if (!st.warnedBadMove)
             platform::logError(
                 platform::format("CharacterMover on '{0}': move by a non-finite "
                                  "displacement ignored",
                                  m.gameObject().name()));
-        m.warnedBadMove_ = true;
+        st.warnedBadMove = true;
         return 0;
     }
     syncMoverPose(m);
+    ColliderRecord& rec = entry(m);
     PxMoveParams params;
     params.stepOffset = m.stepOffset;
     params.slopeLimit = m.slopeLimit;
     params.skinWidth = m.skinWidth;
-    params.wasGrounded = m.grounded_;
-    PxMoveResult r = scene_->move(m.px_, toBt(delta), params);
+    params.wasGrounded = st.grounded;
+    PxMoveResult r = scene_->move(rec.px, toBt(delta), params);
     Vec3 moved = toVec(r.moved);
     Transform& t = m.transform();
     if (!moved.isEmpty()) t.setPosition(t.position() + moved);
-    m.syncedVersion_ = t.version();
-    m.grounded_ = r.grounded;
-    m.flags_ = r.flags;
+    rec.syncedVersion = t.version();
+    st.grounded = r.grounded;
+    st.flags = r.flags;
     const Clock& clock = World::current().clock();
     float dt = clock.inPhysicsStep ? clock.fixedDeltaTime : clock.deltaTime;
     if (clock.inPhysicsStep) {
-        m.stepMoved_ += moved;
-        m.velocity_ = dt > 0 ? m.stepMoved_ / dt : Vec3::zero();
+        st.stepMoved += moved;
+        st.velocity = dt > 0 ? st.stepMoved / dt : Vec3::zero();
     } else {
-        m.velocity_ = dt > 0 ? moved / dt : Vec3::zero();
+        st.velocity = dt > 0 ? moved / dt : Vec3::zero();
     }
-    m.px_->velocity = toBt(m.velocity_);
+    rec.px->velocity = toBt(st.velocity);
     return r.flags;
 }
 
@@ -377,7 +448,7 @@ unsigned PhysicsSystem::move(CharacterMover& m, Vec3 delta) {
 void PhysicsSystem::physicsStep(World&, float dt) {
     for (RigidBody* rb : bodies_) syncBody(*rb);
     for (Collider* c : colliders_) {
-        if (c->px_->mover)
+        if (record(*c)->mover)
             syncMoverPose(*static_cast<CharacterMover*>(c));
         else
             syncCollider(*c);
@@ -387,16 +458,16 @@ void PhysicsSystem::physicsStep(World&, float dt) {
     for (std::size_t i = 0; i < movers_.size(); ++i) {
         CharacterMover* m = movers_[i];
         if (m->gravity.isEmpty()) continue;
-        m->fallVelocity_ += m->gravity * dt;
-        unsigned flags = move(*m, m->fallVelocity_ * dt);
-        float along = Vec3::dot(m->fallVelocity_, m->gravity);
+        m->moveState().fallVelocity += m->gravity * dt;
+        unsigned flags = move(*m, m->moveState().fallVelocity * dt);
+        float along = Vec3::dot(m->moveState().fallVelocity, m->gravity);
         if ((along > 0 && (flags & platform::kCollidedBelow)) ||
             (along < 0 && (flags & platform::kCollidedAbove)))
-            m->fallVelocity_ = Vec3::zero();
+            m->moveState().fallVelocity = Vec3::zero();
     }
     scene_->step(dt);
     writeBack();
-    for (CharacterMover* m : movers_) m->stepMoved_ = Vec3::zero();
+    for (CharacterMover* m : movers_) m->moveState().stepMoved = Vec3::zero();
     deliver();
 }
 
