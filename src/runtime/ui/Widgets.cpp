@@ -29,10 +29,8 @@ UiRect Widget::screenRect() const {
 }
 
 void Widget::describeWidget(TypeBuilder& t) {
-    t.field("anchor", &Widget::anchor)
-        .field("position", &Widget::position)
-        .field("size", &Widget::size)
-        .field("interactable", &Widget::interactable);
+    using Self = Widget;
+    t SL_FIELDS(anchor, position, size, interactable);
 }
 
 // ---------------------------------------------------------------------------------------
