@@ -13,7 +13,7 @@ struct Colour {
 };
 
 inline void Colour::describeRecord(TypeBuilder& t) {
-    t.field("r", &Colour::r).field("g", &Colour::g).field("b", &Colour::b).field("a", &Colour::a);
+    t SL_FIELDS(r, g, b, a);
 }
 
 }  // namespace platform

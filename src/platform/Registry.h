@@ -2,17 +2,42 @@
 // One registry serves the scene loader, the state dump, scripted calls, animation events,
 // delayed calls, UI bindings and the inspector.
 //
+// Writing a component: SL_TYPE in the class, SL_DESCRIBE with its field and operation
+// lists in the .cpp. The registered names are the member names, spelled once:
+//
 //   class Life : public platform::Behaviour {
 //       SL_TYPE(Life)
-//     public:
 //       float playerSpeed = 2.8f;
 //       void startJump();
 //   };
 //   // Life.cpp
-//   void Life::describe(platform::TypeBuilder& t) {
-//       t.field("playerSpeed", &Life::playerSpeed).op("startJump", &Life::startJump);
+//   SL_DESCRIBE(Life, SL_FIELDS(playerSpeed) SL_OPS(startJump))
+//
+// SL_FIELDS(a, b) and SL_OPS(c) stand for the builder calls .field("a", &Self::a)... and
+// .op("c", &Self::c), with Self the class; they go one after the other, without a comma.
+// A field registered under another name than its member's, or an operation that is not a
+// plain member function, is written as the builder call itself, in its place in the list:
+//
+//   SL_DESCRIBE(PlayerInput, .field("actions", &Self::actionsAsset) SL_FIELDS(defaultMap))
+//
+// A describe() that needs more (a base class's fields first) is written out, using the same
+// lists, and registered with SL_REGISTER:
+//
+//   void Text::describe(platform::TypeBuilder& t) {
+//       describeWidget(t);
+//       t SL_FIELDS(text, fontSize);
 //   }
-//   SL_REGISTER(Life)
+//   SL_REGISTER(Text)
+//
+// Records (plain structs used as fields) take SL_RECORD and SL_DESCRIBE_RECORD the same way.
+//
+// A single live instance (a static Ref the rest of the game reads): the class declares
+//   static platform::Ref<Life> inst;
+// the .cpp defines it and shows it in the state dump as "Life.inst" with SL_INSTANCE(Life,
+// inst), and onCreate (or whichever hook makes it live) claims it with
+//   claimInstance(inst, *this);                              // the last one made wins
+//   if (!claimInstance(inst, *this, InstancePolicy::FirstStays)) return;  // later copies
+//                                                            // destroy their object
 #pragma once
 
 #include <cstdint>
@@ -374,6 +399,24 @@ bool registerDataAssetType() {
         [](const void* p) { delete static_cast<const T*>(p); });
 }
 
+// Who keeps a single-instance reference when a second instance comes alive.
+enum class InstancePolicy : std::uint8_t {
+    LastWins,    // the newest instance takes the reference over
+    FirstStays,  // the live one keeps it; the newcomer's object is destroyed
+};
+
+// Makes `self` the live instance under the policy. False when `self` lost to the instance
+// already live (FirstStays) and its object is on its way out: the caller stops there.
+template <class T>
+bool claimInstance(Ref<T>& inst, T& self, InstancePolicy policy = InstancePolicy::LastWins) {
+    if (policy == InstancePolicy::FirstStays && inst && inst.get() != &self) {
+        destroy(&self.gameObject());
+        return false;
+    }
+    inst = &self;
+    return true;
+}
+
 // Calls an operation on every behaviour of the object that registers it, in component
 // order (animation events, scripted calls, widget bindings). Returns how many were called.
 int callOperation(GameObject& target, Name op, const OpArg& arg = {});
@@ -407,20 +450,30 @@ bool registerComponentType() {
 
 }  // namespace platform
 
-// Inside a component class: its registered name and its description hook.
+// Inside a component class, first: its registered name, its description hook and Self. The
+// class is left in its public section.
 #define SL_TYPE(Class)                                    \
   public:                                                 \
+    using Self = Class;                                   \
     static constexpr std::string_view kTypeName = #Class; \
-    static void describe(::platform::TypeBuilder& t);     \
-                                                          \
-  private:
+    static void describe(::platform::TypeBuilder& t);
 
-// In the component's .cpp file, once.
-#define SL_REGISTER(Class) \
-    static const bool sl_registered_##Class = ::platform::registerComponentType<Class>();
+// In the component's .cpp file, once, after its hand-written describe().
+#define SL_REGISTER(Class)                                      \
+    static const bool SL_CONCAT_(sl_registered_, __COUNTER__) = \
+        ::platform::registerComponentType<Class>();
+
+// In the component's .cpp file, once: describe() from the lists, and the registration.
+#define SL_DESCRIBE(Class, ...)                        \
+    void Class::describe(::platform::TypeBuilder& t) { \
+        using Self = Class;                            \
+        (void)t __VA_ARGS__;                           \
+    }                                                  \
+    SL_REGISTER(Class)
 
 // Inside a plain record struct used as a field.
 #define SL_RECORD(Class)                                    \
+    using Self = Class;                                     \
     static constexpr std::string_view kRecordName = #Class; \
     static void describeRecord(::platform::TypeBuilder& t);
 
@@ -433,3 +486,39 @@ bool registerComponentType() {
 // In the data asset's .cpp file, once.
 #define SL_REGISTER_DATA_ASSET(Class) \
     static const bool sl_data_asset_##Class = ::platform::registerDataAssetType<Class>();
+
+// In the record's .cpp file: describeRecord() from the field list.
+#define SL_DESCRIBE_RECORD(Class, ...)                       \
+    void Class::describeRecord(::platform::TypeBuilder& t) { \
+        using Self = Class;                                  \
+        (void)t __VA_ARGS__;                                 \
+    }
+
+// Builder calls registering members under their own names (see the top of this file).
+#define SL_FIELDS(...) SL_FOR_EACH_(SL_FIELD_, __VA_ARGS__)
+#define SL_OPS(...) SL_FOR_EACH_(SL_OP_, __VA_ARGS__)
+
+// In the .cpp file of a class with a single-instance reference: defines it and shows it in
+// the state dump as "Class.member".
+#define SL_INSTANCE(Class, member)                            \
+    ::platform::Ref<Class> Class::member;                     \
+    static const bool SL_CONCAT_(sl_instance_, __COUNTER__) = \
+        ::platform::registerStatic(#Class "." #member, &Class::member);
+
+// Helpers of the macros above.
+#define SL_FIELD_(member) .field(#member, &Self::member)
+#define SL_OP_(member) .op(#member, &Self::member)
+#define SL_CONCAT2_(a, b) a##b
+#define SL_CONCAT_(a, b) SL_CONCAT2_(a, b)
+// Applies macro to each argument, up to 342 of them (a longer list leaves SL_FOR_EACH_AGAIN_
+// in the code, which does not compile).
+#define SL_PARENS_ ()
+#define SL_EXPAND_(...) SL_EXPAND4_(SL_EXPAND4_(SL_EXPAND4_(SL_EXPAND4_(__VA_ARGS__))))
+#define SL_EXPAND4_(...) SL_EXPAND3_(SL_EXPAND3_(SL_EXPAND3_(SL_EXPAND3_(__VA_ARGS__))))
+#define SL_EXPAND3_(...) SL_EXPAND2_(SL_EXPAND2_(SL_EXPAND2_(SL_EXPAND2_(__VA_ARGS__))))
+#define SL_EXPAND2_(...) SL_EXPAND1_(SL_EXPAND1_(SL_EXPAND1_(SL_EXPAND1_(__VA_ARGS__))))
+#define SL_EXPAND1_(...) __VA_ARGS__
+#define SL_FOR_EACH_(macro, ...) __VA_OPT__(SL_EXPAND_(SL_FOR_EACH_STEP_(macro, __VA_ARGS__)))
+#define SL_FOR_EACH_STEP_(macro, first, ...) \
+    macro(first) __VA_OPT__(SL_FOR_EACH_AGAIN_ SL_PARENS_(macro, __VA_ARGS__))
+#define SL_FOR_EACH_AGAIN_() SL_FOR_EACH_STEP_

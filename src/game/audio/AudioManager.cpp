@@ -8,38 +8,27 @@ namespace game {
 
 using platform::AudioSource;
 
-platform::Ref<AudioManager> AudioManager::inst;
+SL_INSTANCE(AudioManager, inst)
 
-void Sound::describeRecord(platform::TypeBuilder& t) {
-    t.field("name", &Sound::name)
-        .field("clip", &Sound::clip)
-        .field("volume", &Sound::volume)
-        .field("pitch", &Sound::pitch)
-        .field("loop", &Sound::loop)
-        .field("group", &Sound::group)
-        .field("source", &Sound::source);
-}
+SL_DESCRIBE_RECORD(Sound, SL_FIELDS(name, clip, volume, pitch, loop, group, source))
 
-void AudioManager::describe(platform::TypeBuilder& t) {
-    using platform::ArgKind;
-    using platform::Component;
-    using platform::OpArg;
-    // By name from animation events, scene bindings and scripts.
-    t.field("sfx_gp", &AudioManager::sfx_gp)
-        .field("sounds", &AudioManager::sounds)
-        .op(
-            "Play", [](Component& c, const OpArg& a) { static_cast<AudioManager&>(c).Play(a.s); },
-            ArgKind::String)
-        .op(
-            "Stop", [](Component& c, const OpArg& a) { static_cast<AudioManager&>(c).Stop(a.s); },
-            ArgKind::String);
-}
-SL_REGISTER(AudioManager)
-static const bool g_audioManagerInst =
-    platform::registerStatic("AudioManager.inst", &AudioManager::inst);
+// Play and Stop by name from animation events, scene bindings and scripts.
+SL_DESCRIBE(AudioManager, SL_FIELDS(sfx_gp, sounds)
+                              .op(
+                                  "Play",
+                                  [](platform::Component& c, const platform::OpArg& a) {
+                                      static_cast<AudioManager&>(c).Play(a.s);
+                                  },
+                                  platform::ArgKind::String)
+                              .op(
+                                  "Stop",
+                                  [](platform::Component& c, const platform::OpArg& a) {
+                                      static_cast<AudioManager&>(c).Stop(a.s);
+                                  },
+                                  platform::ArgKind::String))
 
 void AudioManager::onCreate() {
-    inst = this;
+    platform::claimInstance(inst, *this);
     for (Sound& s : sounds) {
         AudioSource* src = gameObject().addComponent<AudioSource>();
         // Sounds of the registry start only when asked for by name; a source that played

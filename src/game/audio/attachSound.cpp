@@ -4,13 +4,7 @@
 
 namespace game {
 
-void attachSound::describe(platform::TypeBuilder& t) {
-    t.field("clip", &attachSound::clip)
-        .field("source", &attachSound::source)
-        .op("playSound", &attachSound::playSound)
-        .op("stopSound", &attachSound::stopSound);
-}
-SL_REGISTER(attachSound)
+SL_DESCRIBE(attachSound, SL_FIELDS(clip, source) SL_OPS(playSound, stopSound))
 
 void attachSound::playSound() {
     if (!source) {

@@ -7,15 +7,8 @@ namespace game {
 using platform::AudioMixer;
 using platform::AudioSource;
 
-void stopAllAudio::describe(platform::TypeBuilder& t) {
-    t.field("audioSources", &stopAllAudio::audioSources)
-        .field("mixer", &stopAllAudio::mixer)
-        .field("main_mixer", &stopAllAudio::main_mixer)
-        .field("sfx_mixer", &stopAllAudio::sfx_mixer)
-        .op("stopAllAudiosInGame", &stopAllAudio::stopAllAudiosInGame)
-        .op("replayAllAudio", &stopAllAudio::replayAllAudio);
-}
-SL_REGISTER(stopAllAudio)
+SL_DESCRIBE(stopAllAudio, SL_FIELDS(audioSources, mixer, main_mixer, sfx_mixer)
+                              SL_OPS(stopAllAudiosInGame, replayAllAudio))
 
 void stopAllAudio::onFirstFrame() {
     audioSources.clear();

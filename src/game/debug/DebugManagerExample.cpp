@@ -8,10 +8,7 @@
 
 namespace game {
 
-void DebugManagerExample::describe(platform::TypeBuilder& t) {
-    t.op("DoSomething", &DebugManagerExample::DoSomething);
-}
-SL_REGISTER(DebugManagerExample)
+SL_DESCRIBE(DebugManagerExample, SL_OPS(DoSomething))
 
 void DebugManagerExample::onFirstFrame() {
     DebugManager::Log("Game started!");

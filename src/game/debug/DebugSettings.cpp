@@ -4,10 +4,7 @@
 
 namespace game {
 
-void DebugSettings::describe(platform::TypeBuilder& t) {
-    t.field("enableDebugLogs", &DebugSettings::enableDebugLogs);
-}
-SL_REGISTER(DebugSettings)
+SL_DESCRIBE(DebugSettings, SL_FIELDS(enableDebugLogs))
 
 void DebugSettings::EnableDebugLogs(bool value) {
     enableDebugLogs = value;

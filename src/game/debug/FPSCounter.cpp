@@ -5,17 +5,9 @@
 
 namespace game {
 
-void FPSCounter::describe(platform::TypeBuilder& t) {
-    t.field("m_FPSText", &FPSCounter::m_FPSText)
-        .field("FPSTextObj", &FPSCounter::FPSTextObj)
-        .field("showFPS", &FPSCounter::showFPS)
-        .field("m_UpdateInterval", &FPSCounter::m_UpdateInterval)
-        .field("m_AccumulatedTime", &FPSCounter::m_AccumulatedTime)
-        .field("m_FrameCount", &FPSCounter::m_FrameCount)
-        .field("m_CurrentFPS", &FPSCounter::m_CurrentFPS)
-        .op("UpdateFPSText", &FPSCounter::UpdateFPSText);
-}
-SL_REGISTER(FPSCounter)
+SL_DESCRIBE(FPSCounter,
+            SL_FIELDS(m_FPSText, FPSTextObj, showFPS, m_UpdateInterval, m_AccumulatedTime,
+                      m_FrameCount, m_CurrentFPS) SL_OPS(UpdateFPSText))
 
 void FPSCounter::onCreate() {
     platform::Time::setTargetFrameRate(kTargetFrameRate);

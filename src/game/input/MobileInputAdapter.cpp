@@ -8,35 +8,28 @@ using namespace platform;
 
 namespace game {
 
-Ref<MobileInputAdapter> MobileInputAdapter::instance;
+SL_INSTANCE(MobileInputAdapter, instance)
 bool MobileInputAdapter::fireInputThisFrame = false;
 bool MobileInputAdapter::interactInputThisFrame = false;
 bool MobileInputAdapter::weaponSwapInputThisFrame = false;
 
-void MobileInputAdapter::describe(TypeBuilder& t) {
-    t.field("playerInput", &MobileInputAdapter::playerInput)
-        .field("mobileInputManager", &MobileInputAdapter::mobileInputManager)
-        .field("autoDetectMobile", &MobileInputAdapter::autoDetectMobile)
-        .field("useMobileInput", &MobileInputAdapter::useMobileInput)
-        .field("movementInput", &MobileInputAdapter::movementInput)
-        // For on-screen controls bound in scene data.
+// The operations are static functions, for on-screen controls bound in scene data.
+SL_DESCRIBE(
+    MobileInputAdapter,
+    SL_FIELDS(playerInput, mobileInputManager, autoDetectMobile, useMobileInput, movementInput)
         .op(
             "TriggerInteract", [](Component&, const OpArg&) { TriggerInteract(); }, ArgKind::None)
         .op(
             "SetFireInput", [](Component&, const OpArg& a) { SetFireInput(a.b); }, ArgKind::Bool)
         .op(
             "SetWeaponSwapInput", [](Component&, const OpArg& a) { SetWeaponSwapInput(a.b); },
-            ArgKind::Bool);
-}
-SL_REGISTER(MobileInputAdapter)
-static const bool g_adapterStatics =
-    registerStatic("MobileInputAdapter.instance", &MobileInputAdapter::instance) &&
-    registerStatic("MobileInputAdapter.fireInputThisFrame",
-                   &MobileInputAdapter::fireInputThisFrame) &&
-    registerStatic("MobileInputAdapter.interactInputThisFrame",
-                   &MobileInputAdapter::interactInputThisFrame) &&
-    registerStatic("MobileInputAdapter.weaponSwapInputThisFrame",
-                   &MobileInputAdapter::weaponSwapInputThisFrame);
+            ArgKind::Bool))
+static const bool g_adapterStatics = registerStatic("MobileInputAdapter.fireInputThisFrame",
+                                                    &MobileInputAdapter::fireInputThisFrame) &&
+                                     registerStatic("MobileInputAdapter.interactInputThisFrame",
+                                                    &MobileInputAdapter::interactInputThisFrame) &&
+                                     registerStatic("MobileInputAdapter.weaponSwapInputThisFrame",
+                                                    &MobileInputAdapter::weaponSwapInputThisFrame);
 
 void MobileInputAdapter::onCreate() {
     if (autoDetectMobile) useMobileInput = true;
@@ -83,7 +76,7 @@ void MobileInputAdapter::onEnable() {
 }
 
 void MobileInputAdapter::onFirstFrame() {
-    instance = this;
+    claimInstance(instance, *this);
 }
 
 void MobileInputAdapter::onDisable() {

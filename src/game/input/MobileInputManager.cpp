@@ -13,27 +13,12 @@ using namespace platform;
 
 namespace game {
 
-Ref<MobileInputManager> MobileInputManager::inst;
+SL_INSTANCE(MobileInputManager, inst)
 
-void MobileInputManager::describe(TypeBuilder& t) {
-    t.field("swipeThreshold", &MobileInputManager::swipeThreshold)
-        .field("swipeTime", &MobileInputManager::swipeTime)
-        .field("tapTime", &MobileInputManager::tapTime)
-        .field("interactRange", &MobileInputManager::interactRange)
-        .field("interactableLayer", &MobileInputManager::interactableLayer)
-        .field("currentMovement", &MobileInputManager::currentMovement)
-        .field("isGrabbing", &MobileInputManager::isGrabbing)
-        .field("isMobile", &MobileInputManager::isMobile)
-        .field("mainCamera", &MobileInputManager::mainCamera)
-        .field("twoFingerTapWindow", &MobileInputManager::twoFingerTapWindow)
-        .field("lastJumpTime", &MobileInputManager::lastJumpTime)
-        .field("jumpCooldown", &MobileInputManager::jumpCooldown)
-        .op("EnableMobileInput", &MobileInputManager::EnableMobileInput)
-        .op("ClearMovementInput", &MobileInputManager::ClearMovementInput);
-}
-SL_REGISTER(MobileInputManager)
-static const bool g_managerInst =
-    registerStatic("MobileInputManager.inst", &MobileInputManager::inst);
+SL_DESCRIBE(MobileInputManager,
+            SL_FIELDS(swipeThreshold, swipeTime, tapTime, interactRange, interactableLayer,
+                      currentMovement, isGrabbing, isMobile, mainCamera, twoFingerTapWindow,
+                      lastJumpTime, jumpCooldown) SL_OPS(EnableMobileInput, ClearMovementInput))
 
 namespace {
 constexpr Vec2 kZero(0, 0);
@@ -56,11 +41,7 @@ MobileInputManager::MobileInputManager() {
 }
 
 void MobileInputManager::onCreate() {
-    if (inst && inst.get() != this) {
-        destroy(&gameObject());
-        return;
-    }
-    inst = this;
+    if (!claimInstance(inst, *this, InstancePolicy::FirstStays)) return;
     keepOnLoad(gameObject());
     isMobile = true;
 }

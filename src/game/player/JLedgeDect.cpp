@@ -12,20 +12,8 @@ namespace {
 const Name kEnableCont = "enableCont";
 }
 
-void JLedgeDect::describe(TypeBuilder& t) {
-    t.field("rayLength", &JLedgeDect::rayLength)
-        .field("player", &JLedgeDect::player)
-        .field("cast1", &JLedgeDect::cast1)
-        .field("cast2", &JLedgeDect::cast2)
-        .field("headPosition", &JLedgeDect::headPosition)
-        .field("hit1", &JLedgeDect::hit1)
-        .field("hit2", &JLedgeDect::hit2)
-        .field("groundLayer", &JLedgeDect::groundLayer)
-        .field("ledgePos", &JLedgeDect::ledgePos)
-        .op("setPlayerPos", &JLedgeDect::setPlayerPos)
-        .op("enableCont", &JLedgeDect::enableCont);
-}
-SL_REGISTER(JLedgeDect)
+SL_DESCRIBE(JLedgeDect, SL_FIELDS(rayLength, player, cast1, cast2, headPosition, hit1, hit2,
+                                  groundLayer, ledgePos) SL_OPS(setPlayerPos, enableCont))
 
 void JLedgeDect::onPhysicsStep() {
     if (!cast1 || !cast2 || !headPosition || !player) {

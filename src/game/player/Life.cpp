@@ -11,152 +11,40 @@ using namespace platform;
 
 namespace game {
 
-Ref<Life> Life::inst;
+SL_INSTANCE(Life, inst)
 
-void Life::describe(TypeBuilder& t) {
-    t.field("fallingThresshold", &Life::fallingThresshold)
-        .field("DeadlyfallingThresshold", &Life::DeadlyfallingThresshold)
-        .field("SemifallingThresshold", &Life::SemifallingThresshold)
-        .field("SemifallingThresshold2", &Life::SemifallingThresshold2)
-        .field("force", &Life::force)
-        .field("ChrounchThres", &Life::ChrounchThres)
-        .field("climbOffset", &Life::climbOffset)
-        .field("moveoffset", &Life::moveoffset)
-        .field("ledge_position_offset", &Life::ledge_position_offset)
-        .field("jdepthThreshole", &Life::jdepthThreshole)
-        .field("jumpLerpVal", &Life::jumpLerpVal)
-        .field("groundRemember", &Life::groundRemember)
-        .field("groundRememberTime", &Life::groundRememberTime)
-        .field("sparkle", &Life::sparkle)
-        .field("interactingWithObj", &Life::interactingWithObj)
-        .field("rb", &Life::rb)
-        .field("arwKeyPressed", &Life::arwKeyPressed)
-        .field("animator", &Life::animator)
-        .field("audioManager", &Life::audioManager)
-        .field("boxCollider", &Life::boxCollider)
-        .field("playerVelocity", &Life::playerVelocity)
-        .field("moveDir", &Life::moveDir)
-        .field("canJump", &Life::canJump)
-        .field("velocity", &Life::velocity)
-        .field("Crounchvelocity", &Life::Crounchvelocity)
-        .field("velocityHash2", &Life::velocityHash2)
-        .field("velocityHash", &Life::velocityHash)
-        .field("accelaration", &Life::accelaration)
-        .field("decelaration", &Life::decelaration)
-        .field("distFromPLayertoRof", &Life::distFromPLayertoRof)
-        .field("playerSpeed", &Life::playerSpeed)
-        .field("playDeadSound", &Life::playDeadSound)
-        .field("playerXposition", &Life::playerXposition)
-        .field("ass", &Life::ass)
-        .field("groundCalculator", &Life::groundCalculator)
-        .field("groundcalculator2", &Life::groundcalculator2)
-        .field("directionCaster", &Life::directionCaster)
-        .field("raycaster1", &Life::raycaster1)
-        .field("CrouchCaster", &Life::CrouchCaster)
-        .field("Ghit", &Life::Ghit)
-        .field("DHit", &Life::DHit)
-        .field("Ghit2", &Life::Ghit2)
-        .field("CrHit", &Life::CrHit)
-        .field("hitobj", &Life::hitobj)
-        .field("Ground", &Life::Ground)
-        .field("DirectionLayer", &Life::DirectionLayer)
-        .field("Jdepth", &Life::Jdepth)
-        .field("Jdepth2", &Life::Jdepth2)
-        .field("blood", &Life::blood)
-        .field("playerInput", &Life::playerInput)
-        .field("jumpAnimation", &Life::jumpAnimation)
-        .field("idleJump", &Life::idleJump)
-        .field("fallAnimation", &Life::fallAnimation)
-        .field("softLandAnimation", &Life::softLandAnimation)
-        .field("climbAnimation", &Life::climbAnimation)
-        .field("climb2anim", &Life::climb2anim)
-        .field("joint", &Life::joint)
-        .field("turnSmoothVelocity", &Life::turnSmoothVelocity)
-        .field("chrounchHeight", &Life::chrounchHeight)
-        .field("standHeight", &Life::standHeight)
-        .field("turnSmoothTime", &Life::turnSmoothTime)
-        .field("targetAngle", &Life::targetAngle)
-        .field("angle", &Life::angle)
-        .field("controller", &Life::controller)
-        .field("cam", &Life::cam)
-        .field("jumpSmoothTime", &Life::jumpSmoothTime)
-        .field("jumpSmoothTime2", &Life::jumpSmoothTime2)
-        .field("groundedPlayer", &Life::groundedPlayer)
-        .field("isleft", &Life::isleft)
-        .field("isRight", &Life::isRight)
-        .field("isIdle", &Life::isIdle)
-        .field("isLongJump", &Life::isLongJump)
-        .field("isHanging", &Life::isHanging)
-        .field("isfalling", &Life::isfalling)
-        .field("deadlyFall", &Life::deadlyFall)
-        .field("softFall", &Life::softFall)
-        .field("dead", &Life::dead)
-        .field("isCLimbing", &Life::isCLimbing)
-        .field("isIdleJumping", &Life::isIdleJumping)
-        .field("jumpCoolDown", &Life::jumpCoolDown)
-        .field("coolDownTimer", &Life::coolDownTimer)
-        .field("groundedBufferTime", &Life::groundedBufferTime)
-        .field("groundedBufferCounter", &Life::groundedBufferCounter)
-        .field("LedgeDetected", &Life::LedgeDetected)
-        .field("isCrounching", &Life::isCrounching)
-        .field("isPushing", &Life::isPushing)
-        .field("isMoving", &Life::isMoving)
-        .field("PreGrounded", &Life::PreGrounded)
-        .field("isJumping", &Life::isJumping)
-        .field("climbfunc", &Life::climbfunc)
-        .field("climbDetected", &Life::climbDetected)
-        .field("isStairClimb", &Life::isStairClimb)
-        .field("ismovingForward", &Life::ismovingForward)
-        .field("ismovingBackward", &Life::ismovingBackward)
-        .field("isPulling", &Life::isPulling)
-        .field("ispullable", &Life::ispullable)
-        .field("stillCrounching", &Life::stillCrounching)
-        .field("isLedgeClimbing", &Life::isLedgeClimbing)
-        .field("chaos_Jump", &Life::chaos_Jump)
-        .field("rightDirection", &Life::rightDirection)
-        .field("smoke", &Life::smoke)
-        .field("canHideCursor", &Life::canHideCursor)
-        .field("isGroundedCoroutineRunning", &Life::isGroundedCoroutineRunning)
-        .field("isNotGroundedCoroutineRunning", &Life::isNotGroundedCoroutineRunning)
-        .field("isStopSmokeCoroutineRunning", &Life::isStopSmokeCoroutineRunning)
-        .op("jump", &Life::jump)
-        .op("onChrounch", &Life::onChrounch)
-        .op("offChrounch", &Life::offChrounch)
-        .op("checkifstillCrounch", &Life::checkifstillCrounch)
-        .op("startJump", &Life::startJump)
-        .op("endJump", &Life::endJump)
-        .op("disable_idle_jump", &Life::disable_idle_jump)
-        .op("disable_idle_jump_bool", &Life::disable_idle_jump_bool)
-        .op("slowDownPlayer", &Life::slowDownPlayer)
-        .op("enablePlayerInput", &Life::enablePlayerInput)
-        .op("delayGrounded", &Life::delayGrounded)
-        .op("delayGroundedNot", &Life::delayGroundedNot)
-        .op("playSmoke", &Life::playSmoke)
-        .op("stopSmoke", &Life::stopSmoke)
-        .op("bloodSpread", &Life::bloodSpread)
-        .op("StopbloodSpread", &Life::StopbloodSpread)
-        .op("sparkplay", &Life::sparkplay)
-        .op("sparkStop", &Life::sparkStop)
-        .op("hang", &Life::hang)
-        .op("Climb", &Life::Climb)
-        .op("climbtwo", &Life::climbtwo)
-        .op("OffHanging", &Life::OffHanging)
-        .op("climbOffObj", &Life::climbOffObj)
-        .op("renableController", &Life::renableController)
-        .op("untriggerClimb", &Life::untriggerClimb)
-        .op("LedgeClimb", &Life::LedgeClimb)
-        .op("objClimb", &Life::objClimb)
-        .op("pull", &Life::pull)
-        .op("pulloff", &Life::pulloff)
-        .op("unparentPushObj", &Life::unparentPushObj)
-        .op("adjustHeight", &Life::adjustHeight);
-}
-SL_REGISTER(Life)
-static const bool g_lifeInst = registerStatic("Life.inst", &Life::inst);
+SL_DESCRIBE(Life,
+            SL_FIELDS(fallingThresshold, DeadlyfallingThresshold, SemifallingThresshold,
+                      SemifallingThresshold2, force, ChrounchThres, climbOffset, moveoffset,
+                      ledge_position_offset, jdepthThreshole, jumpLerpVal, groundRemember,
+                      groundRememberTime, sparkle, interactingWithObj, rb, arwKeyPressed, animator,
+                      audioManager, boxCollider, playerVelocity, moveDir, canJump, velocity,
+                      Crounchvelocity, velocityHash2, velocityHash, accelaration, decelaration,
+                      distFromPLayertoRof, playerSpeed, playDeadSound, playerXposition, ass,
+                      groundCalculator, groundcalculator2, directionCaster, raycaster1,
+                      CrouchCaster, Ghit, DHit, Ghit2, CrHit, hitobj, Ground, DirectionLayer,
+                      Jdepth, Jdepth2, blood, playerInput, jumpAnimation, idleJump, fallAnimation,
+                      softLandAnimation, climbAnimation, climb2anim, joint, turnSmoothVelocity,
+                      chrounchHeight, standHeight, turnSmoothTime, targetAngle, angle, controller,
+                      cam, jumpSmoothTime, jumpSmoothTime2, groundedPlayer, isleft, isRight, isIdle,
+                      isLongJump, isHanging, isfalling, deadlyFall, softFall, dead, isCLimbing,
+                      isIdleJumping, jumpCoolDown, coolDownTimer, groundedBufferTime,
+                      groundedBufferCounter, LedgeDetected, isCrounching, isPushing, isMoving,
+                      PreGrounded, isJumping, climbfunc, climbDetected, isStairClimb,
+                      ismovingForward, ismovingBackward, isPulling, ispullable, stillCrounching,
+                      isLedgeClimbing, chaos_Jump, rightDirection, smoke, canHideCursor,
+                      isGroundedCoroutineRunning, isNotGroundedCoroutineRunning,
+                      isStopSmokeCoroutineRunning)
+                SL_OPS(jump, onChrounch, offChrounch, checkifstillCrounch, startJump, endJump,
+                       disable_idle_jump, disable_idle_jump_bool, slowDownPlayer, enablePlayerInput,
+                       delayGrounded, delayGroundedNot, playSmoke, stopSmoke, bloodSpread,
+                       StopbloodSpread, sparkplay, sparkStop, hang, Climb, climbtwo, OffHanging,
+                       climbOffObj, renableController, untriggerClimb, LedgeClimb, objClimb, pull,
+                       pulloff, unparentPushObj, adjustHeight))
 
 void Life::onCreate() {
     canHideCursor = true;
-    inst = this;
+    claimInstance(inst, *this);
     jumpAnimation = Animator::hash("jump");
     idleJump = Animator::hash("jump in place");
     fallAnimation = Animator::hash("fall");

@@ -9,30 +9,15 @@ using namespace platform;
 
 namespace game {
 
-Ref<PushPullDetector> PushPullDetector::inst;
+SL_INSTANCE(PushPullDetector, inst)
 
-void PushPullDetector::describe(TypeBuilder& t) {
-    t.field("lastFrameZPosition", &PushPullDetector::lastFrameZPosition)
-        .field("cube", &PushPullDetector::cube)
-        .field("isInteracting", &PushPullDetector::isInteracting)
-        .field("isPushing", &PushPullDetector::isPushing)
-        .field("isPulling", &PushPullDetector::isPulling)
-        .field("facingForward", &PushPullDetector::facingForward)
-        .field("facingBackward", &PushPullDetector::facingBackward)
-        .field("playerRotationY", &PushPullDetector::playerRotationY)
-        .field("movingForward", &PushPullDetector::movingForward)
-        .field("movingBackward", &PushPullDetector::movingBackward)
-        .field("audioManager", &PushPullDetector::audioManager)
-        .op("FaceDirection", &PushPullDetector::FaceDirection)
-        .op("playSound", &PushPullDetector::playSound)
-        .op("stopSound", &PushPullDetector::stopSound);
-}
-SL_REGISTER(PushPullDetector)
-static const bool g_pushPullDetectorInst =
-    registerStatic("PushPullDetector.inst", &PushPullDetector::inst);
+SL_DESCRIBE(PushPullDetector,
+            SL_FIELDS(lastFrameZPosition, cube, isInteracting, isPushing, isPulling, facingForward,
+                      facingBackward, playerRotationY, movingForward, movingBackward, audioManager)
+                SL_OPS(FaceDirection, playSound, stopSound))
 
 void PushPullDetector::onCreate() {
-    inst = this;
+    claimInstance(inst, *this);
     push2Id_ = Animator::hash("push2");
     pull2Id_ = Animator::hash("pull2");
 }

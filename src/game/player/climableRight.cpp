@@ -8,11 +8,7 @@ using namespace platform;
 
 namespace game {
 
-void climableRight::describe(TypeBuilder& t) {
-    t.field("lerpspeed", &climableRight::lerpspeed)
-        .op("reenablecollider", &climableRight::reenablecollider);
-}
-SL_REGISTER(climableRight)
+SL_DESCRIBE(climableRight, SL_FIELDS(lerpspeed) SL_OPS(reenablecollider))
 
 void climableRight::onTriggerEnter(Collider& other) {
     if (!other.compareTag("Player")) return;

@@ -11,11 +11,7 @@ namespace {
 const Name kReenableCollider = "reenablecollider";
 }
 
-void climableeObj::describe(TypeBuilder& t) {
-    t.field("lerpspeed", &climableeObj::lerpspeed)
-        .op("reenablecollider", &climableeObj::reenablecollider);
-}
-SL_REGISTER(climableeObj)
+SL_DESCRIBE(climableeObj, SL_FIELDS(lerpspeed) SL_OPS(reenablecollider))
 
 void pauseVolumeCollider(Behaviour& volume, float seconds) {
     if (auto* box = volume.getComponent<BoxCollider>()) box->setEnabled(false);

@@ -7,23 +7,13 @@ using namespace platform;
 
 namespace game {
 
-Ref<climbsys> climbsys::inst;
+SL_INSTANCE(climbsys, inst)
 
-void climbsys::describe(TypeBuilder& t) {
-    t.field("ray1", &climbsys::ray1)
-        .field("ray2", &climbsys::ray2)
-        .field("posRay", &climbsys::posRay)
-        .field("groundLayer", &climbsys::groundLayer)
-        .field("ledgeDetected", &climbsys::ledgeDetected)
-        .field("climable", &climbsys::climable)
-        .field("posHit", &climbsys::posHit)
-        .op("climb", &climbsys::climb);
-}
-SL_REGISTER(climbsys)
-static const bool g_climbsysInst = registerStatic("climbsys.inst", &climbsys::inst);
+SL_DESCRIBE(climbsys, SL_FIELDS(ray1, ray2, posRay, groundLayer, ledgeDetected, climable, posHit)
+                          SL_OPS(climb))
 
 void climbsys::onCreate() {
-    inst = this;
+    claimInstance(inst, *this);
 }
 
 void climbsys::onPhysicsStep() {

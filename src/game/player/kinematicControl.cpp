@@ -7,10 +7,7 @@ using namespace platform;
 
 namespace game {
 
-void kinematicControl::describe(TypeBuilder& t) {
-    t.field("cachedRb", &kinematicControl::cachedRb).field("lastBox", &kinematicControl::lastBox);
-}
-SL_REGISTER(kinematicControl)
+SL_DESCRIBE(kinematicControl, SL_FIELDS(cachedRb, lastBox))
 
 void kinematicControl::onPhysicsStep() {
     const pushdetector* detector = pushdetector::inst.get();

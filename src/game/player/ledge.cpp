@@ -7,12 +7,7 @@ using namespace platform;
 
 namespace game {
 
-void ledge::describe(TypeBuilder& t) {
-    t.field("PLayerPosition", &ledge::PLayerPosition)
-        .field("climbPosition", &ledge::climbPosition)
-        .field("positionObj", &ledge::positionObj);
-}
-SL_REGISTER(ledge)
+SL_DESCRIBE(ledge, SL_FIELDS(PLayerPosition, climbPosition, positionObj))
 
 void ledge::onFrame() {
     // Without a position object the scene-set position stands.

@@ -11,18 +11,12 @@ namespace {
 const Name kReenableCont = "reenablecont";
 }
 
-Ref<ledgeGrabbing> ledgeGrabbing::inst;
+SL_INSTANCE(ledgeGrabbing, inst)
 
-void ledgeGrabbing::describe(TypeBuilder& t) {
-    t.field("lerpspeed", &ledgeGrabbing::lerpspeed)
-        .field("moveoffset", &ledgeGrabbing::moveoffset)
-        .op("reenablecont", &ledgeGrabbing::reenablecont);
-}
-SL_REGISTER(ledgeGrabbing)
-static const bool g_ledgeGrabbingInst = registerStatic("ledgeGrabbing.inst", &ledgeGrabbing::inst);
+SL_DESCRIBE(ledgeGrabbing, SL_FIELDS(lerpspeed, moveoffset) SL_OPS(reenablecont))
 
 void ledgeGrabbing::onCreate() {
-    inst = this;
+    claimInstance(inst, *this);
 }
 
 void ledgeGrabbing::onTriggerEnter(Collider& other) {

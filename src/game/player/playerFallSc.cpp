@@ -13,13 +13,8 @@ constexpr int kToIdle = Animator::hash("toIdle");
 constexpr int kFallState = Animator::hash("fall");
 }  // namespace
 
-void playerFallSc::describe(TypeBuilder& t) {
-    t.field("controller", &playerFallSc::controller)
-        .field("jumpSmoothTime", &playerFallSc::jumpSmoothTime)
-        .field("lastVerticalVelocity", &playerFallSc::lastVerticalVelocity)
-        .op("falseToIdle", &playerFallSc::falseToIdle);
-}
-SL_REGISTER(playerFallSc)
+SL_DESCRIBE(playerFallSc,
+            SL_FIELDS(controller, jumpSmoothTime, lastVerticalVelocity) SL_OPS(falseToIdle))
 
 void playerFallSc::onFirstFrame() {
     controller = gameObject().getComponent<CharacterMover>();

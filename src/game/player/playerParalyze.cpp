@@ -8,7 +8,7 @@ using namespace platform;
 
 namespace game {
 
-Ref<playerParalyze> playerParalyze::inst;
+SL_INSTANCE(playerParalyze, inst)
 
 namespace {
 constexpr int kDead = Animator::hash("dead");
@@ -21,16 +21,10 @@ BoxCollider* playerHitBox() {
 }
 }  // namespace
 
-void playerParalyze::describe(TypeBuilder& t) {
-    t.op("getUp", &playerParalyze::getUp)
-        .op("paralyzePlayer", &playerParalyze::paralyzePlayer)
-        .op("DeParalyzePlayer", &playerParalyze::DeParalyzePlayer);
-}
-SL_REGISTER(playerParalyze)
-static const bool g_paralyzeInst = registerStatic("playerParalyze.inst", &playerParalyze::inst);
+SL_DESCRIBE(playerParalyze, SL_OPS(getUp, paralyzePlayer, DeParalyzePlayer))
 
 void playerParalyze::onCreate() {
-    inst = this;
+    claimInstance(inst, *this);
 }
 
 void playerParalyze::onTriggerEnter(Collider& other) {

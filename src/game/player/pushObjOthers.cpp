@@ -4,10 +4,7 @@ using namespace platform;
 
 namespace game {
 
-void pushObjOthers::describe(TypeBuilder& t) {
-    t.field("trigger1", &pushObjOthers::trigger1).field("trigger2", &pushObjOthers::trigger2);
-}
-SL_REGISTER(pushObjOthers)
+SL_DESCRIBE(pushObjOthers, SL_FIELDS(trigger1, trigger2))
 
 void pushObjOthers::onFrame() {
     if (transform().rotation().x <= kTippedX) return;

@@ -6,10 +6,7 @@ using namespace platform;
 
 namespace game {
 
-void pushPullRotate::describe(TypeBuilder& t) {
-    t.op("pullDefiner", &pushPullRotate::pullDefiner);
-}
-SL_REGISTER(pushPullRotate)
+SL_DESCRIBE(pushPullRotate, SL_OPS(pullDefiner))
 
 void pushPullRotate::pullDefiner() {
     Transform& tr = transform();

@@ -6,12 +6,7 @@ using namespace platform;
 
 namespace game {
 
-void pushPullSoundManager::describe(TypeBuilder& t) {
-    t.field("pushPullSoundAnim", &pushPullSoundManager::pushPullSoundAnim)
-        .op("playSound", &pushPullSoundManager::playSound)
-        .op("stopSound", &pushPullSoundManager::stopSound);
-}
-SL_REGISTER(pushPullSoundManager)
+SL_DESCRIBE(pushPullSoundManager, SL_FIELDS(pushPullSoundAnim) SL_OPS(playSound, stopSound))
 
 void pushPullSoundManager::onCreate() {
     playSoundId_ = Animator::hash("playSound");

@@ -7,10 +7,7 @@ using namespace platform;
 
 namespace game {
 
-void pushableObj::describe(TypeBuilder& t) {
-    t.op("offpushing", &pushableObj::offpushing);
-}
-SL_REGISTER(pushableObj)
+SL_DESCRIBE(pushableObj, SL_OPS(offpushing))
 
 void pushableObj::onTriggerEnter(Collider& other) {
     Life* life = Life::inst.get();

@@ -9,20 +9,12 @@ using namespace platform;
 
 namespace game {
 
-Ref<pushdetector> pushdetector::inst;
+SL_INSTANCE(pushdetector, inst)
 
-void pushdetector::describe(TypeBuilder& t) {
-    t.field("rayOrigin", &pushdetector::rayOrigin)
-        .field("boxhit", &pushdetector::boxhit)
-        .field("distThreshole", &pushdetector::distThreshole)
-        .field("cachedRb", &pushdetector::cachedRb)
-        .field("lastHitObject", &pushdetector::lastHitObject);
-}
-SL_REGISTER(pushdetector)
-static const bool g_pushdetectorInst = registerStatic("pushdetector.inst", &pushdetector::inst);
+SL_DESCRIBE(pushdetector, SL_FIELDS(rayOrigin, boxhit, distThreshole, cachedRb, lastHitObject))
 
 void pushdetector::onCreate() {
-    inst = this;
+    claimInstance(inst, *this);
 }
 
 void pushdetector::onFrame() {

@@ -7,23 +7,14 @@ using namespace platform;
 
 namespace game {
 
-Ref<ragdollController> ragdollController::inst;
+SL_INSTANCE(ragdollController, inst)
 
-void ragdollController::describe(TypeBuilder& t) {
-    t.field("playerRb", &ragdollController::playerRb)
-        .field("rigidbodies", &ragdollController::rigidbodies)
-        .field("colliders", &ragdollController::colliders)
-        .op("ActivateRagdoll", &ragdollController::ActivateRagdoll)
-        .op("DeactivateRagdoll", &ragdollController::DeactivateRagdoll)
-        .op("SetCollidersEnabled", &ragdollController::SetCollidersEnabled)
-        .op("SetRigidbodiesKinematic", &ragdollController::SetRigidbodiesKinematic);
-}
-SL_REGISTER(ragdollController)
-static const bool g_ragdollInst =
-    registerStatic("ragdollController.inst", &ragdollController::inst);
+SL_DESCRIBE(ragdollController, SL_FIELDS(playerRb, rigidbodies, colliders)
+                                   SL_OPS(ActivateRagdoll, DeactivateRagdoll, SetCollidersEnabled,
+                                          SetRigidbodiesKinematic))
 
 void ragdollController::onCreate() {
-    inst = this;
+    claimInstance(inst, *this);
     // The bones: every body and collider from here down, inactive ones included.
     std::vector<RigidBody*> bodies;
     gameObject().getComponentsInChildren(bodies, true);

@@ -7,14 +7,9 @@
 
 namespace game {
 
-void GraphicControl::describe(platform::TypeBuilder& t) {
-    t.field("dropdown", &GraphicControl::dropdown)
-        .op("LoadGraphics", &GraphicControl::LoadGraphics)
-        .op("ChangeSelectedItem", &GraphicControl::ChangeSelectedItem)
-        .op("OnDropdownValueChanged", &GraphicControl::OnDropdownValueChanged)
-        .op("InitializeDropdownOptions", &GraphicControl::InitializeDropdownOptions);
-}
-SL_REGISTER(GraphicControl)
+SL_DESCRIBE(GraphicControl,
+            SL_FIELDS(dropdown) SL_OPS(LoadGraphics, ChangeSelectedItem, OnDropdownValueChanged,
+                                       InitializeDropdownOptions))
 
 void GraphicControl::onFirstFrame() {
     if (!dropdown) return;

@@ -8,24 +8,14 @@ namespace game {
 
 using platform::Prefs;
 
-platform::Ref<GraphicsHandler> GraphicsHandler::Instance;
+SL_INSTANCE(GraphicsHandler, Instance)
 
-void GraphicsHandler::describe(platform::TypeBuilder& t) {
-    t.field("lowPostProcessingEffect", &GraphicsHandler::lowPostProcessingEffect)
-        .field("mediumPostProcessingEffect", &GraphicsHandler::mediumPostProcessingEffect)
-        .field("highPostProcessingEffect", &GraphicsHandler::highPostProcessingEffect)
-        .op("ApplyGraphicsQuality", &GraphicsHandler::ApplyGraphicsQuality)
-        .op("SetGraphicsQuality", &GraphicsHandler::SetGraphicsQuality)
-        .op("SetLow", &GraphicsHandler::SetLow)
-        .op("SetMedium", &GraphicsHandler::SetMedium)
-        .op("SetHigh", &GraphicsHandler::SetHigh);
-}
-SL_REGISTER(GraphicsHandler)
-static const bool g_graphicsHandlerInstance =
-    platform::registerStatic("GraphicsHandler.Instance", &GraphicsHandler::Instance);
+SL_DESCRIBE(GraphicsHandler,
+            SL_FIELDS(lowPostProcessingEffect, mediumPostProcessingEffect, highPostProcessingEffect)
+                SL_OPS(ApplyGraphicsQuality, SetGraphicsQuality, SetLow, SetMedium, SetHigh))
 
 void GraphicsHandler::onCreate() {
-    Instance = this;
+    platform::claimInstance(Instance, *this);
 }
 
 void GraphicsHandler::onFirstFrame() {

@@ -5,11 +5,7 @@
 
 namespace game {
 
-void GraphicsSettings::describe(platform::TypeBuilder& t) {
-    t.field("graphicsDropdown", &GraphicsSettings::graphicsDropdown)
-        .op("OnGraphicsQualityChanged", &GraphicsSettings::OnGraphicsQualityChanged);
-}
-SL_REGISTER(GraphicsSettings)
+SL_DESCRIBE(GraphicsSettings, SL_FIELDS(graphicsDropdown) SL_OPS(OnGraphicsQualityChanged))
 
 void GraphicsSettings::onFirstFrame() {
     if (!graphicsDropdown) return;

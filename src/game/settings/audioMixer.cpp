@@ -2,9 +2,6 @@
 
 namespace game {
 
-void audioMixer::describe(platform::TypeBuilder& t) {
-    t.field("sources", &audioMixer::sources).field("volume", &audioMixer::volume);
-}
-SL_REGISTER(audioMixer)
+SL_DESCRIBE(audioMixer, SL_FIELDS(sources, volume))
 
 }  // namespace game

@@ -9,14 +9,8 @@ namespace game {
 
 using platform::Prefs;
 
-void dataLoader::describe(platform::TypeBuilder& t) {
-    t.field("SceneIndex", &dataLoader::SceneIndex)
-        .field("GraphicIndex", &dataLoader::GraphicIndex)
-        .field("alreadyPlayed", &dataLoader::alreadyPlayed)
-        .op("gameExit", &dataLoader::gameExit)
-        .op("LoadContinue", &dataLoader::LoadContinue);
-}
-SL_REGISTER(dataLoader)
+SL_DESCRIBE(dataLoader,
+            SL_FIELDS(SceneIndex, GraphicIndex, alreadyPlayed) SL_OPS(gameExit, LoadContinue))
 
 namespace {
 

@@ -7,20 +7,10 @@ namespace game {
 
 using platform::Prefs;
 
-platform::Ref<mainVolumeControl> mainVolumeControl::inst;
+SL_INSTANCE(mainVolumeControl, inst)
 
-void mainVolumeControl::describe(platform::TypeBuilder& t) {
-    t.field("main_mixer", &mainVolumeControl::main_mixer)
-        .field("sfx_mixer", &mainVolumeControl::sfx_mixer)
-        .field("volumeSlider", &mainVolumeControl::volumeSlider)
-        .field("sfxSlider", &mainVolumeControl::sfxSlider)
-        .op("DebugVolume", &mainVolumeControl::DebugVolume)
-        .op("loadSoundStates", &mainVolumeControl::loadSoundStates)
-        .op("loadDefaults", &mainVolumeControl::loadDefaults);
-}
-SL_REGISTER(mainVolumeControl)
-static const bool g_mainVolumeControlInst =
-    platform::registerStatic("mainVolumeControl.inst", &mainVolumeControl::inst);
+SL_DESCRIBE(mainVolumeControl, SL_FIELDS(main_mixer, sfx_mixer, volumeSlider, sfxSlider)
+                                   SL_OPS(DebugVolume, loadSoundStates, loadDefaults))
 
 namespace {
 
@@ -32,7 +22,7 @@ void setMixer(const platform::AudioMixer* mixer, float sliderValue) {
 }  // namespace
 
 void mainVolumeControl::onCreate() {
-    inst = this;
+    platform::claimInstance(inst, *this);
 }
 
 void mainVolumeControl::applyMain(float value) {

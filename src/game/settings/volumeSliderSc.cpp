@@ -4,10 +4,7 @@
 
 namespace game {
 
-void volumeSliderSc::describe(platform::TypeBuilder& t) {
-    t.op("OnSliderValueChanged", &volumeSliderSc::OnSliderValueChanged);
-}
-SL_REGISTER(volumeSliderSc)
+SL_DESCRIBE(volumeSliderSc, SL_OPS(OnSliderValueChanged))
 
 void volumeSliderSc::OnSliderValueChanged(float value) {
     DebugManager::LogFormat("Slider Value: {0}", value);

@@ -4,6 +4,6 @@
 
 namespace game {
 
-platform::Ref<weaponSwap> weaponSwap::inst;
+SL_INSTANCE(weaponSwap, inst)
 
 }  // namespace game

@@ -26,17 +26,11 @@ const bool g_loader = registerAssetLoader(
         loaded().push_back(std::move(c));
         return loaded().back().get();
     });
-const bool g_type = platform::registerComponentType<AnimatorComponent>();
 const bool g_system = registerSystem<AnimationSystem>(priority::kAnimation);
 }  // namespace
 
-void AnimatorComponent::describe(platform::TypeBuilder& t) {
-    t.field("controller", &AnimatorComponent::controller)
-        .field("applyRootMotion", &AnimatorComponent::applyRootMotion)
-        .field("speed", &AnimatorComponent::speedField)
-        .field("state", &AnimatorComponent::state)
-        .field("parameters", &AnimatorComponent::parameters);
-}
+SL_DESCRIBE(AnimatorComponent, SL_FIELDS(controller, applyRootMotion)
+                                   .field("speed", &Self::speedField) SL_FIELDS(state, parameters))
 
 void AnimatorComponent::ensureBound() const {
     if (everBound_ && controller.ptr == bound_) return;

@@ -21,7 +21,6 @@ using platform::AudioMixer;
 using platform::AudioSource;
 
 namespace {
-const bool g_type = platform::registerComponentType<AudioSource>();
 const bool g_system = registerSystem<AudioSystem>(priority::kAudio);
 
 void copyName(char (&dst)[48], std::string_view s) {
@@ -295,17 +294,8 @@ namespace platform {
 
 using runtime::AudioSystem;
 
-void AudioSource::describe(TypeBuilder& t) {
-    t.field("clip", &AudioSource::clip)
-        .field("volume", &AudioSource::volume)
-        .field("pitch", &AudioSource::pitch)
-        .field("loop", &AudioSource::loop)
-        .field("playOnAwake", &AudioSource::playOnAwake)
-        .field("mute", &AudioSource::mute)
-        .field("outputGroup", &AudioSource::outputGroup)
-        .field("mixer", &AudioSource::mixer)
-        .field("spatialBlend", &AudioSource::spatialBlend);
-}
+SL_DESCRIBE(AudioSource, SL_FIELDS(clip, volume, pitch, loop, playOnAwake, mute, outputGroup, mixer,
+                                   spatialBlend))
 
 void AudioSource::onEnable() {
     if (AudioSystem* sys = AudioSystem::current()) {

@@ -13,23 +13,10 @@
 
 namespace platform {
 
-void NoiseOctave::describeRecord(TypeBuilder& t) {
-    t.field("frequency", &NoiseOctave::frequency)
-        .field("position", &NoiseOctave::position)
-        .field("rotation", &NoiseOctave::rotation);
-}
-void NoiseProfile::describeRecord(TypeBuilder& t) {
-    t.field("octaves", &NoiseProfile::octaves);
-}
-void CameraStateInstruction::describeRecord(TypeBuilder& t) {
-    t.field("state", &CameraStateInstruction::state)
-        .field("camera", &CameraStateInstruction::camera);
-}
-void CameraBlend::describeRecord(TypeBuilder& t) {
-    t.field("from", &CameraBlend::from)
-        .field("to", &CameraBlend::to)
-        .field("seconds", &CameraBlend::seconds);
-}
+SL_DESCRIBE_RECORD(NoiseOctave, SL_FIELDS(frequency, position, rotation))
+SL_DESCRIBE_RECORD(NoiseProfile, SL_FIELDS(octaves))
+SL_DESCRIBE_RECORD(CameraStateInstruction, SL_FIELDS(state, camera))
+SL_DESCRIBE_RECORD(CameraBlend, SL_FIELDS(from, to, seconds))
 
 // The system's view of the rig's private state.
 class CameraRigAccess {
@@ -208,19 +195,9 @@ void VirtualCamera::onDisable() {
     if (CameraSystem* s = cameraSystem()) CameraSystem::remove(s->cameras, this);
 }
 
-void VirtualCamera::describe(TypeBuilder& t) {
-    t.field("priority", &VirtualCamera::priority)
-        .field("follow", &VirtualCamera::follow)
-        .field("followOffset", &VirtualCamera::followOffset)
-        .field("damping", &VirtualCamera::damping)
-        .field("lookAt", &VirtualCamera::lookAt)
-        .field("fieldOfView", &VirtualCamera::fieldOfView)
-        .field("noiseProfile", &VirtualCamera::noiseProfile)
-        .field("amplitudeGain", &VirtualCamera::amplitudeGain)
-        .field("frequencyGain", &VirtualCamera::frequencyGain)
-        .op("snapNextUpdate", &VirtualCamera::snapNextUpdate);
-}
-SL_REGISTER(VirtualCamera)
+SL_DESCRIBE(VirtualCamera,
+            SL_FIELDS(priority, follow, followOffset, damping, lookAt, fieldOfView, noiseProfile,
+                      amplitudeGain, frequencyGain) SL_OPS(snapNextUpdate))
 
 // ---------------------------------------------------------------------------------------
 Animator* StateDrivenCamera::resolvedAnimator() const {
@@ -275,15 +252,8 @@ void StateDrivenCamera::onDisable() {
     if (CameraSystem* s = cameraSystem()) CameraSystem::remove(s->rigs, this);
 }
 
-void StateDrivenCamera::describe(TypeBuilder& t) {
-    t.field("priority", &StateDrivenCamera::priority)
-        .field("animator", &StateDrivenCamera::animator)
-        .field("layer", &StateDrivenCamera::layer)
-        .field("instructions", &StateDrivenCamera::instructions)
-        .field("defaultBlend", &StateDrivenCamera::defaultBlend)
-        .field("customBlends", &StateDrivenCamera::customBlends);
-}
-SL_REGISTER(StateDrivenCamera)
+SL_DESCRIBE(StateDrivenCamera,
+            SL_FIELDS(priority, animator, layer, instructions, defaultBlend, customBlends))
 
 // ---------------------------------------------------------------------------------------
 float CameraBrain::blendProgress() const {
@@ -301,10 +271,6 @@ void CameraBrain::onDisable() {
     hasOutput_ = false;
 }
 
-void CameraBrain::describe(TypeBuilder& t) {
-    t.field("defaultBlend", &CameraBrain::defaultBlend)
-        .field("blendCurve", &CameraBrain::blendCurve);
-}
-SL_REGISTER(CameraBrain)
+SL_DESCRIBE(CameraBrain, SL_FIELDS(defaultBlend, blendCurve))
 
 }  // namespace platform

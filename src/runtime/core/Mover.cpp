@@ -4,15 +4,7 @@
 
 namespace runtime {
 
-void Mover::describe(platform::TypeBuilder& t) {
-    t.field("velocity", &Mover::velocity)
-        .field("angularVelocity", &Mover::angularVelocity)
-        .field("moving", &Mover::moving)
-        .op("stop", &Mover::stop)
-        .op("go", &Mover::go)
-        .op("reverse", &Mover::reverse);
-}
-SL_REGISTER(Mover)
+SL_DESCRIBE(Mover, SL_FIELDS(velocity, angularVelocity, moving) SL_OPS(stop, go, reverse))
 
 void Mover::onFrame() {
     if (!moving) return;

@@ -31,6 +31,13 @@ class Scheduler {
     void resumePhysicsWaiters();
     void resumeFrameWaiters(int frame, double gameTime, double realTime);
 
+    // The frame and clocks of the step about to run, for routines that suspend in it.
+    void setClockContext(int frame, double gameTime, double realTime) {
+        curFrame_ = frame;
+        curGame_ = gameTime;
+        curReal_ = realTime;
+    }
+
     std::size_t routineCount() const { return live_; }
     std::size_t pendingCallCount() const { return calls_.size(); }
     // Destroys every routine and call (world teardown).
@@ -75,13 +82,6 @@ class Scheduler {
     // Context for suspend(): the frame and clocks of the step being run.
     int curFrame_ = -1;  // between frames: the frame that last ran
     double curGame_ = 0, curReal_ = 0;
-
-  public:
-    void setClockContext(int frame, double gameTime, double realTime) {
-        curFrame_ = frame;
-        curGame_ = gameTime;
-        curReal_ = realTime;
-    }
 };
 
 }  // namespace runtime

@@ -33,9 +33,6 @@ std::vector<Factory>& factories() {
     return f;
 }
 
-// Hook lists, one per per-frame hook kind.
-enum List { kPhysics = 0, kFrame, kLate, kListCount };
-
 const platform::TypeInfo& transformType() {
     static const platform::TypeInfo* t = [] {
         auto info = std::make_unique<platform::TypeInfo>();

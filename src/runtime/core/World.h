@@ -117,6 +117,8 @@ class World {
     void releaseDestroyed();
     template <class F>
     void dispatch(int list, F&& call);
+    // Hook lists, one per per-frame hook kind.
+    enum HookList : int { kPhysics = 0, kFrame, kLate, kHookListCount };
     void updateHierarchy(platform::GameObject& go, bool parentActive);
     void enableComponent(platform::Behaviour& b);
     void disableComponent(platform::Behaviour& b);
@@ -128,7 +130,7 @@ class World {
     std::unique_ptr<SceneManager> scenes_;
     std::vector<SystemEntry> systems_;
     std::vector<platform::GameObject*> objects_;
-    std::vector<platform::Behaviour*> hookLists_[6];
+    std::vector<platform::Behaviour*> hookLists_[kHookListCount];
     std::vector<platform::Behaviour*> pendingFirstFrame_;
     std::vector<platform::Object*> toRelease_;
     struct LaterDestroy {

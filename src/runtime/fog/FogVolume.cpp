@@ -10,9 +10,6 @@ FogVolume* FogVolume::strongest() {
     return best;
 }
 
-void FogVolume::describe(TypeBuilder& t) {
-    t.field("densityStrength", &FogVolume::densityStrength).field("colour", &FogVolume::colour);
-}
-SL_REGISTER(FogVolume)
+SL_DESCRIBE(FogVolume, SL_FIELDS(densityStrength, colour))
 
 }  // namespace platform

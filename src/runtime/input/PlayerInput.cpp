@@ -33,17 +33,9 @@ ScriptPlayer::Handler& uiHandler() {
 
 }  // namespace
 
-void ActionForward::describeRecord(platform::TypeBuilder& t) {
-    t.field("action", &ActionForward::action)
-        .field("phase", &ActionForward::phase)
-        .field("op", &ActionForward::op);
-}
+SL_DESCRIBE_RECORD(ActionForward, SL_FIELDS(action, phase, op))
 
-void PlayerInput::describe(platform::TypeBuilder& t) {
-    t.field("actions", &PlayerInput::actionsAsset)
-        .field("defaultMap", &PlayerInput::defaultMap)
-        .field("forwards", &PlayerInput::forwards);
-}
+SL_DESCRIBE(PlayerInput, .field("actions", &Self::actionsAsset) SL_FIELDS(defaultMap, forwards))
 
 PlayerInput::~PlayerInput() {
     release();
@@ -182,8 +174,6 @@ void PlayerInput::deliverAll() {
         l.holes = false;
     }
 }
-
-SL_REGISTER(PlayerInput)
 
 // ---------------------------------------------------------------------------------------
 InputSystem::InputSystem() {

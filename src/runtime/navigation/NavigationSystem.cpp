@@ -273,40 +273,16 @@ namespace platform {
 
 using runtime::NavigationSystem;
 
-void NavWalkable::describe(TypeBuilder& t) {
-    t.field("center", &NavWalkable::center).field("size", &NavWalkable::size);
-}
-SL_REGISTER(NavWalkable)
+SL_DESCRIBE(NavWalkable, SL_FIELDS(center, size))
 
-void NavObstacle::describe(TypeBuilder& t) {
-    t.field("center", &NavObstacle::center).field("size", &NavObstacle::size);
-}
-SL_REGISTER(NavObstacle)
+SL_DESCRIBE(NavObstacle, SL_FIELDS(center, size))
 
-void NavMeshSettings::describe(TypeBuilder& t) {
-    t.field("agentRadius", &NavMeshSettings::agentRadius)
-        .field("agentHeight", &NavMeshSettings::agentHeight)
-        .field("agentClimb", &NavMeshSettings::agentClimb)
-        .field("agentSlope", &NavMeshSettings::agentSlope)
-        .field("cellSize", &NavMeshSettings::cellSize)
-        .field("cellHeight", &NavMeshSettings::cellHeight);
-}
-SL_REGISTER(NavMeshSettings)
+SL_DESCRIBE(NavMeshSettings,
+            SL_FIELDS(agentRadius, agentHeight, agentClimb, agentSlope, cellSize, cellHeight))
 
-void NavigationAgent::describe(TypeBuilder& t) {
-    t.field("speed", &NavigationAgent::speed)
-        .field("acceleration", &NavigationAgent::acceleration)
-        .field("angularSpeed", &NavigationAgent::angularSpeed)
-        .field("stoppingDistance", &NavigationAgent::stoppingDistance)
-        .field("autoBraking", &NavigationAgent::autoBraking)
-        .field("radius", &NavigationAgent::radius)
-        .field("height", &NavigationAgent::height)
-        .field("baseOffset", &NavigationAgent::baseOffset)
-        .field("updatePosition", &NavigationAgent::updatePosition)
-        .field("updateRotation", &NavigationAgent::updateRotation)
-        .op("resetPath", &NavigationAgent::resetPath);
-}
-SL_REGISTER(NavigationAgent)
+SL_DESCRIBE(NavigationAgent,
+            SL_FIELDS(speed, acceleration, angularSpeed, stoppingDistance, autoBraking, radius,
+                      height, baseOffset, updatePosition, updateRotation) SL_OPS(resetPath))
 
 bool NavigationAgent::setDestination(Vec3 target) {
     NavigationSystem* s = NavigationSystem::current();

@@ -51,7 +51,6 @@ class ParticleSystems final : public System {
 };
 
 namespace {
-const bool g_type = platform::registerComponentType<platform::ParticleSystem>();
 // After the animators, whose events often start effects.
 const bool g_system = registerSystem<ParticleSystems>(priority::kAnimation + 50);
 }  // namespace
@@ -60,18 +59,8 @@ const bool g_system = registerSystem<ParticleSystems>(priority::kAnimation + 50)
 
 namespace platform {
 
-void ParticleSystem::describe(TypeBuilder& t) {
-    t.field("duration", &ParticleSystem::duration)
-        .field("loop", &ParticleSystem::loop)
-        .field("playOnAwake", &ParticleSystem::playOnAwake)
-        .field("rate", &ParticleSystem::rate)
-        .field("lifetime", &ParticleSystem::lifetime)
-        .field("speed", &ParticleSystem::speed)
-        .field("size", &ParticleSystem::size)
-        .field("color", &ParticleSystem::color)
-        .field("alpha", &ParticleSystem::alpha)
-        .field("maxParticles", &ParticleSystem::maxParticles);
-}
+SL_DESCRIBE(ParticleSystem, SL_FIELDS(duration, loop, playOnAwake, rate, lifetime, speed, size,
+                                      color, alpha, maxParticles))
 
 void ParticleSystem::onEnable() {
     if (auto* s = runtime::ParticleSystems::current()) s->add(this);

@@ -57,9 +57,7 @@ Bounds Collider::bounds() const {
 }
 
 void BoxCollider::describe(TypeBuilder& t) {
-    t.field("isTrigger", &BoxCollider::isTrigger)
-        .field("center", &BoxCollider::center)
-        .field("size", &BoxCollider::size);
+    t SL_FIELDS(isTrigger, center, size);
 }
 void BoxCollider::describeShape(ShapeDesc& out, Vec3 scale) const {
     out.kind = ShapeKind::Box;
@@ -68,9 +66,7 @@ void BoxCollider::describeShape(ShapeDesc& out, Vec3 scale) const {
 SL_REGISTER(BoxCollider)
 
 void SphereCollider::describe(TypeBuilder& t) {
-    t.field("isTrigger", &SphereCollider::isTrigger)
-        .field("center", &SphereCollider::center)
-        .field("radius", &SphereCollider::radius);
+    t SL_FIELDS(isTrigger, center, radius);
 }
 void SphereCollider::describeShape(ShapeDesc& out, Vec3 scale) const {
     out.kind = ShapeKind::Sphere;
@@ -79,11 +75,7 @@ void SphereCollider::describeShape(ShapeDesc& out, Vec3 scale) const {
 SL_REGISTER(SphereCollider)
 
 void CapsuleCollider::describe(TypeBuilder& t) {
-    t.field("isTrigger", &CapsuleCollider::isTrigger)
-        .field("center", &CapsuleCollider::center)
-        .field("radius", &CapsuleCollider::radius)
-        .field("height", &CapsuleCollider::height)
-        .field("direction", &CapsuleCollider::direction);
+    t SL_FIELDS(isTrigger, center, radius, height, direction);
 }
 void CapsuleCollider::describeShape(ShapeDesc& out, Vec3 scale) const {
     int axis = direction < 0 || direction > 2 ? 1 : direction;
@@ -96,12 +88,7 @@ void CapsuleCollider::describeShape(ShapeDesc& out, Vec3 scale) const {
 SL_REGISTER(CapsuleCollider)
 
 void MeshCollider::describe(TypeBuilder& t) {
-    t.field("isTrigger", &MeshCollider::isTrigger)
-        .field("mesh", &MeshCollider::mesh)
-        .field("size", &MeshCollider::size)
-        .field("vertices", &MeshCollider::vertices)
-        .field("triangles", &MeshCollider::triangles)
-        .field("convex", &MeshCollider::convex);
+    t SL_FIELDS(isTrigger, mesh, size, vertices, triangles, convex);
 }
 bool MeshCollider::shapeFieldsChanged() const {
     return builtMesh_ != mesh || !(builtSize_ == size) || builtConvex_ != convex ||
@@ -161,13 +148,7 @@ SL_REGISTER(MeshCollider)
 // --- CharacterMover -----------------------------------------------------------------------
 
 void CharacterMover::describe(TypeBuilder& t) {
-    t.field("height", &CharacterMover::height)
-        .field("radius", &CharacterMover::radius)
-        .field("center", &CharacterMover::center)
-        .field("stepOffset", &CharacterMover::stepOffset)
-        .field("slopeLimit", &CharacterMover::slopeLimit)
-        .field("skinWidth", &CharacterMover::skinWidth)
-        .field("gravity", &CharacterMover::gravity);
+    t SL_FIELDS(height, radius, center, stepOffset, slopeLimit, skinWidth, gravity);
 }
 void CharacterMover::onEnable() {
     Collider::onEnable();
@@ -199,14 +180,8 @@ SL_REGISTER(CharacterMover)
 // --- RigidBody ----------------------------------------------------------------------------
 
 void RigidBody::describe(TypeBuilder& t) {
-    t.field("mass", &RigidBody::mass)
-        .field("drag", &RigidBody::drag)
-        .field("angularDrag", &RigidBody::angularDrag)
-        .field("useGravity", &RigidBody::useGravity)
-        .field("isKinematic", &RigidBody::isKinematic)
-        .field("constraints", &RigidBody::constraints)
-        .op("wakeUp", &RigidBody::wakeUp)
-        .op("sleep", &RigidBody::sleep);
+    t SL_FIELDS(mass, drag, angularDrag, useGravity, isKinematic, constraints)
+        SL_OPS(wakeUp, sleep);
 }
 void RigidBody::onEnable() {
     if (auto* s = PhysicsSystem::current()) s->enable(*this);
@@ -297,7 +272,7 @@ SL_REGISTER(RigidBody)
 // --- FixedJoint ---------------------------------------------------------------------------
 
 void FixedJoint::describe(TypeBuilder& t) {
-    t.field("connectedBody", &FixedJoint::connectedBody);
+    t SL_FIELDS(connectedBody);
 }
 void FixedJoint::onEnable() {
     if (auto* s = PhysicsSystem::current()) s->enable(*this);
@@ -309,12 +284,7 @@ SL_REGISTER(FixedJoint)
 
 // --- queries ------------------------------------------------------------------------------
 
-void RaycastHit::describeRecord(TypeBuilder& t) {
-    t.field("point", &RaycastHit::point)
-        .field("normal", &RaycastHit::normal)
-        .field("distance", &RaycastHit::distance)
-        .field("collider", &RaycastHit::collider);
-}
+SL_DESCRIBE_RECORD(RaycastHit, SL_FIELDS(point, normal, distance, collider))
 
 namespace {
 void fill(RaycastHit& out, const runtime::PxRayHit& h) {

@@ -8,14 +8,8 @@
 
 namespace platform {
 
-void Camera::describe(TypeBuilder& t) {
-    t.field("fieldOfView", &Camera::fieldOfView)
-        .field("nearClipPlane", &Camera::nearClipPlane)
-        .field("farClipPlane", &Camera::farClipPlane)
-        .field("cullingMask", &Camera::cullingMask)
-        .field("backgroundColor", &Camera::backgroundColor);
-}
-SL_REGISTER(Camera)
+SL_DESCRIBE(Camera,
+            SL_FIELDS(fieldOfView, nearClipPlane, farClipPlane, cullingMask, backgroundColor))
 
 namespace {
 

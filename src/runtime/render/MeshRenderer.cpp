@@ -4,17 +4,9 @@
 
 namespace platform {
 
-void Rgba::describeRecord(TypeBuilder& t) {
-    t.field("r", &Rgba::r).field("g", &Rgba::g).field("b", &Rgba::b).field("a", &Rgba::a);
-}
+SL_DESCRIBE_RECORD(Rgba, SL_FIELDS(r, g, b, a))
 
-void MeshRenderer::describe(TypeBuilder& t) {
-    t.field("mesh", &MeshRenderer::mesh)
-        .field("size", &MeshRenderer::size)
-        .field("center", &MeshRenderer::center)
-        .field("color", &MeshRenderer::color);
-}
-SL_REGISTER(MeshRenderer)
+SL_DESCRIBE(MeshRenderer, SL_FIELDS(mesh, size, center, color))
 
 Bounds MeshRenderer::bounds() const {
     // The eight corners of the local box, transformed; their extremes hold the mesh.

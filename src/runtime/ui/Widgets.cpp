@@ -6,12 +6,7 @@
 
 namespace platform {
 
-void UiBinding::describeRecord(TypeBuilder& t) {
-    t.field("target", &UiBinding::target)
-        .field("op", &UiBinding::op)
-        .field("component", &UiBinding::component)
-        .field("argument", &UiBinding::argument);
-}
+SL_DESCRIBE_RECORD(UiBinding, SL_FIELDS(target, op, component, argument))
 
 // ---------------------------------------------------------------------------------------
 bool Widget::visible() const {
@@ -34,19 +29,14 @@ UiRect Widget::screenRect() const {
 }
 
 void Widget::describeWidget(TypeBuilder& t) {
-    t.field("anchor", &Widget::anchor)
-        .field("position", &Widget::position)
-        .field("size", &Widget::size)
-        .field("interactable", &Widget::interactable);
+    using Self = Widget;
+    t SL_FIELDS(anchor, position, size, interactable);
 }
 
 // ---------------------------------------------------------------------------------------
 void Text::describe(TypeBuilder& t) {
     describeWidget(t);
-    t.field("text", &Text::text)
-        .field("fontSize", &Text::fontSize)
-        .field("colour", &Text::colour)
-        .field("alignment", &Text::alignment);
+    t SL_FIELDS(text, fontSize, colour, alignment);
 }
 SL_REGISTER(Text)
 
@@ -61,9 +51,7 @@ void Image::onCreate() {
 
 void Image::describe(TypeBuilder& t) {
     describeWidget(t);
-    t.field("colour", &Image::colour)
-        .field("sprite", &Image::sprite)
-        .field("fillAmount", &Image::fillAmount_);
+    t SL_FIELDS(colour, sprite).field("fillAmount", &Self::fillAmount_);
 }
 SL_REGISTER(Image)
 
@@ -126,13 +114,12 @@ void Slider::onCreate() {
 
 void Slider::describe(TypeBuilder& t) {
     describeWidget(t);
-    t.field("minValue", &Slider::minValue_)
-        .field("maxValue", &Slider::maxValue_)
-        .field("wholeNumbers", &Slider::wholeNumbers_)
-        .field("value", &Slider::value_)
-        .field("onValueChanged", &Slider::valueChangedBindings)
-        .op("setValue", &Slider::setValue)
-        .op("setValueWithoutNotify", &Slider::setValueWithoutNotify);
+    t.field("minValue", &Self::minValue_)
+        .field("maxValue", &Self::maxValue_)
+        .field("wholeNumbers", &Self::wholeNumbers_)
+        .field("value", &Self::value_)
+        .field("onValueChanged", &Self::valueChangedBindings)
+            SL_OPS(setValue, setValueWithoutNotify);
 }
 SL_REGISTER(Slider)
 
@@ -183,11 +170,10 @@ void Dropdown::onCreate() {
 
 void Dropdown::describe(TypeBuilder& t) {
     describeWidget(t);
-    t.field("options", &Dropdown::options_)
-        .field("value", &Dropdown::value_)
-        .field("onValueChanged", &Dropdown::valueChangedBindings)
-        .op("setValue", &Dropdown::setValue)
-        .op("setValueWithoutNotify", &Dropdown::setValueWithoutNotify);
+    t.field("options", &Self::options_)
+        .field("value", &Self::value_)
+        .field("onValueChanged", &Self::valueChangedBindings)
+            SL_OPS(setValue, setValueWithoutNotify);
 }
 SL_REGISTER(Dropdown)
 
@@ -201,7 +187,7 @@ bool Button::click() {
 
 void Button::describe(TypeBuilder& t) {
     describeWidget(t);
-    t.field("onClick", &Button::clickBindings);
+    t.field("onClick", &Self::clickBindings);
 }
 SL_REGISTER(Button)
 
@@ -224,7 +210,7 @@ bool Toggle::click() {
 
 void Toggle::describe(TypeBuilder& t) {
     describeWidget(t);
-    t.field("isOn", &Toggle::isOn_).field("onValueChanged", &Toggle::valueChangedBindings);
+    t.field("isOn", &Self::isOn_).field("onValueChanged", &Self::valueChangedBindings);
 }
 SL_REGISTER(Toggle)
 
