@@ -1,6 +1,7 @@
 #include "runtime/core/Assets.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -51,6 +52,34 @@ std::string Assets::resolve(std::string_view relative) {
     return cache().root + "/" + std::string(relative);
 }
 
+namespace {
+// Whether `inner` is `outer` or below it, both already resolved.
+bool within(const std::filesystem::path& outer, const std::filesystem::path& inner) {
+    auto o = outer.begin(), i = inner.begin();
+    for (; o != outer.end(); ++o, ++i) {
+        if (o->empty()) continue;  // a trailing separator
+        if (i == inner.end() || *o != *i) return false;
+    }
+    return true;
+}
+}  // namespace
+
+std::string Assets::resolveInside(std::string_view relative) {
+    namespace fs = std::filesystem;
+    if (relative.empty() || relative.front() == '/') return {};
+    const fs::path rel(relative);
+    for (const fs::path& part : rel)
+        if (part == "..") return {};
+    std::error_code ec;
+    const fs::path root = fs::weakly_canonical(fs::absolute(cache().root, ec), ec);
+    if (ec) return {};
+    // Symbolic links are followed as far as the path exists, so a link inside the folder that
+    // points out of it is caught here.
+    const fs::path full = fs::weakly_canonical(root / rel, ec);
+    if (ec || !within(root, full)) return {};
+    return (fs::path(cache().root) / rel).string();
+}
+
 const void* Assets::load(std::string_view assetType, std::string_view relativePath,
                          std::string& error) {
     std::string key = std::string(assetType) + "|" + std::string(relativePath);
@@ -61,12 +90,16 @@ const void* Assets::load(std::string_view assetType, std::string_view relativePa
         error = "no loader for assets of type " + std::string(assetType);
         return nullptr;
     }
-    // Asset paths stay inside the assets folder.
-    if (relativePath.find("..") != std::string_view::npos) {
+    // Scene data names asset paths relative to the assets folder, and they stay inside it,
+    // links followed. An absolute path names a file as it is: tests and tools use it, and it
+    // cannot climb out of anything.
+    const bool absolute = !relativePath.empty() && relativePath.front() == '/';
+    const std::string full = absolute ? std::string(relativePath) : resolveInside(relativePath);
+    if (full.empty()) {
         error = std::string(relativePath) + ": asset paths may not leave the assets folder";
         return nullptr;
     }
-    const void* a = lit->second(resolve(relativePath), error);
+    const void* a = lit->second(full, error);
     if (!a) return nullptr;
     c.byKey[key] = a;
     c.paths[a] = std::string(relativePath);

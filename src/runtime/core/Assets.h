@@ -25,6 +25,10 @@ class Assets {
     static void setRoot(std::string root);
     static const std::string& root();
     static std::string resolve(std::string_view relative);
+    // The full path of a file that scene data names relative to the assets folder, or empty
+    // when it would leave the folder: an absolute path, a ".." step, or a symbolic link
+    // that points outside (the check is on the resolved path against the resolved folder).
+    static std::string resolveInside(std::string_view relative);
     // Loads (or finds in the cache) an asset; nullptr with an error message on failure.
     static const void* load(std::string_view assetType, std::string_view relativePath,
                             std::string& error);

@@ -34,6 +34,59 @@ std::string readFile(const std::string& path, std::string& error) {
     return std::move(*text);
 }
 
+// Every pass over a scene walks its hierarchy by recursion; this one does not, and runs
+// first, so no later pass goes deeper than the limit however the file nests.
+std::string checkNesting(const json& doc, const std::string& file) {
+    struct Visit {
+        const json* object;
+        int depth;
+        std::size_t parent;  // index in `seen`, or npos for a root
+        std::size_t index;
+        const char* list;
+    };
+    std::vector<Visit> seen;
+    std::vector<std::size_t> todo;
+    const auto push = [&](const json& list, const char* name, int depth, std::size_t parent) {
+        for (std::size_t i = list.size(); i-- > 0;) {
+            seen.push_back({&list[i], depth, parent, i, name});
+            todo.push_back(seen.size() - 1);
+        }
+    };
+    const auto childrenOf = [](const json& o) -> const json* {
+        if (!o.is_object()) return nullptr;
+        const auto it = o.find("children");
+        return it != o.end() && it->is_array() ? &*it : nullptr;
+    };
+    if (doc.is_object()) {
+        for (const char* key : {"objects", "templates"})
+            if (const auto it = doc.find(key); it != doc.end() && it->is_array())
+                push(*it, key, 1, std::string::npos);
+        if (const auto it = doc.find("object"); it != doc.end() && it->is_object()) {
+            seen.push_back({&*it, 1, std::string::npos, 0, "object"});
+            todo.push_back(0);
+        }
+    }
+    while (!todo.empty()) {
+        const std::size_t at = todo.back();
+        todo.pop_back();
+        const Visit v = seen[at];
+        if (v.depth > kMaxSceneDepth) {
+            std::string ptr;
+            for (std::size_t k = at; k != std::string::npos; k = seen[k].parent) {
+                const Visit& s = seen[k];
+                ptr.insert(
+                    0, std::string("/") + s.list +
+                           (std::string_view(s.list) == "object" ? ""
+                                                                 : "/" + std::to_string(s.index)));
+            }
+            return jsonError(file, ptr,
+                             "objects nested at most " + std::to_string(kMaxSceneDepth) + " deep");
+        }
+        if (const json* kids = childrenOf(*v.object)) push(*kids, "children", v.depth + 1, at);
+    }
+    return {};
+}
+
 // A component instance kept only to answer "does this type fit that reference".
 const Component* prototypeOf(const TypeInfo& t) {
     static std::map<const TypeInfo*, std::unique_ptr<Component>> protos;
@@ -444,13 +497,14 @@ class Importer {
         if (!p.is_string() || p.get<std::string>().empty())
             return fail(at + "/import", "expected a template path relative to the assets folder");
         std::string path = p;
-        // Scene data names the file: keep it inside the assets folder.
-        if (path.front() == '/' || path.find("..") != std::string::npos)
+        // Scene data names the file: keep it inside the assets folder, links followed.
+        const std::string full = Assets::resolveInside(path);
+        if (full.empty())
             return fail(at + "/import", "template paths stay inside the assets folder");
         // Errors inside the template name it by its path under the assets folder.
         JsonFile r(path);
         json stored;
-        auto text = readWholeFile(Assets::resolve(path));
+        auto text = readWholeFile(full);
         if (!text) r.fail("", "a readable file");
         if (!r.parse(text ? *text : std::string(), stored) ||
             !r.checkVersion(stored, kSceneVersion))
@@ -460,6 +514,7 @@ class Importer {
                 return fail(at + "/import", path + ": /" + k + ": unexpected key");
         if (!stored.contains("object") || !stored["object"].is_object())
             return fail(at + "/import", path + ": /object: expected the stored object");
+        if (std::string e = checkNesting(stored, path); !e.empty()) return fail(at + "/import", e);
         json obj = stored["object"];
         if (hasImport(obj))
             return fail(at + "/import", path + ": a template may not import another");
@@ -532,7 +587,11 @@ std::string SceneManager::loadBuildList(const std::string& path) {
     for (std::size_t i = 0; i < doc["scenes"].size(); ++i) {
         if (!doc["scenes"][i].is_string())
             return path + ": /scenes/" + std::to_string(i) + ": expected a scene file name";
-        scenes.push_back(doc["scenes"][i]);
+        const std::string name = doc["scenes"][i];
+        if (Assets::resolveInside("scenes/" + name).empty())
+            return path + ": /scenes/" + std::to_string(i) +
+                   ": scene files stay inside the assets folder";
+        scenes.push_back(name);
     }
     build_ = std::move(scenes);
     return {};
@@ -560,7 +619,10 @@ std::string SceneManager::loadNow(int buildIndex) {
     if (buildIndex < 0 || buildIndex >= buildCount())
         return "no scene with build index " + std::to_string(buildIndex) + " (the build list has " +
                std::to_string(buildCount()) + ")";
-    std::string path = Assets::resolve("scenes/" + build_[static_cast<std::size_t>(buildIndex)]);
+    // Checked again here: the folder's links may have changed since the list was read.
+    const std::string& name = build_[static_cast<std::size_t>(buildIndex)];
+    std::string path = Assets::resolveInside("scenes/" + name);
+    if (path.empty()) return "scenes/" + name + ": scene files stay inside the assets folder";
     std::string error;
     std::string text = readFile(path, error);
     if (!error.empty()) return error;
@@ -608,7 +670,10 @@ std::string SceneManager::replaceWith(std::string_view text, const std::string& 
     } else {
         setLayerNames({});
     }
-    std::string e = Importer(file).expand(doc);
+    std::string e = checkNesting(doc, file);
+    if (e.empty()) e = Importer(file).expand(doc);
+    // An import can stack a template's depth on top of where it is placed.
+    if (e.empty()) e = checkNesting(doc, file);
     Builder builder(world_, file, overrides_);
     if (e.empty()) e = builder.check(doc);
     if (!e.empty()) {

@@ -16,6 +16,8 @@ class World;
 
 // The newest scene (and template) format this build reads; older files still load.
 constexpr int kSceneVersion = 1;
+// Objects nest at most this deep (a root object is at depth 1), imports included.
+constexpr int kMaxSceneDepth = 256;
 
 struct FieldOverride {
     std::string type;   // component type name

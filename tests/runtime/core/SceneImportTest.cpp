@@ -142,4 +142,75 @@ INSTANTIATE_TEST_SUITE_P(
                   "broken.json: /objects/1/id: duplicate id \"crate\""}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Every path scene data names stays inside the assets folder once links are followed: a link
+// placed inside the folder that points out of it is refused like a ".." step, for imports,
+// asset fields and build-list entries alike.
+class PathsOutOfTheAssets : public SceneImport {
+  protected:
+    void SetUp() override {
+        SceneImport::SetUp();
+        char dir[] = "/tmp/sidelane-outside-XXXXXX";
+        outside_ = mkdtemp(dir);
+        std::ofstream(outside_ + "/crate.json")
+            << R"({"version": 1, "object": {"name": "Smuggled"}})";
+        std::ofstream(outside_ + "/scene.json") << R"({"version": 1, "objects": []})";
+        std::filesystem::create_directories(root_ + "/scenes");
+        std::filesystem::create_directory_symlink(outside_, root_ + "/templates/out");
+        std::filesystem::create_symlink(outside_ + "/scene.json", root_ + "/scenes/out.json");
+        std::filesystem::create_symlink(outside_ + "/crate.json", root_ + "/templates/link.json");
+        // A link that stays inside is fine.
+        std::filesystem::create_symlink(root_ + "/templates/crate.json",
+                                        root_ + "/templates/alias.json");
+    }
+    void TearDown() override {
+        std::filesystem::remove_all(outside_);
+        SceneImport::TearDown();
+    }
+    std::string outside_;
+};
+
+TEST_F(PathsOutOfTheAssets, AreRefusedAfterLinksAreFollowed) {
+    TestWorld w;
+    struct Case {
+        const char* name;
+        const char* entry;
+        const char* message;  // empty: loads
+    };
+    const Case cases[] = {
+        {"import through a linked folder", R"({"import": "templates/out/crate.json"})",
+         "broken.json: /objects/0/import: template paths stay inside the assets folder"},
+        {"import of a linked file", R"({"import": "templates/link.json"})",
+         "broken.json: /objects/0/import: template paths stay inside the assets folder"},
+        {"import of a link inside",
+         R"({"id": "anchor", "name": "Anchor", "components": [{"type": "RigidBody"}]},
+            {"import": "templates/alias.json"})",
+         ""},
+        {"asset field through a link",
+         R"({"name": "A", "components": [{"type": "Animator", "fields": {"controller": "templates/out/crate.json"}}]})",
+         "templates/out/crate.json: asset paths may not leave the assets folder"},
+        {"asset field climbing out",
+         R"({"name": "A", "components": [{"type": "Animator", "fields": {"controller": "templates/../../x.json"}}]})",
+         "templates/../../x.json: asset paths may not leave the assets folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string e =
+            w.load(std::string(R"({"version": 1, "objects": [)") + c.entry + "]}", "broken.json");
+        if (*c.message == 0)
+            EXPECT_EQ(e, "");
+        else
+            EXPECT_NE(e.find(c.message), std::string::npos) << e;
+        EXPECT_EQ(platform::findByName("Smuggled"), nullptr);
+    }
+    // Build-list entries: a ".." step and a link out are refused when the list is read.
+    for (const char* entry : {"../../etc/passwd", "out.json", "../templates/crate.json"}) {
+        SCOPED_TRACE(entry);
+        std::ofstream(root_ + "/scenes/build.json")
+            << R"({"version": 1, "scenes": ["ok.json", ")" << entry << R"("]})";
+        const std::string e = w.world().scenes().loadBuildList(root_ + "/scenes/build.json");
+        EXPECT_NE(e.find("/scenes/1: scene files stay inside the assets folder"), std::string::npos)
+            << e;
+    }
+}
+
 }  // namespace

@@ -195,4 +195,25 @@ TEST(Scenes, LayerNamesAndMasks) {
     EXPECT_EQ(platform::Layers::nameToLayer("Water"), -1);
 }
 
+// Nesting past the limit is refused at the deepest object's pointer by a pass that does not
+// recurse, so a hostile depth cannot overflow the stack of the passes that do; the limit
+// itself loads.
+TEST(Scenes, NestingDeeperThanTheLimitIsRefusedAtItsPointer) {
+    const auto nested = [](int depth) {
+        std::string s = R"({"version": 1, "objects": [)";
+        for (int i = 0; i < depth; ++i) s += R"({"name": "n", "children": [)";
+        for (int i = 0; i < depth; ++i) s += "]}";
+        return s + "]}";
+    };
+    TestWorld w;
+    EXPECT_EQ(w.load(nested(runtime::kMaxSceneDepth)), "");
+    std::string pointer = "/objects/0";
+    for (int i = 1; i < runtime::kMaxSceneDepth + 1; ++i) pointer += "/children/0";
+    EXPECT_EQ(w.load(nested(runtime::kMaxSceneDepth + 1), "deep.json"),
+              "deep.json: " + pointer + ": objects nested at most 256 deep");
+    // Far past it (a depth whose recursive check used to overflow the stack).
+    const std::string e = w.load(nested(20000), "deeper.json");
+    EXPECT_NE(e.find("objects nested at most 256 deep"), std::string::npos);
+}
+
 }  // namespace
