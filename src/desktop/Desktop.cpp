@@ -84,6 +84,175 @@ struct Window {
     }
 };
 
+// The step each frame advances by. A scripted, bounded or recorded run advances at the fixed
+// step of the headless driver, so it reaches the same state frame for frame (and a
+// recording replays exactly); a free run follows the real clock. A recording is also paced
+// to real time, since a player is at the window.
+class FrameClock {
+  public:
+    explicit FrameClock(const runtime::RunOptions& o)
+        : fixedStep_(!o.record.empty() || !o.input.empty() || o.frames || o.seconds),
+          paced_(!o.record.empty()),
+          last_(SDL_GetPerformanceCounter()),
+          ticks_(static_cast<double>(SDL_GetPerformanceFrequency())) {}
+
+    float next(int fps) {
+        Uint64 now = SDL_GetPerformanceCounter();
+        float dt = static_cast<float>(static_cast<double>(now - last_) / ticks_);
+        // A stall (a debugger, a dragged window) must not become one huge step.
+        if (fixedStep_) {
+            dt = 1.0f / static_cast<float>(fps);
+            // Without vsync a paced run waits out the rest of its step.
+            if (paced_ && static_cast<double>(now - last_) / ticks_ < dt) {
+                SDL_Delay(
+                    static_cast<Uint32>((dt - static_cast<double>(now - last_) / ticks_) * 1000.0));
+                now = SDL_GetPerformanceCounter();
+            }
+        } else {
+            dt = std::clamp(dt, 0.0f, 0.25f);
+        }
+        last_ = now;
+        return dt;
+    }
+
+  private:
+    const bool fixedStep_;
+    const bool paced_;
+    Uint64 last_;
+    const double ticks_;
+};
+
+// One run at the window: the session's frames with the devices fed in, the world, the UI and
+// the inspector drawn and the sound out, until the session is done or the window closes.
+class Frontend {
+  public:
+    Frontend(const runtime::RunOptions& o, Window& win, Renderer& renderer,
+             runtime::RunSession& session)
+        : options_(o), win_(win), renderer_(renderer), session_(session), world_(session.world()) {
+        if (!o.record.empty()) feed_.recorder = &recorder_;
+        inspectorFromEnvironment();
+        ui_.recorder = feed_.recorder;
+        UiLayer::waitForCloseButton(o.input.empty());
+        if (std::string e = sound_.open(); !e.empty())
+            std::cerr << "sidelane: no sound (" << e << ")\n";
+    }
+    Frontend(const Frontend&) = delete;
+    Frontend& operator=(const Frontend&) = delete;
+
+    // Plays to the end; the run's exit status.
+    int play() {
+        FrameClock clock(options_);
+        bool closed = false;
+        while (!closed && !session_.done()) {
+            takeWindowSize();
+            closed = !pollEvents();
+            if (closed) break;
+            const int fps =
+                world_.clock().targetFrameRate > 0 ? world_.clock().targetFrameRate : 60;
+            session_.frame(clock.next(fps));
+            drawFrame();
+            sound_.update(world_);
+            if (session_.done() && !options_.screenshot.empty()) lastFrameScreenshot();
+            SDL_GL_SwapWindow(win_.window);
+        }
+        if (closed && !options_.screenshot.empty())
+            std::cerr << "sidelane: the window closed before the last frame; no screenshot\n";
+        return finish();
+    }
+
+  private:
+    // SIDELANE_INSPECTOR=1 opens with the inspector shown, =Path/To/Object also selects that
+    // object (screenshots, debugging sessions).
+    void inspectorFromEnvironment() {
+        if (const char* v = std::getenv("SIDELANE_INSPECTOR"); v && *v && std::string(v) != "0") {
+            inspector_.open = true;
+            if (std::string(v) != "1") inspector_.selectPath = v;
+        }
+    }
+
+    void takeWindowSize() {
+        int ww = 0, wh = 0;
+        SDL_GL_GetDrawableSize(win_.window, &drawableWidth_, &drawableHeight_);
+        SDL_GetWindowSize(win_.window, &ww, &wh);
+        feed_.setSizes(drawableWidth_, drawableHeight_, ww, wh);
+        world_.screenWidth = drawableWidth_;
+        world_.screenHeight = drawableHeight_;
+    }
+
+    // Window events to the UI and the devices; false once the window is closed.
+    bool pollEvents() {
+        const int frame = world_.clock().frameCount;
+        bool open = true;
+        SDL_Event ev;
+        while (SDL_PollEvent(&ev)) {
+            ImGui_ImplSDL2_ProcessEvent(&ev);
+            if (ev.type == SDL_QUIT) {
+                open = false;
+            } else if (ev.type == SDL_KEYDOWN && ev.key.keysym.scancode == SDL_SCANCODE_F1) {
+                if (!ev.key.repeat) inspector_.open = !inspector_.open;
+            } else if (ev.type == SDL_WINDOWEVENT &&
+                       ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                feed_.releaseAll(frame);
+            } else {
+                feed_.handle(ev, frame, inspector_.wantsKeyboard(),
+                             inspector_.wantsMouse() || ui_.wantsMouse());
+            }
+        }
+        return open;
+    }
+
+    void drawFrame() {
+        renderer_.draw(world_, drawableWidth_, drawableHeight_);
+        ImGui_ImplOpenGL3_NewFrame();
+        ImGui_ImplSDL2_NewFrame();
+        ImGui::NewFrame();
+        ui_.draw(world_, world_.clock().frameCount);
+        inspector_.draw(world_, renderer_.drawnMeshes(), renderer_.drawnParticles());
+        ImGui::Render();
+        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    }
+
+    void lastFrameScreenshot() {
+        if (std::string e = saveScreenshot(options_.screenshot, drawableWidth_, drawableHeight_);
+            !e.empty()) {
+            std::cerr << "sidelane: " << e << "\n";
+            status_ = 2;
+        }
+    }
+
+    // Devices let go, the session finished and the recording saved.
+    int finish() {
+        feed_.releaseAll(world_.clock().frameCount);
+        sound_.close();
+        const int end = session_.finish();
+        if (!options_.record.empty()) saveRecording();
+        return end != 0 ? end : status_;
+    }
+
+    void saveRecording() {
+        if (std::string e = recorder_.save(options_.record); !e.empty()) {
+            std::cerr << "sidelane: " << e << "\n";
+            status_ = 2;
+        } else {
+            std::cerr << "sidelane: recorded " << recorder_.size() << " input events over "
+                      << world_.clock().frameCount << " frames to " << options_.record << "\n";
+        }
+    }
+
+    const runtime::RunOptions& options_;
+    Window& win_;
+    Renderer& renderer_;
+    runtime::RunSession& session_;
+    runtime::World& world_;
+    Recorder recorder_;
+    DeviceFeed feed_;
+    Inspector inspector_;
+    UiLayer ui_;
+    Sound sound_;
+    int drawableWidth_ = 0, drawableHeight_ = 0;
+    int status_ = 0;  // a failed screenshot or recording
+};
+
 }  // namespace
 
 int run(const runtime::RunOptions& options) {
@@ -103,113 +272,8 @@ int run(const runtime::RunOptions& options) {
         std::cerr << "sidelane: " << e << "\n";
         return 2;
     }
-    runtime::World& world = session.world();
-
-    Recorder recorder;
-    DeviceFeed feed;
-    if (!options.record.empty()) feed.recorder = &recorder;
-    Inspector inspector;
-    // SIDELANE_INSPECTOR=1 opens with the inspector shown, =Path/To/Object also selects that
-    // object (screenshots, debugging sessions).
-    if (const char* v = std::getenv("SIDELANE_INSPECTOR"); v && *v && std::string(v) != "0") {
-        inspector.open = true;
-        if (std::string(v) != "1") inspector.selectPath = v;
-    }
-    UiLayer ui;
-    ui.recorder = feed.recorder;
-    UiLayer::waitForCloseButton(options.input.empty());
-    Sound sound;
-    if (std::string e = sound.open(); !e.empty()) std::cerr << "sidelane: no sound (" << e << ")\n";
-
-    // A scripted, bounded or recorded run advances at the fixed step of the headless driver,
-    // so it reaches the same state frame for frame (and a recording replays exactly); a
-    // free run follows the real clock. A recording is also paced to real time, since a
-    // player is at the window.
-    const bool fixedStep =
-        !options.record.empty() || !options.input.empty() || options.frames || options.seconds;
-    const bool paced = !options.record.empty();
-    Uint64 last = SDL_GetPerformanceCounter();
-    const double ticks = static_cast<double>(SDL_GetPerformanceFrequency());
-    bool closed = false;
-    int status = 0;
-    while (!closed && !session.done()) {
-        int dw = 0, dh = 0, ww = 0, wh = 0;
-        SDL_GL_GetDrawableSize(win->window, &dw, &dh);
-        SDL_GetWindowSize(win->window, &ww, &wh);
-        feed.setSizes(dw, dh, ww, wh);
-        world.screenWidth = dw;
-        world.screenHeight = dh;
-
-        const int frame = world.clock().frameCount;
-        SDL_Event ev;
-        while (SDL_PollEvent(&ev)) {
-            ImGui_ImplSDL2_ProcessEvent(&ev);
-            if (ev.type == SDL_QUIT) {
-                closed = true;
-            } else if (ev.type == SDL_KEYDOWN && ev.key.keysym.scancode == SDL_SCANCODE_F1) {
-                if (!ev.key.repeat) inspector.open = !inspector.open;
-            } else if (ev.type == SDL_WINDOWEVENT &&
-                       ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-                feed.releaseAll(frame);
-            } else {
-                feed.handle(ev, frame, inspector.wantsKeyboard(),
-                            inspector.wantsMouse() || ui.wantsMouse());
-            }
-        }
-        if (closed) break;
-
-        Uint64 now = SDL_GetPerformanceCounter();
-        float dt = static_cast<float>(static_cast<double>(now - last) / ticks);
-        const int fps = world.clock().targetFrameRate > 0 ? world.clock().targetFrameRate : 60;
-        // A stall (a debugger, a dragged window) must not become one huge step.
-        if (fixedStep) {
-            dt = 1.0f / static_cast<float>(fps);
-            // Without vsync a paced run waits out the rest of its step.
-            if (paced && static_cast<double>(now - last) / ticks < dt) {
-                SDL_Delay(
-                    static_cast<Uint32>((dt - static_cast<double>(now - last) / ticks) * 1000.0));
-                now = SDL_GetPerformanceCounter();
-            }
-        } else {
-            dt = std::clamp(dt, 0.0f, 0.25f);
-        }
-        last = now;
-        session.frame(dt);
-
-        renderer->draw(world, dw, dh);
-        ImGui_ImplOpenGL3_NewFrame();
-        ImGui_ImplSDL2_NewFrame();
-        ImGui::NewFrame();
-        ui.draw(world, world.clock().frameCount);
-        inspector.draw(world, renderer->drawnMeshes(), renderer->drawnParticles());
-        ImGui::Render();
-        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-        sound.update(world);
-
-        if (session.done() && !options.screenshot.empty()) {
-            if (std::string e = saveScreenshot(options.screenshot, dw, dh); !e.empty()) {
-                std::cerr << "sidelane: " << e << "\n";
-                status = 2;
-            }
-        }
-        SDL_GL_SwapWindow(win->window);
-    }
-    if (closed && !options.screenshot.empty())
-        std::cerr << "sidelane: the window closed before the last frame; no screenshot\n";
-
-    feed.releaseAll(world.clock().frameCount);
-    sound.close();
-    int end = session.finish();
-    if (!options.record.empty()) {
-        if (std::string e = recorder.save(options.record); !e.empty()) {
-            std::cerr << "sidelane: " << e << "\n";
-            status = 2;
-        } else {
-            std::cerr << "sidelane: recorded " << recorder.size() << " input events over "
-                      << world.clock().frameCount << " frames to " << options.record << "\n";
-        }
-    }
-    return end != 0 ? end : status;
+    Frontend front(options, *win, *renderer, session);
+    return front.play();
 }
 
 }  // namespace desktop

@@ -68,6 +68,42 @@ bool inputString(const char* label, std::string& s, ImGuiInputTextFlags flags = 
     return ImGui::InputText(label, &s, flags);
 }
 
+// Fields with a widget of their own are edited in place; false for the others.
+bool drawPlainField(const FieldInfo& f, void* at) {
+    const char* n = f.name.c_str();
+    switch (f.kind) {
+        case FieldKind::Bool:
+            ImGui::Checkbox(n, static_cast<bool*>(at));
+            return true;
+        case FieldKind::Float:
+            ImGui::DragFloat(n, static_cast<float*>(at), 0.05f);
+            return true;
+        case FieldKind::Vec2:
+            ImGui::DragFloat2(n, &static_cast<platform::Vec2*>(at)->x, 0.05f);
+            return true;
+        case FieldKind::Vec3:
+            ImGui::DragFloat3(n, &static_cast<platform::Vec3*>(at)->x, 0.05f);
+            return true;
+        case FieldKind::String:
+            inputString(n, *static_cast<std::string*>(at));
+            return true;
+        case FieldKind::Int:
+            if (f.intSize == sizeof(int)) {
+                ImGui::DragInt(n, static_cast<int*>(at));
+                return true;
+            }
+            return false;  // enumerations of other widths go through JSON, which writes the width
+        case FieldKind::Record:
+            if (float* rgba = colourChannels(f, at)) {
+                ImGui::ColorEdit4(n, rgba);
+                return true;
+            }
+            return false;
+        default:
+            return false;
+    }
+}
+
 }  // namespace
 
 void Inspector::draw(runtime::World& world, int drawnMeshes, int drawnParticles) {
@@ -154,84 +190,59 @@ void Inspector::drawComponent(runtime::World& world, platform::Component& c, int
     const std::string base = std::to_string(c.instanceId()) + "/";
     for (const FieldInfo& f : type.fields) {
         void* at = f.address(static_cast<void*>(&c));
-        const char* n = f.name.c_str();
-        switch (f.kind) {
-            case FieldKind::Bool:
-                ImGui::Checkbox(n, static_cast<bool*>(at));
-                continue;
-            case FieldKind::Float:
-                ImGui::DragFloat(n, static_cast<float*>(at), 0.05f);
-                continue;
-            case FieldKind::Vec2:
-                ImGui::DragFloat2(n, &static_cast<platform::Vec2*>(at)->x, 0.05f);
-                continue;
-            case FieldKind::Vec3:
-                ImGui::DragFloat3(n, &static_cast<platform::Vec3*>(at)->x, 0.05f);
-                continue;
-            case FieldKind::String:
-                inputString(n, *static_cast<std::string*>(at));
-                continue;
-            case FieldKind::Int:
-                if (f.intSize == sizeof(int)) {
-                    ImGui::DragInt(n, static_cast<int*>(at));
-                    continue;
-                }
-                break;  // enumerations of other widths go through JSON, which writes the width
-            case FieldKind::Record:
-                if (float* rgba = colourChannels(f, at)) {
-                    ImGui::ColorEdit4(n, rgba);
-                    continue;
-                }
-                break;
-            default:
-                break;
-        }
-        // Everything else (enumerations, rotations, masks, references, assets, records,
-        // lists) is edited as its JSON text and applied through the scene loader's reader,
-        // so the inspector accepts exactly what a scene file does.
-        const std::string id = base + f.name;
-        const std::string current = runtime::writeField(f, at).dump();
-        auto it = edits_.find(id);
-        std::string& text = it != edits_.end() ? it->second : edits_[id];
-        if (it == edits_.end()) text = current;
-        const bool applied = inputString(n, text, ImGuiInputTextFlags_EnterReturnsTrue);
-        // Follow the live value unless the field is being typed into or holds a rejected edit.
-        if (!applied && !ImGui::IsItemActive() && errors_.find(id) == errors_.end()) text = current;
-        if (applied) {
-            auto parsed = nlohmann::json::parse(text, nullptr, false);
-            std::string e =
-                parsed.is_discarded()
-                    ? std::string("not JSON")
-                    : runtime::readField(f, parsed, at, "",
-                                         [&world](const nlohmann::json& v, const FieldInfo& fi,
-                                                  platform::RefBase* dst) {
-                                             return resolveRef(world, v, fi, dst);
-                                         });
-            if (e.empty())
-                errors_.erase(id);
-            else
-                errors_[id] = e;
-        }
-        if (auto er = errors_.find(id); er != errors_.end())
-            ImGui::TextColored(ImVec4(1, 0.4f, 0.4f, 1), "%s", er->second.c_str());
+        if (!drawPlainField(f, at)) drawJsonField(world, f, at, base + f.name);
     }
-    for (const platform::OpInfo& op : type.ops) {
-        ImGui::PushID(op.name.c_str());
-        platform::OpArg arg;
-        arg.kind = op.arg;
-        if (op.arg != platform::ArgKind::None) {
-            std::string& a = args_[base + op.name];
-            ImGui::SetNextItemWidth(90);
-            inputString("##arg", a);
-            ImGui::SameLine();
-            arg.s = a;
-            arg.b = a == "true" || a == "1" || a == "True";
-            arg.i = std::atoi(a.c_str());
-            arg.f = static_cast<float>(std::atof(a.c_str()));
-        }
-        if (ImGui::Button(op.name.c_str())) op.invoke(c, arg);
-        ImGui::PopID();
+    for (const platform::OpInfo& op : type.ops) drawOperation(c, op, base + op.name);
+    ImGui::PopID();
+}
+
+// Everything else (enumerations, rotations, masks, references, assets, records, lists) is
+// edited as its JSON text and applied through the scene loader's reader, so the inspector
+// accepts exactly what a scene file does.
+void Inspector::drawJsonField(runtime::World& world, const FieldInfo& f, void* at,
+                              const std::string& id) {
+    const std::string current = runtime::writeField(f, at).dump();
+    auto it = edits_.find(id);
+    std::string& text = it != edits_.end() ? it->second : edits_[id];
+    if (it == edits_.end()) text = current;
+    const bool applied = inputString(f.name.c_str(), text, ImGuiInputTextFlags_EnterReturnsTrue);
+    // Follow the live value unless the field is being typed into or holds a rejected edit.
+    if (!applied && !ImGui::IsItemActive() && errors_.find(id) == errors_.end()) text = current;
+    if (applied) {
+        auto parsed = nlohmann::json::parse(text, nullptr, false);
+        std::string e =
+            parsed.is_discarded()
+                ? std::string("not JSON")
+                : runtime::readField(
+                      f, parsed, at, "",
+                      [&world](const nlohmann::json& v, const FieldInfo& fi,
+                               platform::RefBase* dst) { return resolveRef(world, v, fi, dst); });
+        if (e.empty())
+            errors_.erase(id);
+        else
+            errors_[id] = e;
     }
+    if (auto er = errors_.find(id); er != errors_.end())
+        ImGui::TextColored(ImVec4(1, 0.4f, 0.4f, 1), "%s", er->second.c_str());
+}
+
+// A button per operation, with a box for its argument when it takes one.
+void Inspector::drawOperation(platform::Component& c, const platform::OpInfo& op,
+                              const std::string& id) {
+    ImGui::PushID(op.name.c_str());
+    platform::OpArg arg;
+    arg.kind = op.arg;
+    if (op.arg != platform::ArgKind::None) {
+        std::string& a = args_[id];
+        ImGui::SetNextItemWidth(90);
+        inputString("##arg", a);
+        ImGui::SameLine();
+        arg.s = a;
+        arg.b = a == "true" || a == "1" || a == "True";
+        arg.i = std::atoi(a.c_str());
+        arg.f = static_cast<float>(std::atof(a.c_str()));
+    }
+    if (ImGui::Button(op.name.c_str())) op.invoke(c, arg);
     ImGui::PopID();
 }
 

@@ -7,6 +7,11 @@
 
 #include "platform/Object.h"
 
+namespace platform {
+struct FieldInfo;
+struct OpInfo;
+}  // namespace platform
+
 namespace runtime {
 class World;
 }
@@ -28,6 +33,10 @@ class Inspector {
     void drawTree(platform::GameObject& go);
     void drawObject(runtime::World& world, platform::GameObject& go);
     void drawComponent(runtime::World& world, platform::Component& c, int index);
+    // `id` keys the field's or operation's widget state: the component's instance and name.
+    void drawJsonField(runtime::World& world, const platform::FieldInfo& f, void* at,
+                       const std::string& id);
+    void drawOperation(platform::Component& c, const platform::OpInfo& op, const std::string& id);
 
     platform::Ref<platform::GameObject> selected_;
     bool hovered_ = false, typing_ = false;

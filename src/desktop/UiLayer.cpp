@@ -32,6 +32,139 @@ struct Layout {
     ImVec2 size(const platform::UiRect& r) const { return {r.size().x * sx, r.size().y * sy}; }
 };
 
+// What every widget of one pass is drawn with.
+struct WidgetPass {
+    ImDrawList* drawList = nullptr;
+    Layout layout;
+    float textScale = 1;
+    ImFont* font = nullptr;
+    Recorder* recorder = nullptr;
+    int nextFrame = 0;
+    std::vector<const char*>* optionText = nullptr;
+};
+
+// Where one widget sits, in window pixels.
+struct Place {
+    ImVec2 topLeft, bottomRight, size;
+};
+
+// An image is a filled rectangle, cut from the right by its fill amount.
+void drawImage(const WidgetPass& pass, const platform::Image& img, const Place& at) {
+    const float fill = std::clamp(img.fillAmount(), 0.0f, 1.0f);
+    const ImVec2 tl = at.topLeft, br = at.bottomRight;
+    pass.drawList->AddRectFilled(tl, ImVec2(tl.x + (br.x - tl.x) * fill, br.y),
+                                 colourOf(img.colour));
+}
+
+// Wrapped to the widget's width, centred vertically, aligned as the widget says.
+void drawText(const WidgetPass& pass, const platform::Text& text, const Place& at) {
+    const ImVec2 tl = at.topLeft, br = at.bottomRight, size = at.size;
+    const float px = std::max(6.0f, static_cast<float>(text.fontSize) * pass.textScale);
+    const ImVec2 ts = pass.font->CalcTextSizeA(px, FLT_MAX, size.x, text.text.c_str());
+    float x = tl.x;
+    if (text.alignment == platform::TextAlign::Centre) x = tl.x + (size.x - ts.x) / 2;
+    if (text.alignment == platform::TextAlign::Right) x = br.x - ts.x;
+    const float y = tl.y + (size.y - ts.y) / 2;
+    pass.drawList->AddText(pass.font, px, ImVec2(x, y), colourOf(text.colour), text.text.c_str(),
+                           nullptr, size.x);
+}
+
+void drawSlider(const WidgetPass& pass, platform::Slider& slider, const Place& at,
+                const platform::GameObject& go) {
+    ImGui::SetCursorScreenPos(at.topLeft);
+    ImGui::SetNextItemWidth(at.size.x);
+    float v = slider.value();
+    const char* fmt = slider.wholeNumbers() ? "%.0f" : "%.2f";
+    if (ImGui::SliderFloat("##slider", &v, slider.minValue(), slider.maxValue(), fmt)) {
+        const float before = slider.value();
+        slider.setValue(v);
+        if (pass.recorder && slider.value() != before)
+            pass.recorder->uiValue(pass.nextFrame, runtime::objectPath(go), slider.value());
+    }
+}
+
+void drawDropdown(const WidgetPass& pass, platform::Dropdown& dd, const Place& at,
+                  const platform::GameObject& go) {
+    ImGui::SetCursorScreenPos(at.topLeft);
+    ImGui::SetNextItemWidth(at.size.x);
+    std::vector<const char*>& optionText = *pass.optionText;
+    optionText.clear();
+    for (const std::string& o : dd.options()) optionText.push_back(o.c_str());
+    int v = dd.value();
+    if (ImGui::Combo("##dropdown", &v, optionText.data(), static_cast<int>(optionText.size())) &&
+        v != dd.value()) {
+        dd.setValue(v);
+        if (pass.recorder)
+            pass.recorder->uiValue(pass.nextFrame, runtime::objectPath(go), dd.value());
+    }
+}
+
+// The label is the button's child text, drawn over it.
+void drawButton(const WidgetPass& pass, platform::Button& button, const Place& at,
+                const platform::GameObject& go) {
+    ImGui::SetCursorScreenPos(at.topLeft);
+    if (ImGui::Button("##button", at.size) && button.click() && pass.recorder)
+        pass.recorder->uiClick(pass.nextFrame, runtime::objectPath(go));
+}
+
+void drawToggle(const WidgetPass& pass, platform::Toggle& toggle, const Place& at,
+                const platform::GameObject& go) {
+    ImGui::SetCursorScreenPos(at.topLeft);
+    bool on = toggle.isOn();
+    if (ImGui::Checkbox("##toggle", &on) && toggle.click() && pass.recorder)
+        pass.recorder->uiClick(pass.nextFrame, runtime::objectPath(go));
+}
+
+void drawWidget(const WidgetPass& pass, platform::GameObject& go, platform::Component& c,
+                const platform::Widget& widget) {
+    const platform::UiRect r = widget.screenRect();
+    const Place at{pass.layout.topLeft(r), pass.layout.bottomRight(r), pass.layout.size(r)};
+    ImGui::PushID(static_cast<int>(c.instanceId()));
+    const bool disabled = !widget.interactable;
+    if (disabled) ImGui::BeginDisabled();
+
+    if (auto* img = dynamic_cast<platform::Image*>(&c))
+        drawImage(pass, *img, at);
+    else if (auto* text = dynamic_cast<platform::Text*>(&c))
+        drawText(pass, *text, at);
+    else if (auto* slider = dynamic_cast<platform::Slider*>(&c))
+        drawSlider(pass, *slider, at, go);
+    else if (auto* dd = dynamic_cast<platform::Dropdown*>(&c))
+        drawDropdown(pass, *dd, at, go);
+    else if (auto* button = dynamic_cast<platform::Button*>(&c))
+        drawButton(pass, *button, at, go);
+    else if (auto* toggle = dynamic_cast<platform::Toggle*>(&c))
+        drawToggle(pass, *toggle, at, go);
+
+    if (disabled) ImGui::EndDisabled();
+    ImGui::PopID();
+}
+
+// The full-screen card: nothing of the game under it takes input while it shows.
+void drawAdCard(const runtime::AdsSimulator::ShownAd& ad, float w, float h) {
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImVec2(w, h));
+    ImGui::SetNextWindowFocus();
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, ImVec4(0.08f, 0.08f, 0.1f, 0.96f));
+    ImGui::Begin("##ad-card", nullptr,
+                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                     ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoNav);
+    const char* title = "Advertisement";
+    ImGui::SetWindowFontScale(2.0f);
+    ImGui::SetCursorPos(ImVec2((w - ImGui::CalcTextSize(title).x) / 2, h * 0.4f));
+    ImGui::TextUnformatted(title);
+    ImGui::SetWindowFontScale(1.0f);
+    char line[160];
+    std::snprintf(line, sizeof line, "%s  #%llu", ad.adUnitId.c_str(),
+                  static_cast<unsigned long long>(ad.serial));
+    ImGui::SetCursorPos(ImVec2((w - ImGui::CalcTextSize(line).x) / 2, h * 0.4f + 50));
+    ImGui::TextUnformatted(line);
+    ImGui::SetCursorPos(ImVec2(w - 110, 20));
+    if (ImGui::Button("Close  X", ImVec2(90, 36))) runtime::AdsSimulator::closeCurrentAd();
+    ImGui::End();
+    ImGui::PopStyleColor();
+}
+
 }  // namespace
 
 void UiLayer::waitForCloseButton(bool wait) {
@@ -43,7 +176,15 @@ void UiLayer::draw(runtime::World& world, int nextFrame) {
     ImGuiIO& io = ImGui::GetIO();
     const float w = io.DisplaySize.x, h = io.DisplaySize.y;
     if (w <= 0 || h <= 0) return;
+    wantsMouse_ = drawWidgets(world, nextFrame, w, h);
+    if (auto ad = runtime::AdsSimulator::currentAd()) {
+        drawAdCard(*ad, w, h);
+        wantsMouse_ = true;
+    }
+}
 
+bool UiLayer::drawWidgets(runtime::World& world, int nextFrame, float w, float h) {
+    // One borderless, see-through window over the whole screen holds every widget.
     ImGui::SetNextWindowPos(ImVec2(0, 0));
     ImGui::SetNextWindowSize(ImVec2(w, h));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
@@ -54,103 +195,26 @@ void UiLayer::draw(runtime::World& world, int nextFrame) {
                                    ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav;
     ImGui::Begin("##game-ui", nullptr, flags);
     ImGui::PopStyleVar(2);
-    ImDrawList* dl = ImGui::GetWindowDrawList();
-    const Layout L{w / platform::kUiReferenceSize.x, h / platform::kUiReferenceSize.y, h};
-    const float textScale = std::min(L.sx, L.sy);
-    ImFont* font = ImGui::GetFont();
+    WidgetPass pass;
+    pass.drawList = ImGui::GetWindowDrawList();
+    pass.layout = Layout{w / platform::kUiReferenceSize.x, h / platform::kUiReferenceSize.y, h};
+    pass.textScale = std::min(pass.layout.sx, pass.layout.sy);
+    pass.font = ImGui::GetFont();
+    pass.recorder = recorder;
+    pass.nextFrame = nextFrame;
+    pass.optionText = &optionText_;
 
     for (platform::GameObject* go : world.objects()) {
         if (go->isTemplate() || !go->alive() || !go->activeInHierarchy()) continue;
         for (platform::Component* c : go->components()) {
             auto* widget = dynamic_cast<platform::Widget*>(c);
             if (!widget || !widget->alive() || !widget->visible()) continue;
-            const platform::UiRect r = widget->screenRect();
-            const ImVec2 tl = L.topLeft(r), br = L.bottomRight(r), size = L.size(r);
-            ImGui::PushID(static_cast<int>(c->instanceId()));
-            const bool disabled = !widget->interactable;
-            if (disabled) ImGui::BeginDisabled();
-
-            if (auto* img = dynamic_cast<platform::Image*>(c)) {
-                const float fill = std::clamp(img->fillAmount(), 0.0f, 1.0f);
-                dl->AddRectFilled(tl, ImVec2(tl.x + (br.x - tl.x) * fill, br.y),
-                                  colourOf(img->colour));
-            } else if (auto* text = dynamic_cast<platform::Text*>(c)) {
-                const float px = std::max(6.0f, static_cast<float>(text->fontSize) * textScale);
-                const ImVec2 ts = font->CalcTextSizeA(px, FLT_MAX, size.x, text->text.c_str());
-                float x = tl.x;
-                if (text->alignment == platform::TextAlign::Centre) x = tl.x + (size.x - ts.x) / 2;
-                if (text->alignment == platform::TextAlign::Right) x = br.x - ts.x;
-                const float y = tl.y + (size.y - ts.y) / 2;
-                dl->AddText(font, px, ImVec2(x, y), colourOf(text->colour), text->text.c_str(),
-                            nullptr, size.x);
-            } else if (auto* slider = dynamic_cast<platform::Slider*>(c)) {
-                ImGui::SetCursorScreenPos(tl);
-                ImGui::SetNextItemWidth(size.x);
-                float v = slider->value();
-                const char* fmt = slider->wholeNumbers() ? "%.0f" : "%.2f";
-                if (ImGui::SliderFloat("##slider", &v, slider->minValue(), slider->maxValue(),
-                                       fmt)) {
-                    const float before = slider->value();
-                    slider->setValue(v);
-                    if (recorder && slider->value() != before)
-                        recorder->uiValue(nextFrame, runtime::objectPath(*go), slider->value());
-                }
-            } else if (auto* dd = dynamic_cast<platform::Dropdown*>(c)) {
-                ImGui::SetCursorScreenPos(tl);
-                ImGui::SetNextItemWidth(size.x);
-                optionText_.clear();
-                for (const std::string& o : dd->options()) optionText_.push_back(o.c_str());
-                int v = dd->value();
-                if (ImGui::Combo("##dropdown", &v, optionText_.data(),
-                                 static_cast<int>(optionText_.size())) &&
-                    v != dd->value()) {
-                    dd->setValue(v);
-                    if (recorder)
-                        recorder->uiValue(nextFrame, runtime::objectPath(*go), dd->value());
-                }
-            } else if (auto* button = dynamic_cast<platform::Button*>(c)) {
-                ImGui::SetCursorScreenPos(tl);
-                // The label is the button's child text, drawn over it.
-                if (ImGui::Button("##button", size) && button->click() && recorder)
-                    recorder->uiClick(nextFrame, runtime::objectPath(*go));
-            } else if (auto* toggle = dynamic_cast<platform::Toggle*>(c)) {
-                ImGui::SetCursorScreenPos(tl);
-                bool on = toggle->isOn();
-                if (ImGui::Checkbox("##toggle", &on) && toggle->click() && recorder)
-                    recorder->uiClick(nextFrame, runtime::objectPath(*go));
-            }
-            if (disabled) ImGui::EndDisabled();
-            ImGui::PopID();
+            drawWidget(pass, *go, *c, *widget);
         }
     }
-    wantsMouse_ = ImGui::IsAnyItemHovered() || ImGui::IsAnyItemActive();
+    const bool overWidget = ImGui::IsAnyItemHovered() || ImGui::IsAnyItemActive();
     ImGui::End();
-
-    if (auto ad = runtime::AdsSimulator::currentAd()) {
-        // The full-screen card: nothing of the game under it takes input while it shows.
-        ImGui::SetNextWindowPos(ImVec2(0, 0));
-        ImGui::SetNextWindowSize(ImVec2(w, h));
-        ImGui::SetNextWindowFocus();
-        ImGui::PushStyleColor(ImGuiCol_WindowBg, ImVec4(0.08f, 0.08f, 0.1f, 0.96f));
-        ImGui::Begin("##ad-card", nullptr,
-                     ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
-                         ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoNav);
-        const char* title = "Advertisement";
-        ImGui::SetWindowFontScale(2.0f);
-        ImGui::SetCursorPos(ImVec2((w - ImGui::CalcTextSize(title).x) / 2, h * 0.4f));
-        ImGui::TextUnformatted(title);
-        ImGui::SetWindowFontScale(1.0f);
-        char line[160];
-        std::snprintf(line, sizeof line, "%s  #%llu", ad->adUnitId.c_str(),
-                      static_cast<unsigned long long>(ad->serial));
-        ImGui::SetCursorPos(ImVec2((w - ImGui::CalcTextSize(line).x) / 2, h * 0.4f + 50));
-        ImGui::TextUnformatted(line);
-        ImGui::SetCursorPos(ImVec2(w - 110, 20));
-        if (ImGui::Button("Close  X", ImVec2(90, 36))) runtime::AdsSimulator::closeCurrentAd();
-        ImGui::End();
-        ImGui::PopStyleColor();
-        wantsMouse_ = true;
-    }
+    return overWidget;
 }
 
 }  // namespace desktop

@@ -27,6 +27,9 @@ class UiLayer {
     static void waitForCloseButton(bool wait);
 
   private:
+    // The scene's visible widgets; whether the pointer is over one of them.
+    bool drawWidgets(runtime::World& world, int nextFrame, float width, float height);
+
     bool wantsMouse_ = false;
     std::vector<const char*> optionText_;  // reused for dropdowns
 };

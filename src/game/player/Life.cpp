@@ -104,38 +104,102 @@ const InputAction* Life::movementAction() {
     return movementAction_;
 }
 
+// The physics step, in the order its effects must happen; every step runs whatever the
+// state (dead, hanging or held still by a title card included).
 void Life::onPhysicsStep() {
     const float dt = Time::deltaTime();
-    Transform& body = transform();
+    jumpTimers(dt);
+    groundGrace(dt);
+    laneLock();
+    landingEndsJump();
+    animateCrouchBlend();
+    lockCursor();
+    groundedDebounce();
+    ceilingProbe();
+    readArrowKeys();
+    hanging();
+    death();
+    animateWalkBlend();
+    const Vec3 direction = movementDirection();
+    if (direction.magnitude() >= 0.1f)
+        walk(direction, dt);
+    else
+        standStill(dt);
+    fitHeightToPosture();
+    crouchWalkBlend(dt);
+    pullingPace();
+    pushPose();
+    speedRecovery(dt);
+    softLanding();
+    grabProbe();
+    stillCrouchingUnderCeiling();
+    groundProbes();
+    longJumpNudge();
+    preLanding();
+    facing();
+}
 
+namespace {
+// Casts from a probe marker along its forward axis; on a hit, `distance` becomes the
+// distance from the marker to the hit point, on a miss it keeps the last one.
+void probeDistance(const GameObject& marker, RaycastHit& hit, float length, LayerMask layers,
+                   float& distance) {
+    const Transform& m = marker.transform();
+    const Vec3 origin = m.position();
+    if (Physics::raycast(origin, m.forward(), hit, length, layers))
+        distance = Vec3::distance(origin, hit.point);
+}
+}  // namespace
+
+void Life::jumpTimers(float dt) {
     if (isIdleJumping && groundedPlayer) isIdleJumping = false;
     if (coolDownTimer > 0) coolDownTimer -= dt;
+}
 
+// On the ground the jump grace time is full again; in the air it runs out.
+void Life::groundGrace(float dt) {
     if (groundedPlayer) {
         groundedBufferCounter = groundedBufferTime;
         groundRememberTime = 0.25f;
         isIdleJumping = false;
-        // Hold the body on its lane.
-        const Vec3 p = body.position();
-        if (p.x != playerXposition.x) body.setPosition({playerXposition.x, p.y, p.z});
-        softFall = false;
-        if ((isJumping || isLongJump) && !isHanging && !isCLimbing && !isLedgeClimbing) {
-            isJumping = false;
-            isLongJump = false;
-            if (animator) {
-                animator->setBool(kLjump, false);
-                animator->setBool(kMjump, false);
-            }
-        }
     } else {
         groundedBufferCounter -= dt;
         groundRememberTime -= dt;
     }
+}
 
+// Hold the body on its lane while it stands on the ground.
+void Life::laneLock() {
+    if (!groundedPlayer) return;
+    Transform& body = transform();
+    const Vec3 p = body.position();
+    if (p.x != playerXposition.x) body.setPosition({playerXposition.x, p.y, p.z});
+}
+
+// Touching the ground closes a running or long jump, unless a ledge or a climb holds the body.
+void Life::landingEndsJump() {
+    if (!groundedPlayer) return;
+    softFall = false;
+    if ((isJumping || isLongJump) && !isHanging && !isCLimbing && !isLedgeClimbing) {
+        isJumping = false;
+        isLongJump = false;
+        if (animator) {
+            animator->setBool(kLjump, false);
+            animator->setBool(kMjump, false);
+        }
+    }
+}
+
+void Life::animateCrouchBlend() {
     if (animator) animator->setFloat(velocityHash2, Crounchvelocity);
-    Application::setCursorLocked(canHideCursor);
+}
 
-    // Grounded debounce: each direction waits 0.2 s before it is believed.
+void Life::lockCursor() {
+    Application::setCursorLocked(canHideCursor);
+}
+
+// Each direction of the ground contact waits 0.2 s before it is believed.
+void Life::groundedDebounce() {
     if (controller && controller->isGrounded()) {
         isfalling = false;
         if (!isGroundedCoroutineRunning) startRoutine(DelayGroundedCoroutine(0.2f));
@@ -144,22 +208,27 @@ void Life::onPhysicsStep() {
     } else if (!isNotGroundedCoroutineRunning) {
         startRoutine(DelayGroundedNotCoroutine(0.2f));
     }
+}
 
-    // Ceiling probe, only needed to know whether a crouching player may stand.
-    if (isCrounching && CrouchCaster) {
-        const Transform& c = CrouchCaster->transform();
-        const Vec3 origin = c.position();
-        if (Physics::raycast(origin, c.forward(), CrHit, 5.0f, Ground))
-            distFromPLayertoRof = Vec3::distance(origin, CrHit.point);
-    }
+// Only needed to know whether a crouching player may stand.
+void Life::ceilingProbe() {
+    if (isCrounching && CrouchCaster)
+        probeDistance(*CrouchCaster, CrHit, 5.0f, Ground, distFromPLayertoRof);
+}
 
+void Life::readArrowKeys() {
     arwKeyPressed = Input::getKeyDown(Key::UpArrow) && Input::getKeyDown(Key::W);
+}
 
+void Life::hanging() {
     if (isHanging)
         hang();
     else if (animator)
         animator->setBool(kHang, false);
+}
 
+// Runs every step of a death: input stays off and the hit box too; the sound plays once.
+void Life::death() {
     if (dead) {
         if (playerInput) playerInput->setEnabled(false);
         if (playDeadSound && audioManager) {
@@ -170,9 +239,14 @@ void Life::onPhysicsStep() {
     } else if (boxCollider) {
         boxCollider->setEnabled(true);
     }
+}
 
+void Life::animateWalkBlend() {
     if (animator) animator->setFloat(velocityHash, velocity);
+}
 
+// The movement input as a world direction of length 1, or zero for no input.
+Vec3 Life::movementDirection() {
     Vec2 m;
     if (MobileInputAdapter::IsMobileInputActive()) {
         // Taking the keyboard away from the player (knock-down, death, the respawn delay,
@@ -184,69 +258,92 @@ void Life::onPhysicsStep() {
         if (const InputAction* a = movementAction()) m = a->readValue<Vec2>();
     }
     // The lane runs along z: input x walks along z.
-    const Vec3 direction = Vec3(m.y, 0.0f, m.x).normalized();
+    return Vec3(m.y, 0.0f, m.x).normalized();
+}
 
-    if (direction.magnitude() >= 0.1f) {
-        if (audioManager) audioManager->Play("run");
-        isMoving = true;
-        if (!isHanging) {
-            const float camYaw = cam ? yawOf(*cam) : 0.0f;
-            targetAngle = std::atan2(direction.x, direction.z) * 57.29578f + camYaw;
-            const float c = yawOf(body);
-            const float d = targetAngle - c;
-            float r = math::clamp(d - std::floor(d / 360.0f) * 360.0f, 0.0f, 360.0f);
-            if (r > 180.0f) r -= 360.0f;
-            angle = math::smoothDamp(c, c + r, turnSmoothVelocity, turnSmoothTime, dt);
-            // A player holding a crate keeps facing it.
-            if (!isPulling) body.setRotation(Quat::euler(0.0f, angle, 0.0f));
-            moveDir = Quat::euler(0.0f, targetAngle, 0.0f) * Vec3::forward();
-            if (controller) controller->move(moveDir.normalized() * playerSpeed * dt);
-        }
-        isIdle = false;
+void Life::walk(Vec3 direction, float dt) {
+    if (audioManager) audioManager->Play("run");
+    isMoving = true;
+    if (!isHanging) turnAndMove(direction, dt);
+    isIdle = false;
+    walkBlends(dt);
+}
 
-        if (velocity < 0.4f) velocity += accelaration * dt;
-        if (velocity < 1.0f && isCrounching) velocity += accelaration * dt;
-        if (isCrounching) {
-            if (Crounchvelocity < 0.5f) Crounchvelocity += 0.6f * dt;
-            playerSpeed = 1.0f;
-        } else {
-            if (velocity > 0.5f) velocity -= 0.8f * dt;
-            if (Crounchvelocity <= 0.0f) Crounchvelocity = 0.0f;
-        }
+// Turns towards the input (relative to the camera's yaw) the short way round, and moves.
+void Life::turnAndMove(Vec3 direction, float dt) {
+    Transform& body = transform();
+    const float camYaw = cam ? yawOf(*cam) : 0.0f;
+    targetAngle = std::atan2(direction.x, direction.z) * 57.29578f + camYaw;
+    const float c = yawOf(body);
+    const float d = targetAngle - c;
+    float r = math::clamp(d - std::floor(d / 360.0f) * 360.0f, 0.0f, 360.0f);
+    if (r > 180.0f) r -= 360.0f;
+    angle = math::smoothDamp(c, c + r, turnSmoothVelocity, turnSmoothTime, dt);
+    // A player holding a crate keeps facing it.
+    if (!isPulling) body.setRotation(Quat::euler(0.0f, angle, 0.0f));
+    moveDir = Quat::euler(0.0f, targetAngle, 0.0f) * Vec3::forward();
+    if (controller) controller->move(moveDir.normalized() * playerSpeed * dt);
+}
+
+// The walk/run and crouch-walk blend values while moving.
+void Life::walkBlends(float dt) {
+    if (velocity < 0.4f) velocity += accelaration * dt;
+    if (velocity < 1.0f && isCrounching) velocity += accelaration * dt;
+    if (isCrounching) {
+        if (Crounchvelocity < 0.5f) Crounchvelocity += 0.6f * dt;
+        playerSpeed = 1.0f;
     } else {
-        if (audioManager) audioManager->Stop("run");
-        isPushing = false;
-        isMoving = false;
-        isIdle = true;
-        if (!isCrounching) {
-            velocity -= decelaration * dt;
-            if (velocity <= 0.0f) velocity = 0.0f;
-        } else {
-            Crounchvelocity -= decelaration * dt;
-            if (Crounchvelocity <= 0.0f) Crounchvelocity = 0.0f;
-        }
+        if (velocity > 0.5f) velocity -= 0.8f * dt;
+        if (Crounchvelocity <= 0.0f) Crounchvelocity = 0.0f;
     }
+}
 
+void Life::standStill(float dt) {
+    if (audioManager) audioManager->Stop("run");
+    isPushing = false;
+    isMoving = false;
+    isIdle = true;
+    if (!isCrounching) {
+        velocity -= decelaration * dt;
+        if (velocity <= 0.0f) velocity = 0.0f;
+    } else {
+        Crounchvelocity -= decelaration * dt;
+        if (Crounchvelocity <= 0.0f) Crounchvelocity = 0.0f;
+    }
+}
+
+void Life::fitHeightToPosture() {
     const float wantedHeight = isCrounching ? chrounchHeight : standHeight;
     if (controller && controller->height != wantedHeight) adjustHeight(wantedHeight);
+}
 
+void Life::crouchWalkBlend(float dt) {
     if (isCrounching && velocity < 1.0f) velocity += (accelaration - 0.3f) * dt;
+}
 
+void Life::pullingPace() {
     if (isPulling && isMoving) {
         playerSpeed = 0.5f;
         isCrounching = false;
     }
+}
 
+// Pushing while jumping changes nothing.
+void Life::pushPose() {
     if (!isPushing && animator) animator->setBool(kPush, false);
     if (isPushing && !isJumping) {
         if (animator) animator->setBool(kPush, true);
         playerSpeed = 0.5f;
         isCrounching = false;
     }
+}
 
-    // Whatever slowed the player down wears off.
+// Whatever slowed the player down wears off.
+void Life::speedRecovery(float dt) {
     if (playerSpeed < 2.8f) playerSpeed += 2.5f * dt;
+}
 
+void Life::softLanding() {
     if (softFall && PreGrounded && !isLedgeClimbing) {
         if (animator) {
             animator->setBool(kSoftFall2, false);
@@ -256,47 +353,53 @@ void Life::onPhysicsStep() {
         if (animator) animator->setBool(kSoftLand, false);
         softFall = true;
     }
+}
 
-    // Grab probe: a crate right in front can be held.
-    if (raycaster1) {
-        const Transform& g = raycaster1->transform();
-        const Vec3 origin = g.position();
-        if (!Physics::raycast(origin, g.forward(), hitobj, 3.0f)) {
-            isPushing = false;
-        } else {
-            ispullable = Vec3::distance(origin, hitobj.point) < 0.3f &&
-                         hitobj.gameObject()->compareTag("box") && !isCLimbing;
-        }
+// A crate right in front can be held.
+void Life::grabProbe() {
+    if (!raycaster1) return;
+    const Transform& g = raycaster1->transform();
+    const Vec3 origin = g.position();
+    if (!Physics::raycast(origin, g.forward(), hitobj, 3.0f)) {
+        isPushing = false;
+    } else {
+        ispullable = Vec3::distance(origin, hitobj.point) < 0.3f &&
+                     hitobj.gameObject()->compareTag("box") && !isCLimbing;
     }
+}
 
+// A ceiling within 1.0 keeps a crouching player down.
+void Life::stillCrouchingUnderCeiling() {
     stillCrounching = CrHit.gameObject() != nullptr && distFromPLayertoRof <= 1.0f && isCrounching;
+}
 
-    // Ground probes; a miss keeps the last distance.
-    if (groundCalculator) {
-        const Transform& g = groundCalculator->transform();
-        const Vec3 origin = g.position();
-        if (Physics::raycast(origin, g.forward(), Ghit, Physics::kInfinity, Ground))
-            Jdepth = Vec3::distance(origin, Ghit.point);
-    }
-    if (groundcalculator2) {
-        const Transform& g = groundcalculator2->transform();
-        const Vec3 origin = g.position();
-        if (Physics::raycast(origin, g.forward(), Ghit2, Physics::kInfinity, Ground))
-            Jdepth2 = Vec3::distance(origin, Ghit2.point);
-    }
+// A miss keeps the last distance.
+void Life::groundProbes() {
+    if (groundCalculator)
+        probeDistance(*groundCalculator, Ghit, Physics::kInfinity, Ground, Jdepth);
+    if (groundcalculator2)
+        probeDistance(*groundcalculator2, Ghit2, Physics::kInfinity, Ground, Jdepth2);
+}
 
-    if (isLongJump) {
-        const float t = math::clamp01(jumpLerpVal);
-        const Vec3 p = body.position();
-        body.setPosition({p.x + 0.5f * t, p.y + 0.5f * t, p.z});
-    }
+// The long jump carries the body up and along x a little every step.
+void Life::longJumpNudge() {
+    if (!isLongJump) return;
+    Transform& body = transform();
+    const float t = math::clamp01(jumpLerpVal);
+    const Vec3 p = body.position();
+    body.setPosition({p.x + 0.5f * t, p.y + 0.5f * t, p.z});
+}
 
-    // About to land: both probes see the same object, close below.
+// About to land: both ground probes see the same object, close below.
+void Life::preLanding() {
     const GameObject* g1 = Ghit.gameObject();
     const GameObject* g2 = Ghit2.gameObject();
     if (g1 && g2 && g1->name() == g2->name()) PreGrounded = Jdepth < jdepthThreshole && softFall;
+}
 
-    const float yaw = yawOf(body);
+// Between 3 and 173 degrees of yaw both flags keep their values.
+void Life::facing() {
+    const float yaw = yawOf(transform());
     if (yaw > 173.0f) {
         isleft = true;
         isRight = false;

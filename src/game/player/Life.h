@@ -180,6 +180,37 @@ class Life : public platform::Behaviour {
     platform::Routine enableController(float delay);
 
   private:
+    // The steps of onPhysicsStep, in the order it runs them.
+    void jumpTimers(float dt);
+    void groundGrace(float dt);
+    void laneLock();
+    void landingEndsJump();
+    void animateCrouchBlend();
+    void lockCursor();
+    void groundedDebounce();
+    void ceilingProbe();
+    void readArrowKeys();
+    void hanging();
+    void death();
+    void animateWalkBlend();
+    platform::Vec3 movementDirection();
+    void walk(platform::Vec3 direction, float dt);
+    void turnAndMove(platform::Vec3 direction, float dt);
+    void walkBlends(float dt);
+    void standStill(float dt);
+    void fitHeightToPosture();
+    void crouchWalkBlend(float dt);
+    void pullingPace();
+    void pushPose();
+    void speedRecovery(float dt);
+    void softLanding();
+    void grabProbe();
+    void stillCrouchingUnderCeiling();
+    void groundProbes();
+    void longJumpNudge();
+    void preLanding();
+    void facing();
+
     // The "movement" action, looked up once per player-input component rather than by name
     // in every physics step.
     const platform::InputAction* movementAction();

@@ -136,6 +136,199 @@ bool inRange(Vec3 v) {
     return std::fabs(v.x) <= kFar && std::fabs(v.y) <= kFar && std::fabs(v.z) <= kFar;
 }
 
+bool settingsInRange(const platform::NavBuildSettings& s) {
+    return s.cellSize > 0 && s.cellHeight > 0 && s.agentHeight > 0 && s.agentRadius >= 0 &&
+           s.agentClimb >= 0 && s.agentSlope > 0 && s.agentSlope < 90;
+}
+
+// The walkable boxes as one triangle soup for Recast.
+bool walkableTriangles(const std::vector<NavBox>& walkable, std::vector<float>& verts,
+                       std::vector<int>& tris, std::string* error) {
+    verts.reserve(walkable.size() * 24);
+    tris.reserve(walkable.size() * 36);
+    for (const NavBox& b : walkable) {
+        for (const Vec3& p : b.corners)
+            if (!finite(p)) return fail(error, "a walkable box has a non-finite corner");
+        for (const Vec3& p : b.corners)
+            if (!inRange(p)) return fail(error, "a walkable box lies beyond 1e6 m of the origin");
+        appendBox(b, verts, tris);
+    }
+    return true;
+}
+
+// Span tops round up to whole cells; starting half a cell low puts a floor at a round
+// height in the middle of a cell, and the mesh is lowered by that half cell at the end,
+// so floors come out at their true height (within half a cell for any other height).
+float halfCell(const rcConfig& cfg) {
+    return 0.5f * cfg.ch;
+}
+
+// Recast's parameters and the grid over the soup, refused when the grid would be too large.
+bool gridConfig(const std::vector<float>& verts, const platform::NavBuildSettings& s, rcConfig& cfg,
+                std::string* error) {
+    cfg = rcConfig{};
+    cfg.cs = s.cellSize;
+    cfg.ch = s.cellHeight;
+    cfg.walkableSlopeAngle = s.agentSlope;
+    cfg.walkableHeight = static_cast<int>(std::ceil(s.agentHeight / cfg.ch));
+    cfg.walkableClimb = static_cast<int>(std::floor(s.agentClimb / cfg.ch));
+    cfg.walkableRadius = static_cast<int>(std::ceil(s.agentRadius / cfg.cs));
+    cfg.maxEdgeLen = static_cast<int>(12.0f / cfg.cs);
+    cfg.maxSimplificationError = 1.3f;
+    cfg.minRegionArea = 8 * 8;
+    cfg.mergeRegionArea = 20 * 20;
+    cfg.maxVertsPerPoly = DT_VERTS_PER_POLYGON;
+    cfg.detailSampleDist = cfg.cs * 6;
+    cfg.detailSampleMaxError = cfg.ch;
+    rcCalcBounds(verts.data(), static_cast<int>(verts.size() / 3), cfg.bmin, cfg.bmax);
+    // Head room above the highest floor, so its spans are not clipped.
+    cfg.bmax[1] += s.agentHeight;
+    cfg.bmin[1] -= halfCell(cfg);
+    // A cell of margin all round keeps even a flat or zero-sized box inside a real grid.
+    for (int i : {0, 2}) {
+        cfg.bmin[i] -= cfg.cs;
+        cfg.bmax[i] += cfg.cs;
+    }
+    // Sized in double first: Recast's own int conversion would overflow on huge extents.
+    const double gw = std::ceil((double(cfg.bmax[0]) - cfg.bmin[0]) / cfg.cs);
+    const double gh = std::ceil((double(cfg.bmax[2]) - cfg.bmin[2]) / cfg.cs);
+    if (!(gw <= kMaxGridSide && gh <= kMaxGridSide && gw * gh <= double(kMaxGridCells)))
+        return fail(error, "walkable area too large for the cell size (" + std::to_string(gw) +
+                               " x " + std::to_string(gh) + " cells)");
+    rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+    return true;
+}
+
+// The soup's walkable spans, filtered for the agent and compacted into r.chf.
+bool rasterize(rcContext& ctx, const rcConfig& cfg, const std::vector<float>& verts,
+               const std::vector<int>& tris, RecastScratch& r, std::string* error) {
+    const int nverts = static_cast<int>(verts.size() / 3);
+    const int ntris = static_cast<int>(tris.size() / 3);
+    r.solid = rcAllocHeightfield();
+    if (!r.solid || !rcCreateHeightfield(&ctx, *r.solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax,
+                                         cfg.cs, cfg.ch))
+        return fail(error, "out of memory for the navigation heightfield");
+    std::vector<unsigned char> areas(static_cast<std::size_t>(ntris), 0);
+    rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts.data(), nverts, tris.data(), ntris,
+                            areas.data());
+    if (!rcRasterizeTriangles(&ctx, verts.data(), nverts, tris.data(), areas.data(), ntris,
+                              *r.solid, cfg.walkableClimb))
+        return fail(error, "could not rasterize the walkable boxes");
+    rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *r.solid);
+    rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *r.solid);
+    rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *r.solid);
+
+    r.chf = rcAllocCompactHeightfield();
+    if (!r.chf ||
+        !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *r.solid, *r.chf))
+        return fail(error, "could not build the compact heightfield");
+    rcFreeHeightField(r.solid);
+    r.solid = nullptr;
+    return true;
+}
+
+// Obstacles are cut before erosion, so agents keep their radius from them as from walls.
+bool carveObstacles(rcContext& ctx, const std::vector<NavBox>& obstacles, RecastScratch& r,
+                    std::string* error) {
+    for (const NavBox& b : obstacles) {
+        bool ok = true;
+        for (const Vec3& p : b.corners) ok = ok && finite(p) && inRange(p);
+        if (!ok) return fail(error, "an obstacle box has a non-finite or far-off corner");
+        float poly[8 * 3];
+        float ymin = 0, ymax = 0;
+        const int n = footprint(b, poly, ymin, ymax);
+        if (n >= 3) rcMarkConvexPolyArea(&ctx, poly, n, ymin, ymax, RC_NULL_AREA, *r.chf);
+    }
+    return true;
+}
+
+// Keeps the agent's radius from every edge and splits what is left into regions.
+bool buildRegions(rcContext& ctx, const rcConfig& cfg, RecastScratch& r, std::string* error) {
+    if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *r.chf))
+        return fail(error, "could not erode the walkable area");
+    if (!rcBuildDistanceField(&ctx, *r.chf))
+        return fail(error, "could not build the distance field");
+    if (!rcBuildRegions(&ctx, *r.chf, 0, cfg.minRegionArea, cfg.mergeRegionArea))
+        return fail(error, "could not build regions");
+    return true;
+}
+
+// Region outlines, the polygons inside them and their detail (height) meshes.
+bool buildPolygons(rcContext& ctx, const rcConfig& cfg, RecastScratch& r, std::string* error) {
+    r.cset = rcAllocContourSet();
+    if (!r.cset ||
+        !rcBuildContours(&ctx, *r.chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *r.cset))
+        return fail(error, "could not build contours");
+    r.pmesh = rcAllocPolyMesh();
+    if (!r.pmesh || !rcBuildPolyMesh(&ctx, *r.cset, cfg.maxVertsPerPoly, *r.pmesh))
+        return fail(error, "could not build polygons (too many vertices?)");
+    r.dmesh = rcAllocPolyMeshDetail();
+    if (!r.dmesh || !rcBuildPolyMeshDetail(&ctx, *r.pmesh, *r.chf, cfg.detailSampleDist,
+                                           cfg.detailSampleMaxError, *r.dmesh))
+        return fail(error, "could not build the detail mesh");
+    return true;
+}
+
+// Flags every kept polygon walkable and puts the detail heights back to true height.
+void markWalkable(const rcConfig& cfg, RecastScratch& r) {
+    for (int i = 0; i < r.pmesh->npolys; ++i)
+        if (r.pmesh->areas[i] != RC_NULL_AREA) r.pmesh->flags[i] = kWalkFlag;
+    for (int i = 0; i < r.dmesh->nverts; ++i) r.dmesh->verts[i * 3 + 1] -= halfCell(cfg);
+}
+
+// The polygon and detail meshes packed as one Detour tile.
+bool packTile(const rcConfig& cfg, const platform::NavBuildSettings& s, const RecastScratch& r,
+              unsigned char*& data, int& dataSize, std::string* error) {
+    dtNavMeshCreateParams p{};
+    p.verts = r.pmesh->verts;
+    p.vertCount = r.pmesh->nverts;
+    p.polys = r.pmesh->polys;
+    p.polyAreas = r.pmesh->areas;
+    p.polyFlags = r.pmesh->flags;
+    p.polyCount = r.pmesh->npolys;
+    p.nvp = r.pmesh->nvp;
+    p.detailMeshes = r.dmesh->meshes;
+    p.detailVerts = r.dmesh->verts;
+    p.detailVertsCount = r.dmesh->nverts;
+    p.detailTris = r.dmesh->tris;
+    p.detailTriCount = r.dmesh->ntris;
+    p.walkableHeight = s.agentHeight;
+    p.walkableRadius = s.agentRadius;
+    p.walkableClimb = s.agentClimb;
+    std::memcpy(p.bmin, r.pmesh->bmin, sizeof p.bmin);
+    std::memcpy(p.bmax, r.pmesh->bmax, sizeof p.bmax);
+    p.bmin[1] -= halfCell(cfg);
+    p.bmax[1] -= halfCell(cfg);
+    p.cs = cfg.cs;
+    p.ch = cfg.ch;
+    p.buildBvTree = true;
+    data = nullptr;
+    dataSize = 0;
+    if (!dtCreateNavMeshData(&p, &data, &dataSize))
+        return fail(error, "could not pack the navigation mesh");
+    return true;
+}
+
+// A mesh holding the packed tile (which it then owns) and a query over it.
+bool openMesh(unsigned char* data, int dataSize, dtNavMesh*& meshOut, dtNavMeshQuery*& queryOut,
+              std::string* error) {
+    dtNavMesh* mesh = dtAllocNavMesh();
+    if (!mesh || dtStatusFailed(mesh->init(data, dataSize, DT_TILE_FREE_DATA))) {
+        if (mesh) dtFreeNavMesh(mesh);
+        dtFree(data);  // init failed, so the mesh did not take it
+        return fail(error, "could not initialise the navigation mesh");
+    }
+    dtNavMeshQuery* query = dtAllocNavMeshQuery();
+    if (!query || dtStatusFailed(query->init(mesh, 2048))) {
+        dtFreeNavMeshQuery(query);
+        dtFreeNavMesh(mesh);
+        return fail(error, "could not initialise navigation queries");
+    }
+    meshOut = mesh;
+    queryOut = query;
+    return true;
+}
+
 }  // namespace
 
 NavBox NavBox::aligned(Vec3 center, Vec3 size) {
@@ -167,8 +360,7 @@ void NavMesh::clear() {
 bool NavMesh::build(const std::vector<NavBox>& walkable, const std::vector<NavBox>& obstacles,
                     const platform::NavBuildSettings& s, std::string* error) {
     clear();
-    if (!(s.cellSize > 0) || !(s.cellHeight > 0) || !(s.agentHeight > 0) || !(s.agentRadius >= 0) ||
-        !(s.agentClimb >= 0) || !(s.agentSlope > 0) || !(s.agentSlope < 90))
+    if (!settingsInRange(s))
         return fail(error,
                     "navigation settings out of range (sizes must be positive, slope "
                     "between 0 and 90 degrees)");
@@ -176,152 +368,23 @@ bool NavMesh::build(const std::vector<NavBox>& walkable, const std::vector<NavBo
 
     std::vector<float> verts;
     std::vector<int> tris;
-    verts.reserve(walkable.size() * 24);
-    tris.reserve(walkable.size() * 36);
-    for (const NavBox& b : walkable) {
-        for (const Vec3& p : b.corners)
-            if (!finite(p)) return fail(error, "a walkable box has a non-finite corner");
-        for (const Vec3& p : b.corners)
-            if (!inRange(p)) return fail(error, "a walkable box lies beyond 1e6 m of the origin");
-        appendBox(b, verts, tris);
-    }
-    const int nverts = static_cast<int>(verts.size() / 3);
-    const int ntris = static_cast<int>(tris.size() / 3);
-
-    rcConfig cfg{};
-    cfg.cs = s.cellSize;
-    cfg.ch = s.cellHeight;
-    cfg.walkableSlopeAngle = s.agentSlope;
-    cfg.walkableHeight = static_cast<int>(std::ceil(s.agentHeight / cfg.ch));
-    cfg.walkableClimb = static_cast<int>(std::floor(s.agentClimb / cfg.ch));
-    cfg.walkableRadius = static_cast<int>(std::ceil(s.agentRadius / cfg.cs));
-    cfg.maxEdgeLen = static_cast<int>(12.0f / cfg.cs);
-    cfg.maxSimplificationError = 1.3f;
-    cfg.minRegionArea = 8 * 8;
-    cfg.mergeRegionArea = 20 * 20;
-    cfg.maxVertsPerPoly = DT_VERTS_PER_POLYGON;
-    cfg.detailSampleDist = cfg.cs * 6;
-    cfg.detailSampleMaxError = cfg.ch;
-    rcCalcBounds(verts.data(), nverts, cfg.bmin, cfg.bmax);
-    // Head room above the highest floor, so its spans are not clipped.
-    cfg.bmax[1] += s.agentHeight;
-    // Span tops round up to whole cells; starting half a cell low puts a floor at a round
-    // height in the middle of a cell, and the mesh is lowered by that half cell at the end,
-    // so floors come out at their true height (within half a cell for any other height).
-    const float halfCell = 0.5f * cfg.ch;
-    cfg.bmin[1] -= halfCell;
-    // A cell of margin all round keeps even a flat or zero-sized box inside a real grid.
-    for (int i : {0, 2}) {
-        cfg.bmin[i] -= cfg.cs;
-        cfg.bmax[i] += cfg.cs;
-    }
-    // Sized in double first: Recast's own int conversion would overflow on huge extents.
-    const double gw = std::ceil((double(cfg.bmax[0]) - cfg.bmin[0]) / cfg.cs);
-    const double gh = std::ceil((double(cfg.bmax[2]) - cfg.bmin[2]) / cfg.cs);
-    if (!(gw <= kMaxGridSide && gh <= kMaxGridSide && gw * gh <= double(kMaxGridCells)))
-        return fail(error, "walkable area too large for the cell size (" + std::to_string(gw) +
-                               " x " + std::to_string(gh) + " cells)");
-    rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+    if (!walkableTriangles(walkable, verts, tris, error)) return false;
+    rcConfig cfg;
+    if (!gridConfig(verts, s, cfg, error)) return false;
 
     rcContext ctx(false);
     RecastScratch r;
-    r.solid = rcAllocHeightfield();
-    if (!r.solid || !rcCreateHeightfield(&ctx, *r.solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax,
-                                         cfg.cs, cfg.ch))
-        return fail(error, "out of memory for the navigation heightfield");
-    std::vector<unsigned char> areas(static_cast<std::size_t>(ntris), 0);
-    rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts.data(), nverts, tris.data(), ntris,
-                            areas.data());
-    if (!rcRasterizeTriangles(&ctx, verts.data(), nverts, tris.data(), areas.data(), ntris,
-                              *r.solid, cfg.walkableClimb))
-        return fail(error, "could not rasterize the walkable boxes");
-    rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *r.solid);
-    rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *r.solid);
-    rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *r.solid);
-
-    r.chf = rcAllocCompactHeightfield();
-    if (!r.chf ||
-        !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *r.solid, *r.chf))
-        return fail(error, "could not build the compact heightfield");
-    rcFreeHeightField(r.solid);
-    r.solid = nullptr;
-
-    // Obstacles are cut before erosion, so agents keep their radius from them as from walls.
-    for (const NavBox& b : obstacles) {
-        bool ok = true;
-        for (const Vec3& p : b.corners) ok = ok && finite(p) && inRange(p);
-        if (!ok) return fail(error, "an obstacle box has a non-finite or far-off corner");
-        float poly[8 * 3];
-        float ymin = 0, ymax = 0;
-        const int n = footprint(b, poly, ymin, ymax);
-        if (n >= 3) rcMarkConvexPolyArea(&ctx, poly, n, ymin, ymax, RC_NULL_AREA, *r.chf);
-    }
-    if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *r.chf))
-        return fail(error, "could not erode the walkable area");
-    if (!rcBuildDistanceField(&ctx, *r.chf))
-        return fail(error, "could not build the distance field");
-    if (!rcBuildRegions(&ctx, *r.chf, 0, cfg.minRegionArea, cfg.mergeRegionArea))
-        return fail(error, "could not build regions");
-
-    r.cset = rcAllocContourSet();
-    if (!r.cset ||
-        !rcBuildContours(&ctx, *r.chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *r.cset))
-        return fail(error, "could not build contours");
-    r.pmesh = rcAllocPolyMesh();
-    if (!r.pmesh || !rcBuildPolyMesh(&ctx, *r.cset, cfg.maxVertsPerPoly, *r.pmesh))
-        return fail(error, "could not build polygons (too many vertices?)");
-    r.dmesh = rcAllocPolyMeshDetail();
-    if (!r.dmesh || !rcBuildPolyMeshDetail(&ctx, *r.pmesh, *r.chf, cfg.detailSampleDist,
-                                           cfg.detailSampleMaxError, *r.dmesh))
-        return fail(error, "could not build the detail mesh");
+    if (!rasterize(ctx, cfg, verts, tris, r, error) || !carveObstacles(ctx, obstacles, r, error) ||
+        !buildRegions(ctx, cfg, r, error) || !buildPolygons(ctx, cfg, r, error))
+        return false;
     if (r.pmesh->npolys == 0) return true;  // everything eroded or carved away
+    markWalkable(cfg, r);
 
-    for (int i = 0; i < r.pmesh->npolys; ++i)
-        if (r.pmesh->areas[i] != RC_NULL_AREA) r.pmesh->flags[i] = kWalkFlag;
-    for (int i = 0; i < r.dmesh->nverts; ++i) r.dmesh->verts[i * 3 + 1] -= halfCell;
-
-    dtNavMeshCreateParams p{};
-    p.verts = r.pmesh->verts;
-    p.vertCount = r.pmesh->nverts;
-    p.polys = r.pmesh->polys;
-    p.polyAreas = r.pmesh->areas;
-    p.polyFlags = r.pmesh->flags;
-    p.polyCount = r.pmesh->npolys;
-    p.nvp = r.pmesh->nvp;
-    p.detailMeshes = r.dmesh->meshes;
-    p.detailVerts = r.dmesh->verts;
-    p.detailVertsCount = r.dmesh->nverts;
-    p.detailTris = r.dmesh->tris;
-    p.detailTriCount = r.dmesh->ntris;
-    p.walkableHeight = s.agentHeight;
-    p.walkableRadius = s.agentRadius;
-    p.walkableClimb = s.agentClimb;
-    std::memcpy(p.bmin, r.pmesh->bmin, sizeof p.bmin);
-    std::memcpy(p.bmax, r.pmesh->bmax, sizeof p.bmax);
-    p.bmin[1] -= halfCell;
-    p.bmax[1] -= halfCell;
-    p.cs = cfg.cs;
-    p.ch = cfg.ch;
-    p.buildBvTree = true;
     unsigned char* data = nullptr;
     int dataSize = 0;
-    if (!dtCreateNavMeshData(&p, &data, &dataSize))
-        return fail(error, "could not pack the navigation mesh");
-
-    dtNavMesh* mesh = dtAllocNavMesh();
-    if (!mesh || dtStatusFailed(mesh->init(data, dataSize, DT_TILE_FREE_DATA))) {
-        if (mesh) dtFreeNavMesh(mesh);
-        dtFree(data);  // init failed, so the mesh did not take it
-        return fail(error, "could not initialise the navigation mesh");
-    }
-    dtNavMeshQuery* query = dtAllocNavMeshQuery();
-    if (!query || dtStatusFailed(query->init(mesh, 2048))) {
-        dtFreeNavMeshQuery(query);
-        dtFreeNavMesh(mesh);
-        return fail(error, "could not initialise navigation queries");
-    }
-    mesh_ = mesh;
-    query_ = query;
+    if (!packTile(cfg, s, r, data, dataSize, error) ||
+        !openMesh(data, dataSize, mesh_, query_, error))
+        return false;
     stats_.polygons = r.pmesh->npolys;
     stats_.gridWidth = cfg.width;
     stats_.gridHeight = cfg.height;
