@@ -10,7 +10,14 @@ void Mover::describe(platform::TypeBuilder& t) {
         .field("moving", &Mover::moving)
         .op("stop", &Mover::stop)
         .op("go", &Mover::go)
-        .op("reverse", &Mover::reverse);
+        .op("reverse", &Mover::reverse)
+        .op("setSpeed", &Mover::setSpeed)
+        .op("setPlanarVelocity", &Mover::setPlanarVelocity);
+}
+
+void Mover::setSpeed(float s) {
+    const float length = velocity.magnitude();
+    velocity = length > 0 ? velocity * (s / length) : platform::Vec3{0, 0, s};
 }
 SL_REGISTER(Mover)
 
