@@ -127,9 +127,10 @@ TypeBuilder& TypeBuilder::opArgs(std::string_view name, std::vector<ArgKind> kin
     op(
         name,
         [n = std::string(name), count = kinds.size()](Component& c, const OpArg&) {
-            logWarning(format("operation \"{0}\" of {1} takes {2} arguments; a single one cannot "
-                              "call it",
-                              n, c.type().name, static_cast<int>(count)));
+            logWarning(
+                format("operation \"{0}\" of {1} takes {2} arguments; a single one cannot "
+                       "call it",
+                       n, c.type().name, static_cast<int>(count)));
         },
         ArgKind::None);
     for (auto& o : *ops_)

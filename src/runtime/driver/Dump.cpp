@@ -50,11 +50,10 @@ platform::GameObject* findObjectByDumpPath(World& world, std::string_view path) 
     // "Name#n" may also be an object's own name: the plain path is tried first.
     std::string_view base = path;
     int wanted = 1;
-    if (const std::size_t hash = path.rfind('#'); hash != std::string_view::npos &&
-                                                  hash + 1 < path.size() && hash > 0) {
+    if (const std::size_t hash = path.rfind('#');
+        hash != std::string_view::npos && hash + 1 < path.size() && hash > 0) {
         const std::string_view digits = path.substr(hash + 1);
-        if (digits.size() < 9 &&
-            digits.find_first_not_of("0123456789") == std::string_view::npos &&
+        if (digits.size() < 9 && digits.find_first_not_of("0123456789") == std::string_view::npos &&
             digits.front() != '0') {
             wanted = std::stoi(std::string(digits));
             base = path.substr(0, hash);

@@ -2,9 +2,9 @@
 #pragma once
 
 #include <functional>
-#include <string_view>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {

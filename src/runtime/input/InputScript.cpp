@@ -159,10 +159,9 @@ bool readValue(Reader& r, const json& v, const std::string& at, platform::OpArg&
 }
 
 // Every member an event may have, whatever its kind; anything else is a typing mistake.
-constexpr const char* kEventKeys[] = {"frame", "t",     "kind",  "key",   "down",    "button",
-                                      "pos",   "id",    "phase", "finger", "mouse",  "to",
-                                      "seconds", "path", "click", "value", "op",     "set",
-                                      "enable"};
+constexpr const char* kEventKeys[] = {
+    "frame", "t",  "kind",    "key",  "down",  "button", "pos", "id",  "phase", "finger",
+    "mouse", "to", "seconds", "path", "click", "value",  "op",  "set", "enable"};
 
 std::string eventKeyList() {
     std::string list;

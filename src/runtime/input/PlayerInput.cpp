@@ -292,9 +292,9 @@ bool setFieldByPath(World& w, const ScriptEvent& e) {
     if (error.empty())
         error = readField(*f, nlohmann::json::parse(e.fieldValue), f->address(comp), "", nullptr);
     if (!error.empty()) {
-        platform::logWarning(platform::format(
-            "input script: cannot set {0}.{1} at \"{2}\" for event {3}: {4}", e.component,
-            e.field, e.path, e.index, error));
+        platform::logWarning(
+            platform::format("input script: cannot set {0}.{1} at \"{2}\" for event {3}: {4}",
+                             e.component, e.field, e.path, e.index, error));
         return false;
     }
     return true;
@@ -305,9 +305,9 @@ bool enableByPath(World& w, const ScriptEvent& e) {
     platform::Component* comp = go ? componentOfType(*go, e.component) : nullptr;
     auto* b = dynamic_cast<platform::Behaviour*>(comp);
     if (!b) {
-        platform::logWarning(platform::format(
-            "input script: no {0} to {1} at \"{2}\" for event {3}", e.component,
-            e.value.b ? "enable" : "disable", e.path, e.index));
+        platform::logWarning(
+            platform::format("input script: no {0} to {1} at \"{2}\" for event {3}", e.component,
+                             e.value.b ? "enable" : "disable", e.path, e.index));
         return false;
     }
     w.setEnabled(*b, e.value.b);

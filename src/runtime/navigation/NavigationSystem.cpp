@@ -294,7 +294,12 @@ void NavigationAgent::describe(TypeBuilder& t) {
         .field("baseOffset", &NavigationAgent::baseOffset)
         .field("updatePosition", &NavigationAgent::updatePosition)
         .field("updateRotation", &NavigationAgent::updateRotation)
-        .op("resetPath", &NavigationAgent::resetPath);
+        .op("resetPath", &NavigationAgent::resetPath)
+        // For scripted calls and scene data: x, y, z of the destination.
+        .opArgs("setDestination", {ArgKind::Float, ArgKind::Float, ArgKind::Float},
+                [](Component& c, const OpArg* a) {
+                    static_cast<NavigationAgent&>(c).setDestination({a[0].f, a[1].f, a[2].f});
+                });
 }
 SL_REGISTER(NavigationAgent)
 

@@ -35,13 +35,12 @@ void onScriptedUi(const ScriptEvent& e) {
 }
 
 // Before the input hook (100), which plays the script.
-const bool g_uiHook = registerRunHook(
-    "ui", 90,
-    RunHook{[](const RunOptions&, World&) -> std::string {
-                setScriptUiHandler(onScriptedUi);
-                return {};
-            },
-            [](World&) { setScriptUiHandler(nullptr); }});
+const bool g_uiHook = registerRunHook("ui", 90,
+                                      RunHook{[](const RunOptions&, World&) -> std::string {
+                                                  setScriptUiHandler(onScriptedUi);
+                                                  return {};
+                                              },
+                                              [](World&) { setScriptUiHandler(nullptr); }});
 
 }  // namespace
 }  // namespace runtime::ui

@@ -51,9 +51,10 @@ INSTANTIATE_TEST_SUITE_P(
                      "\"down\":true}"),
                   "run.json: /events/1/key: a key name such as \"a\", \"space\" or \"leftArrow\""},
         BadScript{EV("{\"frame\":1,\"key\":\"a\"}"), "run.json: /events/0/down: true or false"},
-        BadScript{EV("{\"frame\":1,\"kind\":\"wiggle\"}"),
-                  "run.json: /events/0/kind: an event kind: key, mouse, mouseMove, touch, drag, ui, "
-                  "call, set or enable"},
+        BadScript{
+            EV("{\"frame\":1,\"kind\":\"wiggle\"}"),
+            "run.json: /events/0/kind: an event kind: key, mouse, mouseMove, touch, drag, ui, "
+            "call, set or enable"},
         BadScript{EV("{\"frame\":1}"),
                   "run.json: /events/0: an event kind: key, mouse, mouseMove, touch, drag, ui, "
                   "call, set or enable"},
