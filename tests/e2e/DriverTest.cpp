@@ -150,7 +150,9 @@ TEST_P(ScriptedEvents, ChangeTheGameInTheirFrame) {
         EXPECT_NEAR(got.get<double>(), c.expected.get<double>(), 1e-4) << o.dump(1);
     else
         EXPECT_EQ(got, c.expected) << o.dump(1);
-    if (*c.stderrHas) EXPECT_NE(r.err.find(c.stderrHas), std::string::npos) << r.err;
+    if (*c.stderrHas) {
+        EXPECT_NE(r.err.find(c.stderrHas), std::string::npos) << r.err;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -258,9 +260,10 @@ TEST_P(SeveralDumps, HoldTheStateAtEachListedFrameThenTheLast) {
     ASSERT_EQ(r.run.status, 0) << r.run.err;
     EXPECT_EQ(framesOf(r.states), c.expected);
     // Each line is the state of its own frame: the box moves 1/60 a frame.
-    for (const json& s : r.states)
-        if (s.is_object())
-            EXPECT_NEAR(zOf(s, "Box"), s["frame"].get<int>() / 60.0, 1e-4) << s["frame"];
+    for (const json& s : r.states) {
+        ASSERT_TRUE(s.is_object());
+        EXPECT_NEAR(zOf(s, "Box"), s["frame"].get<int>() / 60.0, 1e-4) << s["frame"];
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
