@@ -46,6 +46,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/Math.h"
@@ -160,6 +161,11 @@ struct OpInfo {
     Name id;
     ArgKind arg = ArgKind::None;
     std::function<void(Component& self, const OpArg& arg)> invoke;
+    // Operations of two or more parameters: their kinds in order, and the call taking one
+    // argument per parameter (`args.size()` of them). Only scripted calls pass several
+    // arguments; the one-argument `invoke` of such an operation logs a warning and does nothing.
+    std::vector<ArgKind> args;
+    std::function<void(Component& self, const OpArg* args)> invokeArgs;
 };
 
 // Bit per hook: the engine calls only the hooks a type overrides.
@@ -277,6 +283,19 @@ class TypeBuilder {
             ArgKind::String);
     }
 
+    // Two or more parameters, each a float, int, bool or const std::string&.
+    template <class C, class A, class B, class... More>
+    TypeBuilder& op(std::string_view name, void (C::*fn)(A, B, More...)) {
+        return opArgs(name, {argKindOf<A>(), argKindOf<B>(), argKindOf<More>()...},
+                      [fn](Component& c, const OpArg* a) {
+                          callWith<C, A, B, More...>(
+                              static_cast<C&>(c), fn, a,
+                              std::make_index_sequence<2 + sizeof...(More)>());
+                      });
+    }
+    TypeBuilder& opArgs(std::string_view name, std::vector<ArgKind> kinds,
+                        std::function<void(Component&, const OpArg*)> fn);
+
     template <class F>
     static FieldInfo describeValue(std::string_view name) {
         FieldInfo f;
@@ -340,6 +359,38 @@ class TypeBuilder {
     }
 
   private:
+    template <class T>
+    static constexpr ArgKind argKindOf() {
+        using U = std::remove_cvref_t<T>;
+        static_assert(std::is_same_v<U, float> || std::is_same_v<U, int> ||
+                          std::is_same_v<U, bool> || std::is_same_v<U, std::string>,
+                      "operation parameters are float, int, bool or const std::string&");
+        if constexpr (std::is_same_v<U, float>)
+            return ArgKind::Float;
+        else if constexpr (std::is_same_v<U, int>)
+            return ArgKind::Int;
+        else if constexpr (std::is_same_v<U, bool>)
+            return ArgKind::Bool;
+        else
+            return ArgKind::String;
+    }
+    template <class T>
+    static decltype(auto) argValue(const OpArg& a) {
+        using U = std::remove_cvref_t<T>;
+        if constexpr (std::is_same_v<U, float>)
+            return a.f;
+        else if constexpr (std::is_same_v<U, int>)
+            return a.i;
+        else if constexpr (std::is_same_v<U, bool>)
+            return a.b;
+        else
+            return static_cast<const std::string&>(a.s);
+    }
+    template <class C, class... P, class Fn, std::size_t... I>
+    static void callWith(C& self, Fn fn, const OpArg* a, std::index_sequence<I...>) {
+        (self.*fn)(argValue<P>(a[I])...);
+    }
+
     template <class C>
     static C* cast(void* self) {
         if constexpr (std::is_base_of_v<Component, C>)

@@ -1,4 +1,6 @@
-// The audio history in the state dump: what played, stopped and paused, newest last.
+// The audio history in the state dump (what played, stopped and paused, newest last) and the
+// mixers' parameters.
+#include "runtime/audio/AudioAssets.h"
 #include "runtime/audio/AudioSystem.h"
 #include "runtime/core/World.h"
 #include "runtime/driver/Dump.h"
@@ -22,6 +24,20 @@ const bool g_audioDump = registerDumpSection("audio", [](nlohmann::json& root) {
                         {"whilePaused", r.whilePaused}});
     }
     root["audio"] = std::move(list);
+});
+
+// Every loaded mixer's exposed parameters, in decibels, by mixer name.
+const bool g_mixerDump = registerDumpSection("mixers", [](nlohmann::json& root) {
+    nlohmann::json mixers = nlohmann::json::object();
+    for (const platform::AudioMixer* m : audio::mixers()) {
+        nlohmann::json params = nlohmann::json::object();
+        for (const platform::AudioMixer::Exposed& e : m->exposed()) {
+            float dB = 0;
+            if (m->getFloat(e.name, dB)) params[e.name] = dB;
+        }
+        mixers[m->name()] = std::move(params);
+    }
+    root["mixers"] = std::move(mixers);
 });
 
 }  // namespace

@@ -18,6 +18,9 @@ class Mover : public platform::Behaviour {
     void stop() { moving = false; }
     void go() { moving = true; }
     void reverse() { velocity = -velocity; }
+    // Keeps the direction of travel (along +z when standing still).
+    void setSpeed(float s);
+    void setPlanarVelocity(float x, float z) { velocity = {x, velocity.y, z}; }
 };
 
 }  // namespace runtime

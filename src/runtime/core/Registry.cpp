@@ -8,6 +8,8 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "platform/Log.h"
+
 namespace platform {
 
 namespace {
@@ -120,9 +122,31 @@ TypeBuilder& TypeBuilder::op(std::string_view name,
         if (o.name == name) {
             o.invoke = std::move(fn);
             o.arg = arg;
+            o.args.clear();
+            o.invokeArgs = nullptr;
             return *this;
         }
-    ops_->push_back(OpInfo{std::string(name), id, arg, std::move(fn)});
+    ops_->push_back(OpInfo{std::string(name), id, arg, std::move(fn), {}, nullptr});
+    return *this;
+}
+
+TypeBuilder& TypeBuilder::opArgs(std::string_view name, std::vector<ArgKind> kinds,
+                                 std::function<void(Component&, const OpArg*)> fn) {
+    if (!ops_) return *this;
+    op(
+        name,
+        [n = std::string(name), count = kinds.size()](Component& c, const OpArg&) {
+            logWarning(
+                format("operation \"{0}\" of {1} takes {2} arguments; a single one cannot "
+                       "call it",
+                       n, c.type().name, static_cast<int>(count)));
+        },
+        ArgKind::None);
+    for (auto& o : *ops_)
+        if (o.name == name) {
+            o.args = std::move(kinds);
+            o.invokeArgs = std::move(fn);
+        }
     return *this;
 }
 

@@ -333,10 +333,12 @@ void World::runFirstFrames() {
 
 void World::runPhysicsSteps() {
     clock_.accumulator += clock_.deltaTime;
+    clock_.physicsSteps = 0;
     const double step = clock_.fixedDeltaTime;
     if (step <= 0) return;
     while (clock_.accumulator >= step - 1e-9) {
         clock_.accumulator -= step;
+        ++clock_.physicsSteps;
         clock_.inPhysicsStep = true;
         clock_.fixedTime += step;
         scheduler_->setClockContext(clock_.frameCount, clock_.time, clock_.unscaledTime);

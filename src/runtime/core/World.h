@@ -32,6 +32,7 @@ struct Clock {
     double accumulator = 0;
     double fixedTime = 0;
     bool inPhysicsStep = false;
+    int physicsSteps = 0;  // physics steps the last frame ran
 };
 
 class World {

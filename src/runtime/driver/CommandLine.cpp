@@ -1,9 +1,12 @@
 #include "runtime/driver/CommandLine.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 namespace runtime {
@@ -14,7 +17,8 @@ const char* usageText() {
            "                [--prefs FILE|:memory:] [--debug-logs] [--log FILE] [--dump FILE|-]\n"
            "                [--seed N] [--ads fill|nofill|fail] [--assets DIR]\n"
            "                [--set Type.field=value ...] [--record FILE] [--screenshot FILE]\n"
-           "                [--window WxH]\n"
+           "                [--window WxH] [--dump-at F1,F2,...] [--dump-every N]\n"
+           "                [--pref KEY=TYPE:VALUE ...]\n"
            "\n"
            "  --headless        run without window or sound device, at a fixed step\n"
            "  --scene N|FILE    start scene: a build index (default 0) or a scene file\n"
@@ -27,20 +31,61 @@ const char* usageText() {
            "  --debug-logs      open the game's logging gate at start\n"
            "  --log FILE        also write the log to FILE\n"
            "  --dump FILE|-     write the final state as JSON (- for standard output)\n"
+           "  --dump-at F1,F2   also the state at these frames: the dump becomes JSON lines\n"
+           "  --dump-every N    also the state at every N-th frame (JSON lines)\n"
            "  --seed N          seed of the game's random numbers (default 0)\n"
            "  --ads MODE        advertisement simulator: fill, nofill or fail (default fill)\n"
            "  --assets DIR      assets folder\n"
            "  --set T.f=V       override field f of every component of type T as scenes load\n"
            "  --record FILE     write this run's input as an input script\n"
            "  --screenshot FILE save a PNG of the last frame (window only)\n"
-           "  --window WxH      window size (default 1280x720)\n";
+           "  --window WxH      window size (default 1280x720)\n"
+           "  --pref K=T:V      seed preference K (T: int, float or string) before the first\n"
+           "                    frame\n";
 }
 
 namespace {
+using OptionsPref = RunOptions::PrefSeed;
+
 bool parseInt(const char* s, long long& out) {
     const char* end = s + std::strlen(s);
     auto r = std::from_chars(s, end, out);
     return r.ec == std::errc() && r.ptr == end;
+}
+
+constexpr long long kMaxFrames = 100000000;
+
+bool parseFrameList(const std::string& v, std::vector<int>& out) {
+    std::size_t from = 0;
+    while (true) {
+        const std::size_t comma = v.find(',', from);
+        long long n;
+        if (!parseInt(v.substr(from, comma - from).c_str(), n) || n < 0 || n > kMaxFrames)
+            return false;
+        out.push_back(static_cast<int>(n));
+        if (comma == std::string::npos) break;
+        from = comma + 1;
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return true;
+}
+
+// Whether the text reads as a value of the type.
+bool prefValueFits(const std::string& type, const std::string& value) {
+    if (type == "string") return true;
+    if (type == "int") {
+        long long n;
+        return parseInt(value.c_str(), n) && n >= INT32_MIN && n <= INT32_MAX;
+    }
+    if (type == "float") {
+        char* end = nullptr;
+        errno = 0;
+        const float f = std::strtof(value.c_str(), &end);
+        return !value.empty() && end != value.c_str() && !*end && errno != ERANGE &&
+               std::isfinite(f);
+    }
+    return false;
 }
 }  // namespace
 
@@ -90,6 +135,31 @@ std::string parseCommandLine(int argc, const char* const* argv, RunOptions& o) {
             if (!(e = value(o.logFile)).empty()) return e;
         } else if (a == "--dump") {
             if (!(e = value(o.dump)).empty()) return e;
+        } else if (a == "--dump-at") {
+            if (!(e = value(v)).empty()) return e;
+            if (!parseFrameList(v, o.dumpAt))
+                return "--dump-at expects frame numbers separated by commas, e.g. 10,20, got \"" +
+                       v + "\"";
+        } else if (a == "--dump-every") {
+            if (!(e = value(v)).empty()) return e;
+            long long n;
+            if (!parseInt(v.c_str(), n) || n < 1 || n > kMaxFrames)
+                return "--dump-every expects a whole number of frames, 1 or more, got \"" + v +
+                       "\"";
+            o.dumpEvery = static_cast<int>(n);
+        } else if (a == "--pref") {
+            if (!(e = value(v)).empty()) return e;
+            const auto eq = v.find('=');
+            const auto colon = eq == std::string::npos ? eq : v.find(':', eq);
+            const std::string expected =
+                "--pref expects KEY=TYPE:VALUE with TYPE int, float or string, got \"" + v + "\"";
+            if (eq == 0 || colon == std::string::npos) return expected;
+            OptionsPref p{v.substr(0, eq), v.substr(eq + 1, colon - eq - 1), v.substr(colon + 1)};
+            if (p.type != "int" && p.type != "float" && p.type != "string") return expected;
+            if (!prefValueFits(p.type, p.value))
+                return "--pref " + p.key + ": \"" + p.value + "\" is not " +
+                       (p.type == "int" ? "an int" : "a " + p.type);
+            o.prefSeeds.push_back(std::move(p));
         } else if (a == "--seed") {
             if (!(e = value(v)).empty()) return e;
             long long n;
@@ -128,6 +198,8 @@ std::string parseCommandLine(int argc, const char* const* argv, RunOptions& o) {
         }
     }
     if (o.frames && o.seconds) return "give --frames or --seconds, not both";
+    if ((!o.dumpAt.empty() || o.dumpEvery) && o.dump.empty())
+        return "--dump-at and --dump-every write into the --dump FILE|-: give it too";
     return {};
 }
 

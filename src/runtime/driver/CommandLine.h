@@ -20,10 +20,20 @@ struct RunOptions {
     bool debugLogs = false;
     std::string logFile;
     std::string dump;  // file or "-"
+    // More states in the dump (then JSON lines, one state a line): at these frame counts,
+    // and at every positive multiple of `dumpEvery`.
+    std::vector<int> dumpAt;  // sorted, no repeats
+    int dumpEvery = 0;
     std::uint64_t seed = 0;
     std::string ads = "fill";
     std::string assets;
     std::vector<FieldOverride> sets;
+    // --pref KEY=TYPE:VALUE, checked: `type` is "int", "float" or "string" and `value` reads
+    // as that type.
+    struct PrefSeed {
+        std::string key, type, value;
+    };
+    std::vector<PrefSeed> prefSeeds;
     std::string record;
     std::string screenshot;
     int windowWidth = 1280;

@@ -39,6 +39,12 @@ struct RunSession::State {
     std::vector<HookEntry*> started;
     long long framesRun = 0;
     double secondsRun = 0;
+    // Several states, one a line: the stream they go to (standard output for "-").
+    bool lines = false;
+    std::ofstream file;
+    std::ostream* out = nullptr;
+    std::size_t nextAt = 0;  // first entry of dumpAt not yet reached
+    int lastDumped = -1;     // frame count of the last state written
 };
 
 RunSession::RunSession(const RunOptions& o) : options_(o), s_(std::make_unique<State>()) {
@@ -85,13 +91,41 @@ std::string RunSession::start() {
         e = w.scenes().loadNow(index);
     } else
         e = w.scenes().loadFileNow(scene);
-    return e;
+    if (!e.empty()) return e;
+    if (!options_.dumpAt.empty() || options_.dumpEvery > 0) {
+        s_->lines = true;
+        if (options_.dump == "-") {
+            s_->out = &std::cout;
+        } else {
+            // Found out now rather than after a whole run.
+            s_->file.open(options_.dump, std::ios::trunc);
+            if (!s_->file) return "cannot write the dump to " + options_.dump;
+            s_->out = &s_->file;
+        }
+        dumpIfDue();  // frame 0: the scene as loaded, before its first frame
+    }
+    return {};
 }
 
 void RunSession::frame(float realDelta) {
     s_->world->frame(realDelta);
     ++s_->framesRun;
     s_->secondsRun += realDelta;
+    if (s_->lines) dumpIfDue();
+}
+
+void RunSession::dumpIfDue() {
+    const int f = s_->world->clock().frameCount;
+    const std::vector<int>& at = options_.dumpAt;
+    bool due = options_.dumpEvery > 0 && f > 0 && f % options_.dumpEvery == 0;
+    while (s_->nextAt < at.size() && at[s_->nextAt] <= f) due |= at[s_->nextAt++] == f;
+    if (due) writeDumpLine();
+}
+
+void RunSession::writeDumpLine() {
+    *s_->out << dumpState(*s_->world).dump() << "\n";
+    s_->out->flush();
+    s_->lastDumped = s_->world->clock().frameCount;
 }
 
 bool RunSession::done() const {
@@ -107,7 +141,14 @@ int RunSession::finish() {
     for (auto it = s_->started.rbegin(); it != s_->started.rend(); ++it)
         if ((*it)->hook.finish) (*it)->hook.finish(w);
     int status = 0;
-    if (!options_.dump.empty()) {
+    if (s_->lines) {
+        // The final state closes the list, unless the last frame was listed already.
+        if (s_->lastDumped != w.clock().frameCount) writeDumpLine();
+        if (!*s_->out) {
+            std::cerr << "sidelane: cannot write the dump to " << options_.dump << "\n";
+            status = 2;
+        }
+    } else if (!options_.dump.empty()) {
         std::string text = dumpState(w).dump(1);
         if (options_.dump == "-") {
             std::cout << text << "\n";

@@ -35,6 +35,10 @@ class RunSession {
     World& world();
 
   private:
+    // --dump-at / --dump-every: the state after the frame that just ran, when listed.
+    void dumpIfDue();
+    void writeDumpLine();
+
     const RunOptions& options_;
     struct State;
     std::unique_ptr<State> s_;

@@ -6,6 +6,7 @@
 
 #include "runtime/core/JsonFile.h"
 #include "runtime/input/LoadText.h"
+#include "runtime/scene/FieldValue.h"
 
 namespace runtime {
 
@@ -52,6 +53,10 @@ bool kindOf(const json& e, Kind& k, bool& known) {
             k = Kind::Ui;
         else if (s == "call")
             k = Kind::Call;
+        else if (s == "set")
+            k = Kind::Set;
+        else if (s == "enable")
+            k = Kind::Enable;
         else
             known = false;
         return known;
@@ -61,6 +66,10 @@ bool kindOf(const json& e, Kind& k, bool& known) {
         k = Kind::Key;
     else if (has(e, "op"))
         k = Kind::Call;
+    else if (has(e, "set"))
+        k = Kind::Set;
+    else if (has(e, "enable"))
+        k = Kind::Enable;
     else if (has(e, "click") || (has(e, "path") && has(e, "value")))
         k = Kind::Ui;
     else if (has(e, "to"))
@@ -149,8 +158,24 @@ bool readValue(Reader& r, const json& v, const std::string& at, platform::OpArg&
     return true;
 }
 
+// Every member an event may have, whatever its kind; anything else is a typing mistake.
+constexpr const char* kEventKeys[] = {
+    "frame", "t",  "kind",    "key",  "down",  "button", "pos", "id",  "phase", "finger",
+    "mouse", "to", "seconds", "path", "click", "value",  "op",  "set", "enable"};
+
+std::string eventKeyList() {
+    std::string list;
+    for (const char* k : kEventKeys) list += (list.empty() ? "" : ", ") + std::string(k);
+    return list;
+}
+
 bool readEvent(Reader& r, const json& e, const std::string& at, ScriptEvent& ev) {
     if (!e.is_object()) return r.fail(at, "an event object");
+    for (const auto& [k, v] : e.items()) {
+        bool known = false;
+        for (const char* name : kEventKeys) known = known || k == name;
+        if (!known) return r.fail(at + "/" + k, "one of the event keys " + eventKeyList());
+    }
     const bool hasFrame = has(e, "frame"), hasT = has(e, "t");
     if (hasFrame == hasT) return r.fail(at, "exactly one of \"frame\" and \"t\"");
     if (hasFrame) {
@@ -168,7 +193,7 @@ bool readEvent(Reader& r, const json& e, const std::string& at, ScriptEvent& ev)
     kindOf(e, ev.kind, known);
     if (!known)
         return r.fail(has(e, "kind") ? at + "/kind" : at,
-                      "an event kind: key, mouse, mouseMove, touch, drag, ui or call");
+                      "an event kind: key, mouse, mouseMove, touch, drag, ui, call, set or enable");
     switch (ev.kind) {
         case Kind::Key: {
             auto it = e.find("key");
@@ -239,9 +264,56 @@ bool readEvent(Reader& r, const json& e, const std::string& at, ScriptEvent& ev)
         case Kind::Call:
             if (!readString(r, e, at, "path", ev.path) || !readString(r, e, at, "op", ev.op))
                 return false;
-            if (auto v = e.find("value"); v != e.end())
-                return readValue(r, *v, at + "/value", ev.value);
+            if (auto v = e.find("value"); v != e.end()) {
+                if (!v->is_array()) return readValue(r, *v, at + "/value", ev.value);
+                // One argument per parameter of the operation.
+                ev.hasValues = true;
+                ev.values.resize(v->size());
+                for (std::size_t i = 0; i < v->size(); ++i)
+                    if (!readValue(r, (*v)[i], at + "/value/" + std::to_string(i), ev.values[i]))
+                        return false;
+            }
             return true;
+        case Kind::Set: {
+            if (!readString(r, e, at, "path", ev.path)) return false;
+            std::string spec;
+            if (!readString(r, e, at, "set", spec)) return false;
+            const std::size_t dot = spec.find('.');
+            const platform::TypeInfo* type =
+                dot == std::string::npos ? nullptr : platform::findType(spec.substr(0, dot));
+            const platform::FieldInfo* f = type ? type->findField(spec.substr(dot + 1)) : nullptr;
+            if (!f) return r.fail(at + "/set", "a registered field as Type.field, e.g. Life.dead");
+            ev.component = spec.substr(0, dot);
+            ev.field = spec.substr(dot + 1);
+            auto v = e.find("value");
+            if (v == e.end()) return r.fail(at + "/value", "the value for " + spec);
+            // References name objects of the running scene; a script sets plain values only.
+            const RefResolver noRefs = [](const json&, const platform::FieldInfo&,
+                                          platform::RefBase*) {
+                return std::string("a plain value (references cannot be set by a script)");
+            };
+            const std::string bad = readField(*f, *v, nullptr, "", noRefs);
+            if (!bad.empty()) {
+                // "/pointer: what" inside the value.
+                const std::size_t colon = bad.find(": ");
+                if (colon == std::string::npos) return r.fail(at + "/value", bad);
+                return r.fail(at + "/value" + bad.substr(0, colon), bad.substr(colon + 2));
+            }
+            ev.fieldValue = v->dump();
+            return true;
+        }
+        case Kind::Enable: {
+            if (!readString(r, e, at, "path", ev.path) ||
+                !readString(r, e, at, "enable", ev.component))
+                return false;
+            if (!platform::findType(ev.component))
+                return r.fail(at + "/enable", "a component type name, e.g. Life");
+            auto v = e.find("value");
+            if (v == e.end() || !v->is_boolean()) return r.fail(at + "/value", "true or false");
+            ev.value.kind = platform::ArgKind::Bool;
+            ev.value.b = v->get<bool>();
+            return true;
+        }
     }
     return true;
 }
@@ -312,6 +384,8 @@ void ScriptPlayer::begin(const ScriptEvent& e, double time, InputDevices& d, con
             return;
         case Kind::Ui:
         case Kind::Call:
+        case Kind::Set:
+        case Kind::Enable:
             if (h) h(e);
             return;
     }

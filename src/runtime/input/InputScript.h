@@ -16,7 +16,7 @@
 namespace runtime {
 
 struct ScriptEvent {
-    enum class Kind : std::uint8_t { Key, Mouse, MouseMove, Touch, Drag, Ui, Call };
+    enum class Kind : std::uint8_t { Key, Mouse, MouseMove, Touch, Drag, Ui, Call, Set, Enable };
     Kind kind = Kind::Key;
     // When: a frame number (frames run so far; 0 is the first) or seconds of unscaled time.
     int frame = -1;
@@ -32,12 +32,20 @@ struct ScriptEvent {
     bool mouse = false;  // a drag with the mouse
     platform::Vec2 to;
     float seconds = 0;
-    // ui and call
+    // ui, call, set and enable
     std::string path;
     std::string op;
     bool click = false;
     platform::OpArg value;  // kind None when absent
-    int index = 0;          // position in the file
+    // A call's arguments when "value" is a list (one per parameter of the operation).
+    std::vector<platform::OpArg> values;
+    bool hasValues = false;
+    // set: the component type and field ("Life.dead"), and the value as JSON text, checked
+    // against the field when the script loads. enable: the component type in `component`.
+    std::string component;
+    std::string field;
+    std::string fieldValue;
+    int index = 0;  // position in the file
 };
 
 class InputScript {

@@ -1,11 +1,13 @@
 #include "runtime/input/PlayerInput.h"
 
 #include <algorithm>
+#include <array>
 #include <fstream>
 
 #include "platform/Log.h"
 #include "runtime/core/Assets.h"
 #include "runtime/core/World.h"
+#include "runtime/driver/Dump.h"
 #include "runtime/driver/Runner.h"
 #include "runtime/scene/FieldValue.h"
 
@@ -204,31 +206,102 @@ void InputSystem::shutdown(World&) {
     handler_ = nullptr;
 }
 
+namespace {
+
+// Whole numbers also serve float parameters.
+bool fits(platform::ArgKind want, platform::OpArg& a) {
+    if (want == platform::ArgKind::Float && a.kind == platform::ArgKind::Int)
+        a.kind = platform::ArgKind::Float;
+    return want == a.kind;
+}
+
+// Calls one operation with the event's arguments if they fit its parameters.
+bool callWithEventArgs(platform::Component& comp, const platform::OpInfo& info,
+                       const ScriptEvent& e) {
+    // A list of one is that one argument; an empty list, none.
+    const bool several = e.hasValues && e.values.size() != 1;
+    platform::OpArg single = e.hasValues && e.values.size() == 1 ? e.values[0] : e.value;
+    if (!info.args.empty()) {
+        if (!several || e.values.size() != info.args.size()) return false;
+        std::array<platform::OpArg, 8> args;
+        if (e.values.size() > args.size()) return false;
+        for (std::size_t i = 0; i < e.values.size(); ++i) {
+            args[i] = e.values[i];
+            if (!fits(info.args[i], args[i])) return false;
+        }
+        info.invokeArgs(comp, args.data());
+        return true;
+    }
+    if (several && !e.values.empty()) return false;
+    if (info.arg != platform::ArgKind::None && !fits(info.arg, single)) return false;
+    info.invoke(comp, single);
+    return true;
+}
+
+platform::GameObject* firstActiveAt(World& w, const std::string& path) {
+    for (platform::GameObject* go : w.objects())
+        if (go->alive() && !go->isTemplate() && go->activeInHierarchy() && objectPath(*go) == path)
+            return go;
+    // "Bullet#2": the second object of that path, as the state dump names it.
+    platform::GameObject* go = findObjectByDumpPath(w, path);
+    return go && go->activeInHierarchy() ? go : nullptr;
+}
+
+platform::Component* componentOfType(platform::GameObject& go, const std::string& type) {
+    for (platform::Component* c : go.components())
+        if (c->alive() && c->type().name == type) return c;
+    return nullptr;
+}
+
+}  // namespace
+
 bool callByPath(World& w, const ScriptEvent& e) {
     const platform::Name op = platform::Name::intern(e.op);
     bool called = false;
-    for (platform::GameObject* go : w.objects()) {
-        if (!go->alive() || go->isTemplate() || !go->activeInHierarchy() ||
-            objectPath(*go) != e.path)
-            continue;
+    if (platform::GameObject* go = firstActiveAt(w, e.path)) {
         for (platform::Component* comp : go->components()) {
             if (!comp->alive() || !dynamic_cast<platform::Behaviour*>(comp)) continue;
             const platform::OpInfo* info = comp->type().findOp(op);
-            if (!info) continue;
-            platform::OpArg arg = e.value;
-            // Whole numbers also serve float operations.
-            if (info->arg == platform::ArgKind::Float && arg.kind == platform::ArgKind::Int)
-                arg.kind = platform::ArgKind::Float;
-            if (info->arg != platform::ArgKind::None && info->arg != arg.kind) continue;
-            info->invoke(*comp, arg);
-            called = true;
+            if (info && callWithEventArgs(*comp, *info, e)) called = true;
         }
-        break;
     }
     if (!called)
         platform::logWarning(platform::format(
             "input script: no operation \"{0}\" at \"{1}\" for event {2}", e.op, e.path, e.index));
     return called;
+}
+
+bool setFieldByPath(World& w, const ScriptEvent& e) {
+    platform::GameObject* go = findObjectByDumpPath(w, e.path);
+    platform::Component* comp = go ? componentOfType(*go, e.component) : nullptr;
+    const platform::FieldInfo* f = comp ? comp->type().findField(e.field) : nullptr;
+    std::string error = !go     ? "no object there"
+                        : !comp ? "the object has no " + e.component
+                        : !f    ? "no field " + e.field
+                                : std::string();
+    if (error.empty())
+        error = readField(*f, nlohmann::json::parse(e.fieldValue), f->address(comp), "", nullptr);
+    if (!error.empty()) {
+        platform::logWarning(
+            platform::format("input script: cannot set {0}.{1} at \"{2}\" for event {3}: {4}",
+                             e.component, e.field, e.path, e.index, error));
+        return false;
+    }
+    return true;
+}
+
+bool enableByPath(World& w, const ScriptEvent& e) {
+    platform::GameObject* go = findObjectByDumpPath(w, e.path);
+    platform::Component* comp = go ? componentOfType(*go, e.component) : nullptr;
+    auto* b = dynamic_cast<platform::Behaviour*>(comp);
+    if (!b) {
+        platform::logWarning(
+            platform::format("input script: no {0} to {1} at \"{2}\" for event {3}", e.component,
+                             e.value.b ? "enable" : "disable", e.path, e.index));
+        return false;
+    }
+    w.setEnabled(*b, e.value.b);
+    return true;
 }
 
 void setScriptUiHandler(ScriptPlayer::Handler handler) {
@@ -258,6 +331,10 @@ const bool g_run = registerRunHook(
                 sys->setScript(script, [&w](const ScriptEvent& e) {
                     if (e.kind == ScriptEvent::Kind::Call)
                         callByPath(w, e);
+                    else if (e.kind == ScriptEvent::Kind::Set)
+                        setFieldByPath(w, e);
+                    else if (e.kind == ScriptEvent::Kind::Enable)
+                        enableByPath(w, e);
                     else if (uiHandler())
                         uiHandler()(e);
                     else

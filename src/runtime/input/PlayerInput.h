@@ -80,7 +80,14 @@ class InputSystem final : public System {
 
 // Scripted "call" events: the operation on every behaviour of the active object at `path`
 // that registers it. Returns false (and logs a warning) when nothing took the call.
+// A list "value" gives one argument per parameter; "Path#n" names the n-th object of a path as
+// the state dump does.
 bool callByPath(World& w, const ScriptEvent& e);
+// Scripted "set" and "enable" events: a registered field of, or the enabled flag of, the
+// first component of the type on the object at `path` (inactive objects too). False, with a
+// warning, when there is no such object or component.
+bool setFieldByPath(World& w, const ScriptEvent& e);
+bool enableByPath(World& w, const ScriptEvent& e);
 // Scripted "ui" events go to this handler, which the UI service installs.
 void setScriptUiHandler(ScriptPlayer::Handler handler);
 

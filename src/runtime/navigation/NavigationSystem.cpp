@@ -280,9 +280,25 @@ SL_DESCRIBE(NavObstacle, SL_FIELDS(center, size))
 SL_DESCRIBE(NavMeshSettings,
             SL_FIELDS(agentRadius, agentHeight, agentClimb, agentSlope, cellSize, cellHeight))
 
-SL_DESCRIBE(NavigationAgent,
-            SL_FIELDS(speed, acceleration, angularSpeed, stoppingDistance, autoBraking, radius,
-                      height, baseOffset, updatePosition, updateRotation) SL_OPS(resetPath))
+void NavigationAgent::describe(TypeBuilder& t) {
+    t.field("speed", &NavigationAgent::speed)
+        .field("acceleration", &NavigationAgent::acceleration)
+        .field("angularSpeed", &NavigationAgent::angularSpeed)
+        .field("stoppingDistance", &NavigationAgent::stoppingDistance)
+        .field("autoBraking", &NavigationAgent::autoBraking)
+        .field("radius", &NavigationAgent::radius)
+        .field("height", &NavigationAgent::height)
+        .field("baseOffset", &NavigationAgent::baseOffset)
+        .field("updatePosition", &NavigationAgent::updatePosition)
+        .field("updateRotation", &NavigationAgent::updateRotation)
+        .op("resetPath", &NavigationAgent::resetPath)
+        // For scripted calls and scene data: x, y, z of the destination.
+        .opArgs("setDestination", {ArgKind::Float, ArgKind::Float, ArgKind::Float},
+                [](Component& c, const OpArg* a) {
+                    static_cast<NavigationAgent&>(c).setDestination({a[0].f, a[1].f, a[2].f});
+                });
+}
+SL_REGISTER(NavigationAgent)
 
 bool NavigationAgent::setDestination(Vec3 target) {
     NavigationSystem* s = NavigationSystem::current();

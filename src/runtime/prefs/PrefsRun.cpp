@@ -1,6 +1,7 @@
 // The store's part in a run: opened before the first scene from --prefs (or the user's data
 // directory), flushed after the last frame, and listed in the state dump.
 #include <cmath>
+#include <cstdlib>
 
 #include "platform/Log.h"
 #include "runtime/driver/Dump.h"
@@ -16,9 +17,19 @@ PrefsStore& PrefsStore::runStore() {
 
 namespace {
 
-std::string startPrefs(const RunOptions& options, World&) {
-    PrefsStore& store = PrefsStore::runStore();
-    PrefsStore::setCurrent(&store);
+// --pref values, already checked by the command line, go in over what the store held.
+void seedPrefs(const RunOptions& options, PrefsStore& store) {
+    for (const RunOptions::PrefSeed& p : options.prefSeeds) {
+        if (p.type == "int")
+            store.setInt(p.key, static_cast<int>(std::strtol(p.value.c_str(), nullptr, 10)));
+        else if (p.type == "float")
+            store.setFloat(p.key, std::strtof(p.value.c_str(), nullptr));
+        else
+            store.setString(p.key, p.value);
+    }
+}
+
+std::string openPrefs(const RunOptions& options, PrefsStore& store) {
     if (!options.prefs.empty()) {
         // A file named on the command line that cannot be used is an unusable argument.
         const PrefsStatus st = store.open(options.prefs);
@@ -34,6 +45,14 @@ std::string startPrefs(const RunOptions& options, World&) {
     // The player's own store failing (already logged) must not stop the game.
     store.open(path);
     return {};
+}
+
+std::string startPrefs(const RunOptions& options, World&) {
+    PrefsStore& store = PrefsStore::runStore();
+    PrefsStore::setCurrent(&store);
+    std::string error = openPrefs(options, store);
+    if (error.empty()) seedPrefs(options, store);
+    return error;
 }
 
 void finishPrefs(World&) {

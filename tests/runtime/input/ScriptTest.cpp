@@ -51,12 +51,17 @@ INSTANTIATE_TEST_SUITE_P(
                      "\"down\":true}"),
                   "run.json: /events/1/key: a key name such as \"a\", \"space\" or \"leftArrow\""},
         BadScript{EV("{\"frame\":1,\"key\":\"a\"}"), "run.json: /events/0/down: true or false"},
-        BadScript{EV("{\"frame\":1,\"kind\":\"wiggle\"}"),
-                  "run.json: /events/0/kind: an event kind: key, mouse, mouseMove, touch, drag, ui "
-                  "or call"},
         BadScript{
-            EV("{\"frame\":1}"),
-            "run.json: /events/0: an event kind: key, mouse, mouseMove, touch, drag, ui or call"},
+            EV("{\"frame\":1,\"kind\":\"wiggle\"}"),
+            "run.json: /events/0/kind: an event kind: key, mouse, mouseMove, touch, drag, ui, "
+            "call, set or enable"},
+        BadScript{EV("{\"frame\":1}"),
+                  "run.json: /events/0: an event kind: key, mouse, mouseMove, touch, drag, ui, "
+                  "call, set or enable"},
+        BadScript{EV("{\"frame\":1,\"key\":\"a\",\"down\":true,\"dwon\":false}"),
+                  "run.json: /events/0/dwon: one of the event keys frame, t, kind, key, down, "
+                  "button, pos, id, phase, finger, mouse, to, seconds, path, click, value, op, "
+                  "set, enable"},
         BadScript{EV("{\"frame\":1,\"kind\":\"mouse\",\"button\":4,\"down\":true}"),
                   "run.json: /events/0/button: 0, 1, 2, \"left\", \"right\" or \"middle\""},
         BadScript{EV("{\"frame\":1,\"kind\":\"mouse\",\"down\":true,\"pos\":[1]}"),
@@ -81,7 +86,55 @@ INSTANTIATE_TEST_SUITE_P(
         BadScript{EV("{\"frame\":1,\"path\":\"Canvas/Slider\",\"value\":[1]}"),
                   "run.json: /events/0/value: a number, true/false or a string"},
         BadScript{EV("{\"frame\":1,\"kind\":\"call\",\"path\":\"Player\"}"),
-                  "run.json: /events/0/op: a non-empty string"}));
+                  "run.json: /events/0/op: a non-empty string"},
+        BadScript{EV("{\"frame\":1,\"path\":\"Box\",\"op\":\"go\",\"value\":[1,[2]]}"),
+                  "run.json: /events/0/value/1: a number, true/false or a string"},
+        BadScript{EV("{\"frame\":1,\"path\":\"Box\",\"set\":\"Mover\",\"value\":1}"),
+                  "run.json: /events/0/set: a registered field as Type.field, e.g. Life.dead"},
+        BadScript{EV("{\"frame\":1,\"path\":\"Box\",\"set\":\"Mover.speedy\",\"value\":1}"),
+                  "run.json: /events/0/set: a registered field as Type.field, e.g. Life.dead"},
+        BadScript{EV("{\"frame\":1,\"path\":\"Box\",\"set\":\"Nobody.moving\",\"value\":1}"),
+                  "run.json: /events/0/set: a registered field as Type.field, e.g. Life.dead"},
+        BadScript{EV("{\"frame\":1,\"kind\":\"set\",\"set\":\"Mover.moving\",\"value\":1}"),
+                  "run.json: /events/0/path: a non-empty string"},
+        BadScript{EV("{\"frame\":1,\"path\":\"Box\",\"set\":\"Mover.moving\"}"),
+                  "run.json: /events/0/value: the value for Mover.moving"},
+        BadScript{EV("{\"frame\":1,\"path\":\"Box\",\"set\":\"Mover.moving\",\"value\":3}"),
+                  "run.json: /events/0/value: expected true or false"},
+        BadScript{EV("{\"frame\":1,\"path\":\"Box\",\"set\":\"Mover.velocity\",\"value\":[1,2]}"),
+                  "run.json: /events/0/value: expected [x, y, z]"},
+        BadScript{EV("{\"frame\":1,\"path\":\"Box\",\"enable\":\"Mystery\",\"value\":true}"),
+                  "run.json: /events/0/enable: a component type name, e.g. Life"},
+        BadScript{EV("{\"frame\":1,\"path\":\"Box\",\"enable\":\"Mover\",\"value\":1}"),
+                  "run.json: /events/0/value: true or false"},
+        BadScript{EV("{\"frame\":1,\"path\":\"Box\",\"enable\":\"Mover\"}"),
+                  "run.json: /events/0/value: true or false"}));
+
+TEST(ScriptLoader, ReadsSetEnableAndCallsWithSeveralArguments) {
+    InputScript s;
+    std::string err;
+    ASSERT_TRUE(InputScript::parse(
+        EV("{\"frame\":0,\"path\":\"Box\",\"op\":\"setPlanarVelocity\",\"value\":[3,1.5]},"
+           "{\"frame\":1,\"path\":\"Box\",\"set\":\"Mover.velocity\",\"value\":[0,0,2]},"
+           "{\"frame\":2,\"path\":\"Box\",\"enable\":\"Mover\",\"value\":false}"),
+        "ok.json", s, &err))
+        << err;
+    const auto& e = s.events();
+    ASSERT_EQ(e.size(), 3u);
+    EXPECT_EQ(e[0].kind, ScriptEvent::Kind::Call);
+    ASSERT_TRUE(e[0].hasValues);
+    ASSERT_EQ(e[0].values.size(), 2u);
+    EXPECT_EQ(e[0].values[0].kind, platform::ArgKind::Int);
+    EXPECT_EQ(e[0].values[1].kind, platform::ArgKind::Float);
+    EXPECT_FLOAT_EQ(e[0].values[1].f, 1.5f);
+    EXPECT_EQ(e[1].kind, ScriptEvent::Kind::Set);
+    EXPECT_EQ(e[1].component, "Mover");
+    EXPECT_EQ(e[1].field, "velocity");
+    EXPECT_EQ(e[1].fieldValue, "[0,0,2]");
+    EXPECT_EQ(e[2].kind, ScriptEvent::Kind::Enable);
+    EXPECT_EQ(e[2].component, "Mover");
+    EXPECT_FALSE(e[2].value.b);
+}
 
 TEST(ScriptLoader, RefusesBrokenJsonAndHugeNumbers) {
     InputScript s;
