@@ -10,6 +10,7 @@
 #include "platform/Input.h"
 #include "runtime/input/Actions.h"
 #include "runtime/input/Devices.h"
+#include "runtime/input/InputScript.h"
 #include "runtime/input/PlayerInput.h"
 #include "support/TestWorld.h"
 
@@ -171,5 +172,45 @@ void BM_WorldInputFrame(benchmark::State& state) {
 BENCHMARK(BM_WorldInputFrame);
 
 }  // namespace
+
+// A long script (400,000 key events, one every frame) played frame by frame: each frame
+// costs the events it starts, not the events still waiting.
+void BM_LongScriptFrame(benchmark::State& state) {
+    std::string json = "{\"version\":1,\"events\":[";
+    const int n = 400000;
+    for (int i = 0; i < n; ++i) {
+        if (i) json += ',';
+        json += "{\"frame\":" + std::to_string(i) +
+                ",\"key\":\"d\",\"down\":" + (i % 2 ? "false" : "true") + "}";
+    }
+    json += "]}";
+    runtime::InputScript script;
+    std::string err;
+    if (!runtime::InputScript::parse(json, "long.json", script, &err))
+        state.SkipWithError(err.c_str());
+    runtime::ScriptPlayer player(script);
+    auto& devices = runtime::inputDevices();
+    devices.reset();
+    int frame = 0;
+    const auto noUi = [](const runtime::ScriptEvent&) {};
+    const runtime::ScriptPlayer::Handler handler = noUi;
+    // Warm up, then measure frames in the middle of the script.
+    for (; frame < 1000; ++frame) {
+        player.step(frame, frame / 60.0, devices, handler);
+        devices.applyQueued();
+    }
+    const long long before = g_allocs.load();
+    long long frames = 0;
+    for (auto _ : state) {
+        player.step(frame, frame / 60.0, devices, handler);
+        devices.applyQueued();
+        ++frame, ++frames;
+        if (frame >= n) state.SkipWithError("script ran out");
+    }
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(g_allocs.load() - before) / static_cast<double>(frames);
+    devices.reset();
+}
+BENCHMARK(BM_LongScriptFrame)->Iterations(100000);
 
 BENCHMARK_MAIN();

@@ -1,5 +1,6 @@
 #include "runtime/input/InputScript.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -349,13 +350,21 @@ bool InputScript::load(const std::string& path, InputScript& out, std::string* e
 }
 
 // ---------------------------------------------------------------------------------------
-ScriptPlayer::ScriptPlayer(const InputScript& script)
-    : script_(script), done_(script.events().size(), 0) {
+ScriptPlayer::ScriptPlayer(const InputScript& script) : script_(script) {
+    const auto& events = script.events();
+    for (std::size_t i = 0; i < events.size(); ++i)
+        (events[i].frame >= 0 ? byFrame_ : byTime_).push_back(i);
+    std::stable_sort(byFrame_.begin(), byFrame_.end(), [&](std::size_t a, std::size_t b) {
+        return events[a].frame < events[b].frame;
+    });
+    std::stable_sort(byTime_.begin(), byTime_.end(),
+                     [&](std::size_t a, std::size_t b) { return events[a].t < events[b].t; });
+    dueNow_.reserve(events.size());
     drags_.reserve(8);
 }
 
 bool ScriptPlayer::finished() const {
-    return firstPending_ >= done_.size() && drags_.empty();
+    return nextByFrame_ == byFrame_.size() && nextByTime_ == byTime_.size() && drags_.empty();
 }
 
 void ScriptPlayer::begin(const ScriptEvent& e, double time, InputDevices& d, const Handler& h) {
@@ -413,15 +422,16 @@ void ScriptPlayer::step(int frame, double time, InputDevices& d, const Handler& 
             ++i;
     }
     const auto& events = script_.events();
-    for (std::size_t i = firstPending_; i < events.size(); ++i) {
-        if (done_[i]) continue;
-        const ScriptEvent& e = events[i];
-        const bool due = e.frame >= 0 ? frame >= e.frame : time + 1e-5 >= e.t;
-        if (!due) continue;
-        done_[i] = 1;
-        begin(e, time, d, onUiOrCall);
-    }
-    while (firstPending_ < done_.size() && done_[firstPending_]) ++firstPending_;
+    dueNow_.clear();
+    for (; nextByFrame_ < byFrame_.size() && frame >= events[byFrame_[nextByFrame_]].frame;
+         ++nextByFrame_)
+        dueNow_.push_back(byFrame_[nextByFrame_]);
+    for (; nextByTime_ < byTime_.size() && time + 1e-5 >= events[byTime_[nextByTime_]].t;
+         ++nextByTime_)
+        dueNow_.push_back(byTime_[nextByTime_]);
+    // What falls due together starts in file order, as the script reads.
+    std::sort(dueNow_.begin(), dueNow_.end());
+    for (std::size_t i : dueNow_) begin(events[i], time, d, onUiOrCall);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -80,8 +80,11 @@ class ScriptPlayer {
     };
     void begin(const ScriptEvent& e, double time, InputDevices& d, const Handler& h);
     const InputScript& script_;
-    std::vector<char> done_;
-    std::size_t firstPending_ = 0;
+    // Event indices sorted once by when they fall due (frame-timed and second-timed apart),
+    // each with a cursor: a frame looks only at the events it starts, however long the script.
+    std::vector<std::size_t> byFrame_, byTime_;
+    std::size_t nextByFrame_ = 0, nextByTime_ = 0;
+    std::vector<std::size_t> dueNow_;  // reserved for every event: no allocation while playing
     std::vector<Drag> drags_;
 };
 

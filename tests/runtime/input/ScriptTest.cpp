@@ -280,6 +280,22 @@ TEST(ScriptPlayer, HandsUiAndCallEventsToTheDriverInOrder) {
               (std::vector<std::string>{"Canvas/Volume@0", "Player.jump@1", "Canvas/Start@1"}));
 }
 
+// Events are sorted once by when they fall due, frame- and second-timed alike; whatever
+// falls due in one frame still starts in file order.
+TEST(ScriptPlayer, EventsListedOutOfOrderStartWhenDueAndInFileOrder) {
+    Player p(
+        EV("{\"frame\":3,\"path\":\"A\",\"op\":\"late\"},"
+           "{\"t\":0.02,\"path\":\"B\",\"op\":\"second\"},"
+           "{\"frame\":1,\"path\":\"C\",\"op\":\"early\"},"
+           "{\"frame\":3,\"path\":\"D\",\"op\":\"late\"},"
+           "{\"t\":0.0,\"path\":\"E\",\"op\":\"first\"},"
+           "{\"frame\":1,\"path\":\"F\",\"op\":\"early\"}"));
+    for (int i = 0; i < 5; ++i) p.step();
+    EXPECT_EQ(p.handed, (std::vector<std::string>{"E.first@0", "C.early@1", "F.early@1",
+                                                  "B.second@2", "A.late@3", "D.late@3"}));
+    EXPECT_TRUE(p.player->finished());
+}
+
 TEST(ScriptPlayer, LateStartStillPlaysPastEvents) {
     Player p(EV("{\"frame\":0,\"key\":\"space\",\"down\":true}"));
     p.frame = 5;
