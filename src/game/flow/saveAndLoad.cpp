@@ -3,6 +3,7 @@
 #include "game/debug/DebugManager.h"
 #include "game/flow/CheckpointManager.h"
 #include "game/player/Life.h"
+#include "game/settings/mainVolumeControl.h"
 #include "platform/Log.h"
 #include "platform/Physics.h"
 #include "platform/Prefs.h"
@@ -54,6 +55,7 @@ void saveAndLoad::onFirstFrame() {
 
 void saveAndLoad::onFrame() {
     // The slider values go to the store every frame (memory only; the next flush takes them).
+    if (mainVolumeControl::inst) mainVolumeControl::inst->DebugVolume();
 }
 
 void saveAndLoad::saveGame(int checkpointIndex) {
@@ -89,6 +91,7 @@ void saveAndLoad::loadGame() {
     currentCheckpointIndex = Prefs::getInt("checkpointIndex", 0);
     if (GameObject* player = findWithTag("Player"))
         player->transform().setPosition({playerX, playerY, playerZ});
+    if (mainVolumeControl::inst) mainVolumeControl::inst->loadSoundStates();
 }
 
 void saveAndLoad::LoadCheckpointByIndex(int checkpointIndex) {
