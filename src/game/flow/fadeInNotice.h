@@ -1,5 +1,6 @@
-// The saved-game notice: its text shows while the object's animator plays "fadeIn" (in over
-// the first 0.3 of the state, out over the last 0.25) and is clear otherwise.
+// The saved-game notice: its text fades in as the object's animator heads for "fadeIn",
+// stays while that state plays and fades out over its last quarter second; it is clear in
+// every other state.
 #pragma once
 
 #include "platform/Object.h"
@@ -11,6 +12,9 @@ class fadeInNotice : public platform::Behaviour {
     SL_TYPE(fadeInNotice)
   public:
     void onLateFrame() override;
+
+  private:
+    float shownFor_ = 0;  // seconds since the notice started showing
 };
 
 }  // namespace game
