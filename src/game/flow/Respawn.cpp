@@ -59,7 +59,7 @@ void Respawn::respawn() {
     }
     LivesLink* lives = deathLinks::lives;
     if (lives && lives->isGameOverInProgress()) {
-        DebugManager::Log("Game-over in progress \u2014 respawn blocked");
+        DebugManager::Log("Game-over in progress — respawn blocked");
         return;
     }
     isRespawning = true;

@@ -107,7 +107,7 @@ TEST_F(RespawnFlow, TheLastLifeStartsTheGameOverAndBlocksFurtherDeaths) {
     // Reported again while the flow waits for its advertisement: no life spent.
     respawn()->isRespawning = false;
     respawn()->respawn();
-    EXPECT_EQ(logCount("INFO Game-over in progress \u2014 respawn blocked"), 1);
+    EXPECT_EQ(logCount("INFO Game-over in progress — respawn blocked"), 1);
     EXPECT_EQ(lives.lives, 0);
 }
 
