@@ -1,0 +1,10 @@
+#include "game/flow/deathLinks.h"
+
+namespace game {
+
+LivesLink* deathLinks::lives = nullptr;
+DeathScreenLink* deathLinks::deathScreen = nullptr;
+ChapterLink* deathLinks::chapters = nullptr;
+WrenchLink* deathLinks::wrench = nullptr;
+
+}  // namespace game

@@ -1,0 +1,50 @@
+// What the death road asks of the game's lives, screens, chapters and wrench. Those pieces
+// join the game later; each one that exists registers itself here (and clears its slot when
+// it goes), and Respawn skips the step of any that is absent: with no lives manager every
+// death respawns at once.
+#pragma once
+
+#include "platform/Object.h"
+
+namespace game {
+
+// The lives manager.
+class LivesLink {
+  public:
+    virtual ~LivesLink() = default;
+    virtual bool isGameOverInProgress() const = 0;
+    // True while at least one life remains after losing one.
+    virtual bool LoseLife() = 0;
+    virtual void OnGameOver() = 0;
+    virtual void ResetLives() = 0;
+};
+
+// The game manager's death overlay.
+class DeathScreenLink {
+  public:
+    virtual ~DeathScreenLink() = default;
+    virtual void offDeathUi() = 0;
+};
+
+// The chapter manager: the player back at the chapter's start with full lives.
+class ChapterLink {
+  public:
+    virtual ~ChapterLink() = default;
+    virtual void RestartChapter() = 0;
+};
+
+// The wrench's holder.
+class WrenchLink {
+  public:
+    virtual ~WrenchLink() = default;
+    virtual void resotrePosition() = 0;
+};
+
+struct deathLinks {
+    static LivesLink* lives;
+    static DeathScreenLink* deathScreen;
+    static ChapterLink* chapters;
+    static WrenchLink* wrench;
+};
+
+}  // namespace game
