@@ -16,6 +16,13 @@ void MeshRenderer::describe(TypeBuilder& t) {
 }
 SL_REGISTER(MeshRenderer)
 
+void Light::describe(TypeBuilder& t) {
+    t.field("range", &Light::range)
+        .field("intensity", &Light::intensity)
+        .field("color", &Light::color);
+}
+SL_REGISTER(Light)
+
 Bounds MeshRenderer::bounds() const {
     // The eight corners of the local box, transformed; their extremes hold the mesh.
     const Transform& t = transform();

@@ -1,0 +1,28 @@
+#include "game/enemies/carspawner.h"
+
+#include "game/debug/DebugManager.h"
+
+using namespace platform;
+
+namespace game {
+
+void carspawner::describe(TypeBuilder& t) {
+    t.field("ArmyCar", &carspawner::ArmyCar)
+        .field("spawnPoint", &carspawner::spawnPoint)
+        .op("spawnCars", &carspawner::spawnCars);
+}
+SL_REGISTER(carspawner)
+
+void carspawner::onFirstFrame() {
+    for (int i = 1; i <= 6; ++i) callLater("spawnCars", static_cast<float>(i));
+}
+
+void carspawner::spawnCars() {
+    if (!ArmyCar || !spawnPoint) {
+        DebugManager::LogError("carspawner: no army car template or spawn point set", this);
+        return;
+    }
+    instantiate(*ArmyCar, spawnPoint->position(), Quat::identity());
+}
+
+}  // namespace game

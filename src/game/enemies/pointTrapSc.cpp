@@ -1,0 +1,30 @@
+#include "game/enemies/pointTrapSc.h"
+
+#include "game/debug/DebugManager.h"
+#include "platform/Physics.h"
+
+using namespace platform;
+
+namespace game {
+
+namespace {
+constexpr int kPop = Animator::hash("pop");
+}
+
+void pointTrapSc::describe(TypeBuilder& t) {
+    t.field("anim", &pointTrapSc::anim);
+}
+SL_REGISTER(pointTrapSc)
+
+// on trigger enter.
+void pointTrapSc::onTriggerEnter(Collider& other) {
+    const Transform& t = other.transform();
+    if (!t.compareTag("Player") && !t.compareTag("stone")) return;
+    if (!anim) {
+        DebugManager::LogError("pointTrapSc: no trap animator set", this);
+        return;
+    }
+    anim->setBool(kPop, true);
+}
+
+}  // namespace game
