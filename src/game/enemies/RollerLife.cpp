@@ -30,13 +30,8 @@ void RollerLife::onCollisionEnter(const Collision& collision) {
 void RollerLife::sub_respawn() {
     hazards::respawnOn(respawn.get(), this);
     transform().setPosition(startPos);
-    if (RigidBody* body = getComponent<RigidBody>()) {
-        // Held still where it started: the speed it had rolling must not come back with the
-        // next release.
-        body->setVelocity(Vec3::zero());
-        body->setAngularVelocity(Vec3::zero());
-        body->isKinematic = true;
-    }
+    // Held where it started until its trigger releases it again.
+    if (RigidBody* body = getComponent<RigidBody>()) body->isKinematic = true;
 }
 
 }  // namespace game
