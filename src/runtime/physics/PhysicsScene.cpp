@@ -556,7 +556,10 @@ void PhysicsScene::attach(PxCollider* c, PxBody* body) {
         }
         return;
     }
-    c->local = body->rb->getWorldTransform().inverse() * world;
+    // As in setColliderPose: a kinematic body is taken at its target, where the step puts it.
+    const btTransform& bodyPose = body->applied.kinematic ? body->motion->m_graphicsWorldTrans
+                                                          : body->rb->getWorldTransform();
+    c->local = bodyPose.inverse() * world;
     buildShape(c);
     if (c->trigger) {
         body->attachedTriggers.push_back(c);

@@ -134,6 +134,13 @@ void PhysicsSystem::enable(Collider& c) {
     d.pose = colliderPose(c);
     if (!mover) {
         RigidBody* rb = nearestBody(c);
+        // A body whose object was moved since the last step takes that pose first, so the
+        // new collider's offset from it is measured where both now are (a player put back at
+        // a respawn point re-enabling its hit box the step after).
+        if (rb && rb->px_ && rb->transform().version() != rb->syncedVersion_) {
+            scene_->setBodyPose(rb->px_, poseOf(rb->transform()), !rb->px_->applied.kinematic);
+            rb->syncedVersion_ = rb->transform().version();
+        }
         d.body = rb ? rb->px_ : nullptr;
     }
     c.px_ = scene_->createCollider(std::move(d));

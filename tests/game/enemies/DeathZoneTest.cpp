@@ -10,6 +10,7 @@
 #include "game/enemies/dead.h"
 #include "game/enemies/flexDead.h"
 #include "game/enemies/popUpSUe.h"
+#include "support/TestWorld.h"
 
 using namespace hazardtest;
 using platform::Behaviour;
@@ -27,8 +28,8 @@ struct KillCase {
 };
 
 const KillCase kKills[] = {
-    {"dead", false,
-     [](HazardRig& h, GameObject* z) { return h.r.tw.add<game::dead>(z); }, "", 0, ""},
+    {"dead", false, [](HazardRig& h, GameObject* z) { return h.r.tw.add<game::dead>(z); }, "", 0,
+     ""},
     {"flexDead", false,
      [](HazardRig& h, GameObject* z) {
          auto* c = h.r.tw.add<game::flexDead>(z);
@@ -92,5 +93,74 @@ TEST_P(Kills, KillsOnContactAndRespawnsOnceAfterItsDelay) {
 
 INSTANTIATE_TEST_SUITE_P(Hazards, Kills, ::testing::ValuesIn(kKills),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// A hazard whose respawn is missing or wrong still kills, says what is missing when its
+// delayed call comes, and leaves the game running.
+TEST(HazardWiring, MissingCollaboratorsAreReportedNotFollowed) {
+    struct Case {
+        const char* name;
+        std::function<void(HazardRig&, GameObject*)> make;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"flexDead without its respawn object",
+         [](HazardRig& h, GameObject* z) { h.r.tw.add<game::flexDead>(z); },
+         "flexDead: no respawn object set"},
+        {"flexDead aimed at an object without a Respawn",
+         [](HazardRig& h, GameObject* z) {
+             h.r.tw.add<game::flexDead>(z)->respwan = h.respawnPoint;
+         },
+         "flexDead: RespawnPoint has no Respawn component"},
+        {"popUpSUe without its Respawn",
+         [](HazardRig& h, GameObject* z) { h.r.tw.add<game::popUpSUe>(z); },
+         "popUpSUe: no Respawn component set"},
+        {"popUpSUe aimed at another component",
+         [](HazardRig& h, GameObject* z) {
+             auto* trap = h.r.tw.add<game::popUpSUe>(z);
+             trap->resp = h.r.life;
+         },
+         "popUpSUe: no Respawn component set"},
+        {"Botlife without its respawn object",
+         [](HazardRig& h, GameObject* z) { h.r.tw.add<game::Botlife>(z); },
+         "Botlife: no respawn object set"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HazardRig h;
+        GameObject* z = h.zone("Hazard", 1.5f, std::string(c.name).starts_with("popUpSUe"));
+        c.make(h, z);
+        h.start();
+        h.walkUntilDead();
+        EXPECT_TRUE(h.life().dead);
+        h.r.secondsOf(3.5f);
+        EXPECT_TRUE(h.r.tw.logged(c.error));
+        EXPECT_EQ(h.respawnsAccepted(), 0);
+        EXPECT_TRUE(h.life().dead);
+    }
+}
+
+TEST(HazardWiring, WithNoPlayerControllerAZoneReportsInsteadOfKilling) {
+    testing_support::TestWorld tw;
+    GameObject* zone = tw.object("Zone");
+    auto* box = tw.add<platform::BoxCollider>(zone);
+    box->isTrigger = true;
+    tw.add<game::flexDead>(zone);
+    // Something tagged as the player but without its controller walks in.
+    GameObject* walker = tw.object("Walker");
+    walker->setTag("Player");
+    walker->transform().setPosition({0, 0, -3});
+    tw.add<platform::BoxCollider>(walker);
+    auto* body = tw.add<platform::RigidBody>(walker);
+    body->isKinematic = true;
+    tw.frame();
+    walker->transform().setPosition({0, 0, 0});
+    tw.frames(2);
+    EXPECT_TRUE(tw.logged("flexDead: no player controller to kill"));
+    EXPECT_FALSE(zone->getComponent<game::flexDead>()->isCallPending());
+}
 
 }  // namespace

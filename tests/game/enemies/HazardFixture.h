@@ -90,7 +90,8 @@ struct HazardRig {
     int logCount(std::string_view line) const {
         const auto lines = r.tw.logLines();
         return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const auto& l) {
-            return l.size() >= line.size() && l.compare(l.size() - line.size(), line.size(), line) == 0;
+            return l.size() >= line.size() &&
+                   l.compare(l.size() - line.size(), line.size(), line) == 0;
         }));
     }
     int respawnsAccepted() const { return logCount("respawn called"); }
