@@ -556,10 +556,7 @@ void PhysicsScene::attach(PxCollider* c, PxBody* body) {
         }
         return;
     }
-    // As in setColliderPose: a kinematic body is taken at its target, where the step puts it.
-    const btTransform& bodyPose = body->applied.kinematic ? body->motion->m_graphicsWorldTrans
-                                                          : body->rb->getWorldTransform();
-    c->local = bodyPose.inverse() * world;
+    c->local = body->rb->getWorldTransform().inverse() * world;
     buildShape(c);
     if (c->trigger) {
         body->attachedTriggers.push_back(c);
@@ -595,11 +592,14 @@ void PhysicsScene::destroyCollider(PxCollider* c) {
     colliders_.erase(it);
 }
 
-void PhysicsScene::setColliderPose(PxCollider* c, const btTransform& pose) {
+void PhysicsScene::setColliderPose(PxCollider* c, const btTransform& pose,
+                                   const btTransform* bodyAt) {
     if (c->body) {
         // A kinematic body moved this frame is still at its old pose until the step carries
-        // it to its target: offsets are taken from the target.
-        const btTransform& bodyPose = c->body->applied.kinematic
+        // it to its target: offsets are taken from the target (or from where the caller
+        // knows the body is going).
+        const btTransform& bodyPose = bodyAt ? *bodyAt
+                                      : c->body->applied.kinematic
                                           ? c->body->motion->m_graphicsWorldTrans
                                           : c->body->rb->getWorldTransform();
         c->local = bodyPose.inverse() * pose;

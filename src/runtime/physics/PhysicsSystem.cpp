@@ -132,18 +132,17 @@ void PhysicsSystem::enable(Collider& c) {
     c.rememberShapeFields();
     c.builtScale_ = scale;
     d.pose = colliderPose(c);
-    if (!mover) {
-        RigidBody* rb = nearestBody(c);
-        // A body whose object was moved since the last step takes that pose first, so the
-        // new collider's offset from it is measured where both now are (a player put back at
-        // a respawn point re-enabling its hit box the step after).
-        if (rb && rb->px_ && rb->transform().version() != rb->syncedVersion_) {
-            scene_->setBodyPose(rb->px_, poseOf(rb->transform()), !rb->px_->applied.kinematic);
-            rb->syncedVersion_ = rb->transform().version();
-        }
-        d.body = rb ? rb->px_ : nullptr;
-    }
+    RigidBody* rb = mover ? nullptr : nearestBody(c);
+    if (rb) d.body = rb->px_;
+    const btTransform pose = d.pose;
     c.px_ = scene_->createCollider(std::move(d));
+    // The body's object was moved since the last step (a player put back at a respawn point
+    // switching its hit box on again): the step will carry the body there, so the offset is
+    // measured from there, not from the body's old pose.
+    if (rb && rb->px_ && rb->transform().version() != rb->syncedVersion_) {
+        const btTransform bodyAt = poseOf(rb->transform());
+        scene_->setColliderPose(c.px_, pose, &bodyAt);
+    }
     c.syncedVersion_ = c.transform().version();
     colliders_.push_back(&c);
     if (mover) {
