@@ -35,4 +35,14 @@ class MeshRenderer : public Behaviour {
     bool isVisible() const;
 };
 
+// A point light: scene data the game can change at run time (a watching eye that flares).
+// Headless it is state only; the desktop does not light by it yet.
+class Light : public Behaviour {
+    SL_TYPE(Light)
+  public:
+    float range = 10;  // metres
+    float intensity = 1;
+    Rgba color;
+};
+
 }  // namespace platform

@@ -11,7 +11,7 @@ using namespace platform;
 
 namespace game {
 
-Ref<CheckpointManager> CheckpointManager::inst;
+SL_INSTANCE(CheckpointManager, inst)
 
 void CheckpointManager::describe(TypeBuilder& t) {
     t.field("disableCheckpointLoading", &CheckpointManager::disableCheckpointLoading)
@@ -38,8 +38,6 @@ void CheckpointManager::describe(TypeBuilder& t) {
         .op("ResetToStartingPosition", &CheckpointManager::ResetToStartingPosition);
 }
 SL_REGISTER(CheckpointManager)
-static const bool g_checkpointInst =
-    registerStatic("CheckpointManager.inst", &CheckpointManager::inst);
 
 namespace {
 
@@ -54,11 +52,8 @@ void placePlayerWithMoverOff(GameObject& player, Vec3 p) {
 }  // namespace
 
 void CheckpointManager::onCreate() {
-    if (inst && inst.get() != this) {
-        destroy(&gameObject());
-        return;
-    }
-    inst = this;
+    // The first registry of a scene stays; a second one removes its own object.
+    if (!platform::claimInstance(inst, *this, platform::InstancePolicy::FirstStays)) return;
     saveLoadSystem = findFirst<saveAndLoad>();
     player = findWithTag("Player");
 }

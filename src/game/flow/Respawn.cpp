@@ -18,19 +18,9 @@ using namespace platform;
 
 namespace game {
 
-void Respawn::describe(TypeBuilder& t) {
-    t.field("respawnPoint", &Respawn::respawnPoint)
-        .field("player", &Respawn::player)
-        .field("isRespawning", &Respawn::isRespawning)
-        .op("respawn", &Respawn::respawn)
-        .op("RespawnFromCheckpoint", &Respawn::RespawnFromCheckpoint)
-        .op("ResetRespawnFlag", &Respawn::ResetRespawnFlag)
-        .op("RestartChapter", &Respawn::RestartChapter)
-        .op("RestartFromChapterStart", &Respawn::RestartFromChapterStart)
-        .op("delayFadeUi", &Respawn::delayFadeUi)
-        .op("activateInput", &Respawn::activateInput);
-}
-SL_REGISTER(Respawn)
+SL_DESCRIBE(Respawn, SL_FIELDS(respawnPoint, player, isRespawning)
+                         SL_OPS(respawn, RespawnFromCheckpoint, ResetRespawnFlag, RestartChapter,
+                                RestartFromChapterStart, delayFadeUi, activateInput))
 
 namespace {
 

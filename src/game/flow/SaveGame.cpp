@@ -4,16 +4,12 @@ using namespace platform;
 
 namespace game {
 
-Ref<SaveGame> SaveGame::inst;
+SL_INSTANCE(SaveGame, inst)
 
-void SaveGame::describe(TypeBuilder& t) {
-    t.field("rain", &SaveGame::rain).field("rainInt", &SaveGame::rainInt);
-}
-SL_REGISTER(SaveGame)
-static const bool g_saveGameInst = registerStatic("SaveGame.inst", &SaveGame::inst);
+SL_DESCRIBE(SaveGame, SL_FIELDS(rain, rainInt))
 
 void SaveGame::onCreate() {
-    inst = this;
+    platform::claimInstance(inst, *this);
 }
 
 void SaveGame::onFrame() {

@@ -10,8 +10,7 @@ using namespace platform;
 
 namespace game {
 
-void fadeInNotice::describe(TypeBuilder&) {}
-SL_REGISTER(fadeInNotice)
+SL_DESCRIBE(fadeInNotice, )
 
 namespace {
 constexpr int kFadeIn = Animator::hash("fadeIn");

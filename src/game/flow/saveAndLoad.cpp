@@ -12,32 +12,19 @@ using namespace platform;
 
 namespace game {
 
-Ref<saveAndLoad> saveAndLoad::inst;
+SL_INSTANCE(saveAndLoad, inst)
 
-void saveAndLoad::describe(TypeBuilder& t) {
-    t.field("savedPosition", &saveAndLoad::savedPosition)
-        .field("playerStartingPosition", &saveAndLoad::playerStartingPosition)
-        .field("saveTextAnimator", &saveAndLoad::saveTextAnimator)
-        .field("isTesting", &saveAndLoad::isTesting)
-        .field("playerX", &saveAndLoad::playerX)
-        .field("playerY", &saveAndLoad::playerY)
-        .field("playerZ", &saveAndLoad::playerZ)
-        .field("alreadyPlayed", &saveAndLoad::alreadyPlayed)
-        .field("textFadeInAnim", &saveAndLoad::textFadeInAnim)
-        .field("currentCheckpointIndex", &saveAndLoad::currentCheckpointIndex)
-        .op("saveGame", &saveAndLoad::saveGame)
-        .op("loadGame", &saveAndLoad::loadGame)
-        .op("LoadCheckpointByIndex", &saveAndLoad::LoadCheckpointByIndex);
-}
-SL_REGISTER(saveAndLoad)
-static const bool g_saveSlotInst = registerStatic("saveAndLoad.inst", &saveAndLoad::inst);
+SL_DESCRIBE(saveAndLoad,
+            SL_FIELDS(savedPosition, playerStartingPosition, saveTextAnimator, isTesting, playerX,
+                      playerY, playerZ, alreadyPlayed, textFadeInAnim, currentCheckpointIndex)
+                SL_OPS(saveGame, loadGame, LoadCheckpointByIndex))
 
 namespace {
 constexpr int kFadeIn = Animator::hash("fadeIn");
 }
 
 void saveAndLoad::onCreate() {
-    inst = this;
+    platform::claimInstance(inst, *this);
 }
 
 void saveAndLoad::onFirstFrame() {

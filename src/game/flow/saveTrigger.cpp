@@ -7,11 +7,7 @@ using namespace platform;
 
 namespace game {
 
-void saveTrigger::describe(TypeBuilder& t) {
-    t.field("saveNload", &saveTrigger::saveNload)
-        .field("checkpointIndex", &saveTrigger::checkpointIndex);
-}
-SL_REGISTER(saveTrigger)
+SL_DESCRIBE(saveTrigger, SL_FIELDS(saveNload, checkpointIndex))
 
 void saveTrigger::onTriggerEnter(Collider& other) {
     if (!other.gameObject().compareTag("Player")) return;

@@ -266,11 +266,14 @@ void PhysicsScene::destroyCollider(PxCollider* c) {
     colliders_.erase(it);
 }
 
-void PhysicsScene::setColliderPose(PxCollider* c, const btTransform& pose) {
+void PhysicsScene::setColliderPose(PxCollider* c, const btTransform& pose,
+                                   const btTransform* bodyAt) {
     if (c->body) {
         // A kinematic body moved this frame is still at its old pose until the step carries
-        // it to its target: offsets are taken from the target.
-        const btTransform& bodyPose = c->body->applied.kinematic
+        // it to its target: offsets are taken from the target (or from where the caller
+        // knows the body is going).
+        const btTransform& bodyPose = bodyAt ? *bodyAt
+                                      : c->body->applied.kinematic
                                           ? c->body->motion->m_graphicsWorldTrans
                                           : c->body->rb->getWorldTransform();
         c->local = bodyPose.inverse() * pose;

@@ -199,7 +199,9 @@ class PhysicsScene {
     // Out of the world at once; the record is released at the next step, so events of the
     // step being delivered can still name it (alive reads false).
     void destroyCollider(PxCollider* c);
-    void setColliderPose(PxCollider* c, const btTransform& worldPose);
+    // `bodyAt`, when given, is where the collider's body is about to be placed.
+    void setColliderPose(PxCollider* c, const btTransform& worldPose,
+                         const btTransform* bodyAt = nullptr);
     void setColliderShape(PxCollider* c, const PxShapeDesc& shape);
     void setColliderLayer(PxCollider* c, int layer);
     void setColliderTrigger(PxCollider* c, bool trigger);

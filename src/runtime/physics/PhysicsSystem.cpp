@@ -188,12 +188,18 @@ void PhysicsSystem::enable(Collider& c) {
     d.shape = describedShape(c, scale);
     c.rememberShapeFields();
     d.pose = colliderPose(c);
-    if (!mover) {
-        RigidBody* rb = nearestBody(c);
-        d.body = rb ? record(*rb) : nullptr;
-    }
+    RigidBody* rb = mover ? nullptr : nearestBody(c);
+    if (rb) d.body = record(*rb);
+    const btTransform pose = d.pose;
     ColliderRecord r;
     r.px = scene_->createCollider(std::move(d));
+    // The body's object was moved since the last step (a player put back at a respawn point
+    // switching its hit box on again): the step will carry the body there, so the offset is
+    // measured from there, not from the body's old pose.
+    if (rb && record(*rb) && rb->transform().version() != entry(*rb).syncedVersion) {
+        const btTransform bodyAt = poseOf(rb->transform());
+        scene_->setColliderPose(r.px, pose, &bodyAt);
+    }
     r.syncedVersion = c.transform().version();
     r.builtScale = scale;
     c.setPhysicsHandle(colliderRecords_.add(r));

@@ -76,6 +76,8 @@ class Reader {
   public:
     explicit Reader(sqlite3* db) : db_(db) {}
     std::string why;
+    // Set when the store loaded but a trial write failed for a reason that may pass.
+    std::string writeTrouble;
 
     Verdict read(std::map<std::string, PrefsValue, std::less<>>& out) {
         long long pages = 0;
@@ -108,9 +110,17 @@ class Reader {
             "BEGIN IMMEDIATE; PRAGMA user_version=" + std::to_string(PrefsStore::kSchemaVersion) +
             ";";
         const int rc = sqlite3_exec(db_, probe.c_str(), nullptr, nullptr, nullptr);
-        if (rc != SQLITE_OK) sqlFailed(rc, "trying a write");
+        const std::string failure = rc == SQLITE_OK ? std::string() : sqlite3_errmsg(db_);
         if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        if (rc != SQLITE_OK) return verdict_;
+        const int kind = rc & 0xff;
+        if (kind == SQLITE_READONLY || kind == SQLITE_PERM || kind == SQLITE_AUTH) {
+            why = "trying a write: " + failure;
+            verdict_ = Verdict::Unreadable;
+            return verdict_;
+        }
+        // A full disk or a passing I/O error is no reason to hide what was saved: the store
+        // loads, and every save that fails says so.
+        if (rc != SQLITE_OK) writeTrouble = failure;
         return Verdict::Loaded;
     }
 
@@ -490,6 +500,9 @@ PrefsStatus PrefsStore::open(const std::string& path) {
         }
         if (const std::string e = adopt(db); !e.empty())
             return fail("preferences: cannot use '" + path + "': " + e + memoryOnly);
+        if (!reader.writeTrouble.empty())
+            platform::logWarning("preferences: '" + path + "' loaded, but a trial write failed (" +
+                                 reader.writeTrouble + "); saves will say whether they land");
         for (auto& [key, value] : loaded) values_.emplace(key, Entry{std::move(value), false});
         return status;
     }

@@ -8,6 +8,13 @@ SL_DESCRIBE_RECORD(Rgba, SL_FIELDS(r, g, b, a))
 
 SL_DESCRIBE(MeshRenderer, SL_FIELDS(mesh, size, center, color))
 
+void Light::describe(TypeBuilder& t) {
+    t.field("range", &Light::range)
+        .field("intensity", &Light::intensity)
+        .field("color", &Light::color);
+}
+SL_REGISTER(Light)
+
 Bounds MeshRenderer::bounds() const {
     // The eight corners of the local box, transformed; their extremes hold the mesh.
     const Transform& t = transform();

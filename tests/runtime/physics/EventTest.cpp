@@ -83,6 +83,26 @@ TEST_F(TriggerTest, DisablingOrDeactivatingEndsWithoutExitAndCanEnterAgain) {
     }
 }
 
+TEST_F(TriggerTest, ColliderReEnabledAfterItsBodyWasMovedStaysWithTheBody) {
+    // A hit box switched off inside the zone, its kinematic body moved away, and the box
+    // switched on again before the next step (a revived player at its respawn point): the
+    // box is where its body now is, not in the zone it left.
+    for (float away : {5.0f, -5.0f}) {
+        SCOPED_TRACE(away);
+        place(0);
+        ASSERT_EQ(take(zoneProbe), Events{"enter:crate"});
+        auto* box = mover->getComponent<platform::BoxCollider>();
+        box->setEnabled(false);
+        steps();
+        mover->transform().setPosition({away, 0, 0});
+        box->setEnabled(true);
+        steps(3);
+        EXPECT_TRUE(take(zoneProbe).empty());
+        EXPECT_NEAR(box->bounds().center.x, away, 1e-3f);
+        take(moverProbe);
+    }
+}
+
 TEST_F(TriggerTest, OnlyEnabledBehavioursHear) {
     zoneProbe->setEnabled(false);
     place(0);
