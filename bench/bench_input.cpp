@@ -2,42 +2,15 @@
 // "movement" and "interact" read every frame. Counts heap allocations per frame (target 0).
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
 
+#include "AllocCounter.h"
 #include "platform/Input.h"
 #include "runtime/input/Actions.h"
 #include "runtime/input/Devices.h"
 #include "runtime/input/InputScript.h"
 #include "runtime/input/PlayerInput.h"
 #include "support/TestWorld.h"
-
-namespace {
-std::atomic<long long> g_allocs{0};
-}
-
-void* operator new(std::size_t n) {
-    g_allocs.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) {
-    return operator new(n);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -107,9 +80,9 @@ void BM_ActionFrame(benchmark::State& state) {
         benchmark::DoNotOptimize(interact->triggered());
     };
     for (int i = 0; i < 48; ++i) frame();  // warm up: every path once
-    const long long before = g_allocs.load();
+    const long long before = bench_alloc::count();
     for (auto _ : state) frame();
-    const long long allocs = g_allocs.load() - before;
+    const long long allocs = bench_alloc::count() - before;
     state.counters["allocs_per_frame"] =
         benchmark::Counter(static_cast<double>(allocs) / static_cast<double>(state.iterations()));
     state.counters["forwarded_calls"] = calls;
@@ -162,9 +135,9 @@ void BM_WorldInputFrame(benchmark::State& state) {
         benchmark::DoNotOptimize(interact->triggered());
     };
     for (int i = 0; i < 48; ++i) frame();
-    const long long before = g_allocs.load();
+    const long long before = bench_alloc::count();
     for (auto _ : state) frame();
-    const long long allocs = g_allocs.load() - before;
+    const long long allocs = bench_alloc::count() - before;
     state.counters["allocs_per_frame"] =
         benchmark::Counter(static_cast<double>(allocs) / static_cast<double>(state.iterations()));
     state.counters["forwarded_calls"] = player->calls;
@@ -199,7 +172,7 @@ void BM_LongScriptFrame(benchmark::State& state) {
         player.step(frame, frame / 60.0, devices, handler);
         devices.applyQueued();
     }
-    const long long before = g_allocs.load();
+    const long long before = bench_alloc::count();
     long long frames = 0;
     for (auto _ : state) {
         player.step(frame, frame / 60.0, devices, handler);
@@ -208,7 +181,7 @@ void BM_LongScriptFrame(benchmark::State& state) {
         if (frame >= n) state.SkipWithError("script ran out");
     }
     state.counters["allocs_per_frame"] =
-        static_cast<double>(g_allocs.load() - before) / static_cast<double>(frames);
+        static_cast<double>(bench_alloc::count() - before) / static_cast<double>(frames);
     devices.reset();
 }
 BENCHMARK(BM_LongScriptFrame)->Iterations(100000);
