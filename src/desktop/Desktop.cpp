@@ -4,10 +4,13 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "desktop/DeviceFeed.h"
 #include "desktop/GlApi.h"
@@ -32,6 +35,7 @@ struct Window {
     SDL_GLContext context = nullptr;
     bool imgui = false, imguiSdl = false, imguiGl = false;
     bool sdl = false;
+    bool vsync = false;  // the driver accepted a swap interval of 1
 
     std::string open(const runtime::RunOptions& o) {
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return SDL_GetError();
@@ -60,8 +64,9 @@ struct Window {
         if (!context) return std::string("no OpenGL 3.3 core context: ") + SDL_GetError();
         SDL_GL_MakeCurrent(window, context);
         if (std::string e = gl::load(); !e.empty()) return e;
-        // The pace comes from the display where it has one; a failure just means no vsync.
-        SDL_GL_SetSwapInterval(1);
+        // The pace comes from the display where it has one; a failure just means no vsync,
+        // and the frame cap below keeps the pace instead.
+        vsync = SDL_GL_SetSwapInterval(1) == 0;
         IMGUI_CHECKVERSION();
         ImGui::CreateContext();
         imgui = true;
@@ -72,6 +77,15 @@ struct Window {
         imguiGl = ImGui_ImplOpenGL3_Init("#version 330 core");
         if (!imguiGl) return "the UI layer cannot use OpenGL";
         return {};
+    }
+
+    // The display's refresh rate, or 60 where it does not say (virtual displays).
+    int refreshRate() const {
+        SDL_DisplayMode mode;
+        const int display = SDL_GetWindowDisplayIndex(window);
+        if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0)
+            return mode.refresh_rate;
+        return 60;
     }
 
     ~Window() {
@@ -86,40 +100,62 @@ struct Window {
 
 // The step each frame advances by. A scripted, bounded or recorded run advances at the fixed
 // step of the headless driver, so it reaches the same state frame for frame (and a
-// recording replays exactly); a free run follows the real clock. A recording is also paced
-// to real time, since a player is at the window.
+// recording replays exactly); a free run follows the real clock.
 class FrameClock {
   public:
     explicit FrameClock(const runtime::RunOptions& o)
         : fixedStep_(!o.record.empty() || !o.input.empty() || o.frames || o.seconds),
-          paced_(!o.record.empty()),
           last_(SDL_GetPerformanceCounter()),
           ticks_(static_cast<double>(SDL_GetPerformanceFrequency())) {}
 
     float next(int fps) {
-        Uint64 now = SDL_GetPerformanceCounter();
+        const Uint64 now = SDL_GetPerformanceCounter();
         float dt = static_cast<float>(static_cast<double>(now - last_) / ticks_);
-        // A stall (a debugger, a dragged window) must not become one huge step.
-        if (fixedStep_) {
-            dt = 1.0f / static_cast<float>(fps);
-            // Without vsync a paced run waits out the rest of its step.
-            if (paced_ && static_cast<double>(now - last_) / ticks_ < dt) {
-                SDL_Delay(
-                    static_cast<Uint32>((dt - static_cast<double>(now - last_) / ticks_) * 1000.0));
-                now = SDL_GetPerformanceCounter();
-            }
-        } else {
-            dt = std::clamp(dt, 0.0f, 0.25f);
-        }
         last_ = now;
-        return dt;
+        if (fixedStep_) return 1.0f / static_cast<float>(fps);
+        // A stall (a debugger, a dragged window) must not become one huge step.
+        return std::clamp(dt, 0.0f, 0.25f);
     }
 
   private:
     const bool fixedStep_;
-    const bool paced_;
     Uint64 last_;
     const double ticks_;
+};
+
+// Keeps a run with a player at the window from drawing faster than the display shows
+// frames. Vsync does this where the driver has it; where it has not (or accepts the swap
+// interval and ignores it, as virtual displays do) the loop sleeps to a deadline every
+// period, so the machine is not kept busy drawing frames nobody sees. With working vsync
+// the swap already waits and the deadline has passed when it is checked.
+class FramePacer {
+  public:
+    using Clock = std::chrono::steady_clock;
+
+    // Never set: not paced (bounded and scripted runs draw as fast as they can). Called
+    // every frame; a changed period starts counting from now.
+    void setPeriod(double seconds) {
+        const auto period =
+            std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+        if (period == period_) return;
+        period_ = period;
+        next_ = Clock::now() + period_;
+    }
+    bool paced() const { return period_.count() > 0; }
+
+    void wait() {
+        if (!paced()) return;
+        const Clock::time_point now = Clock::now();
+        // Far behind (a stall, a slow frame): start counting again from now rather than
+        // rushing frames out to catch up.
+        if (now > next_ + period_) next_ = now;
+        std::this_thread::sleep_until(next_);
+        next_ += period_;
+    }
+
+  private:
+    Clock::duration period_{};
+    Clock::time_point next_{};
 };
 
 // One run at the window: the session's frames with the devices fed in, the world, the UI and
@@ -142,21 +178,42 @@ class Frontend {
     // Plays to the end; the run's exit status.
     int play() {
         FrameClock clock(options_);
+        FramePacer pacer;
+        const bool freeRun = options_.record.empty() && options_.input.empty() &&
+                             !options_.frames && !options_.seconds;
+        const bool recording = !options_.record.empty();
+        const int refresh = win_.refreshRate();
         bool closed = false;
+        bool drawn = false;
         while (!closed && !session_.done()) {
             takeWindowSize();
             closed = !pollEvents();
             if (closed) break;
             const int fps =
                 world_.clock().targetFrameRate > 0 ? world_.clock().targetFrameRate : 60;
+            // A free run shows at most the display's rate (or a lower rate the game asks
+            // for); a recording is paced to its fixed step, since a player is at the window.
+            if (freeRun)
+                pacer.setPeriod(1.0 / std::min(refresh, fps));
+            else if (recording)
+                pacer.setPeriod(1.0 / fps);
             session_.frame(clock.next(fps));
             drawFrame();
+            drawn = true;
             sound_.update(world_);
             if (session_.done() && !options_.screenshot.empty()) lastFrameScreenshot();
             SDL_GL_SwapWindow(win_.window);
+            pacer.wait();
         }
-        if (closed && !options_.screenshot.empty())
-            std::cerr << "sidelane: the window closed before the last frame; no screenshot\n";
+        // Closed by the player (the close button, a quit signal): the last frame is drawn
+        // once more, without a step, so the picture is the one that was on screen.
+        if (closed && drawn && !options_.screenshot.empty()) {
+            takeWindowSize();
+            drawFrame();
+            lastFrameScreenshot();
+        } else if (closed && !options_.screenshot.empty()) {
+            std::cerr << "sidelane: the window closed before the first frame; no screenshot\n";
+        }
         return finish();
     }
 
@@ -168,6 +225,9 @@ class Frontend {
             inspector_.open = true;
             if (std::string(v) != "1") inspector_.selectPath = v;
         }
+        // SIDELANE_INSPECTOR_FIELD=Component.field puts the keyboard in that field's box.
+        if (const char* f = std::getenv("SIDELANE_INSPECTOR_FIELD"); f && *f)
+            inspector_.focusField = f;
     }
 
     void takeWindowSize() {
@@ -183,9 +243,26 @@ class Frontend {
     bool pollEvents() {
         const int frame = world_.clock().frameCount;
         bool open = true;
+        // The UI layer sees keys as held or not once a frame: a release that arrives in the
+        // same batch as its press (a quick tap on a slow frame) reaches it a frame later, or
+        // the press (an Enter in a text box) would be lost.
+        std::uint64_t pressedNow[(SDL_NUM_SCANCODES + 63) / 64] = {};
+        for (int i = 0; i < deferredCount_; ++i) ImGui_ImplSDL2_ProcessEvent(&deferredUps_[i]);
+        deferredCount_ = 0;
         SDL_Event ev;
         while (SDL_PollEvent(&ev)) {
-            ImGui_ImplSDL2_ProcessEvent(&ev);
+            const int code = ev.type == SDL_KEYDOWN || ev.type == SDL_KEYUP
+                                 ? static_cast<int>(ev.key.keysym.scancode)
+                                 : -1;
+            const bool known = code >= 0 && code < SDL_NUM_SCANCODES;
+            const std::uint64_t bit = known ? std::uint64_t{1} << (code % 64) : 0;
+            if (known && ev.type == SDL_KEYUP && (pressedNow[code / 64] & bit) &&
+                deferredCount_ < kMaxDeferred) {
+                deferredUps_[deferredCount_++] = ev;
+            } else {
+                if (known && ev.type == SDL_KEYDOWN) pressedNow[code / 64] |= bit;
+                ImGui_ImplSDL2_ProcessEvent(&ev);
+            }
             if (ev.type == SDL_QUIT) {
                 open = false;
             } else if (ev.type == SDL_KEYDOWN && ev.key.keysym.scancode == SDL_SCANCODE_F1) {
@@ -249,6 +326,9 @@ class Frontend {
     Inspector inspector_;
     UiLayer ui_;
     Sound sound_;
+    static constexpr int kMaxDeferred = 32;
+    SDL_Event deferredUps_[kMaxDeferred];
+    int deferredCount_ = 0;
     int drawableWidth_ = 0, drawableHeight_ = 0;
     int status_ = 0;  // a failed screenshot or recording
 };

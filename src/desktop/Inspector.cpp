@@ -3,6 +3,7 @@
 #include <imgui.h>
 #include <imgui_stdlib.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -68,6 +69,19 @@ bool inputString(const char* label, std::string& s, ImGuiInputTextFlags flags = 
     return ImGui::InputText(label, &s, flags);
 }
 
+bool containsNoCase(const std::string& text, const std::string& part) {
+    if (part.empty()) return true;
+    auto lower = [](char c) {
+        return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    };
+    for (std::size_t i = 0; i + part.size() <= text.size(); ++i) {
+        std::size_t k = 0;
+        while (k < part.size() && lower(text[i + k]) == lower(part[k])) ++k;
+        if (k == part.size()) return true;
+    }
+    return false;
+}
+
 // Fields with a widget of their own are edited in place; false for the others.
 bool drawPlainField(const FieldInfo& f, void* at) {
     const char* n = f.name.c_str();
@@ -85,8 +99,7 @@ bool drawPlainField(const FieldInfo& f, void* at) {
             ImGui::DragFloat3(n, &static_cast<platform::Vec3*>(at)->x, 0.05f);
             return true;
         case FieldKind::String:
-            inputString(n, *static_cast<std::string*>(at));
-            return true;
+            return false;  // typed into a box of its own and written on commit
         case FieldKind::Int:
             if (f.intSize == sizeof(int)) {
                 ImGui::DragInt(n, static_cast<int*>(at));
@@ -108,7 +121,17 @@ bool drawPlainField(const FieldInfo& f, void* at) {
 
 void Inspector::draw(runtime::World& world, int drawnMeshes, int drawnParticles) {
     hovered_ = typing_ = false;
+    frame_ = world.clock().frameCount;
     if (!open) return;
+    // Opens on the player when nothing else was asked for.
+    if (!choseDefault_ && selectPath.empty() && !selected_.get()) {
+        for (GameObject* go : world.objects())
+            if (shown(go) && go->compareTag("Player")) {
+                selected_ = go;
+                break;
+            }
+    }
+    choseDefault_ = true;
     if (!selectPath.empty())
         for (GameObject* go : world.objects())
             if (shown(go) && runtime::objectPath(*go) == selectPath) {
@@ -120,15 +143,17 @@ void Inspector::draw(runtime::World& world, int drawnMeshes, int drawnParticles)
     ImGui::SetNextWindowSize(ImVec2(440, 680), ImGuiCond_FirstUseEver);
     if (ImGui::Begin("Inspector (F1)", &open)) {
         const auto& clock = world.clock();
-        ImGui::Text("frame %d  time %.2f  scale %.2f  %dx%d", clock.frameCount, clock.time,
-                    clock.timeScale, world.screenWidth, world.screenHeight);
+        ImGui::Text("frame %d  time %.2f  scale %.2f  %dx%d  %.0f fps", clock.frameCount,
+                    clock.time, clock.timeScale, world.screenWidth, world.screenHeight,
+                    static_cast<double>(ImGui::GetIO().Framerate));
         ImGui::Text("drawn: %d meshes, %d particles", drawnMeshes, drawnParticles);
         float scale = clock.timeScale;
         if (ImGui::SliderFloat("time scale", &scale, 0.0f, 2.0f)) world.clock().timeScale = scale;
         ImGui::Separator();
+        ImGui::InputTextWithHint("##filter", "filter objects by name", &filter_);
         if (ImGui::BeginChild("tree", ImVec2(0, 200), true)) {
             for (GameObject* go : world.objects())
-                if (shown(go) && !go->transform().parent()) drawTree(*go);
+                if (shown(go) && !go->transform().parent() && matchesFilter(*go)) drawTree(*go);
         }
         ImGui::EndChild();
         if (GameObject* go = selected_.get(); shown(go)) drawObject(world, *go);
@@ -139,10 +164,19 @@ void Inspector::draw(runtime::World& world, int drawnMeshes, int drawnParticles)
     ImGui::End();
 }
 
+bool Inspector::matchesFilter(GameObject& go) const {
+    if (filter_.empty() || containsNoCase(go.name(), filter_)) return true;
+    for (platform::Transform* t : go.transform().children())
+        if (shown(&t->gameObject()) && matchesFilter(t->gameObject())) return true;
+    return false;
+}
+
 void Inspector::drawTree(GameObject& go) {
     ImGui::PushID(static_cast<int>(go.instanceId()));
     const auto& kids = go.transform().children();
     ImGuiTreeNodeFlags flags = ImGuiTreeNodeFlags_OpenOnArrow | ImGuiTreeNodeFlags_SpanAvailWidth;
+    // While filtering, the branches leading to a match stand open.
+    if (!filter_.empty()) ImGui::SetNextItemOpen(true);
     if (kids.empty()) flags |= ImGuiTreeNodeFlags_Leaf;
     if (selected_.get() == &go) flags |= ImGuiTreeNodeFlags_Selected;
     if (!go.activeInHierarchy())
@@ -152,7 +186,8 @@ void Inspector::drawTree(GameObject& go) {
     if (ImGui::IsItemClicked()) selected_ = &go;
     if (expanded) {
         for (platform::Transform* t : kids)
-            if (shown(&t->gameObject())) drawTree(t->gameObject());
+            if (shown(&t->gameObject()) && matchesFilter(t->gameObject()))
+                drawTree(t->gameObject());
         ImGui::TreePop();
     }
     ImGui::PopID();
@@ -190,7 +225,24 @@ void Inspector::drawComponent(runtime::World& world, platform::Component& c, int
     const std::string base = std::to_string(c.instanceId()) + "/";
     for (const FieldInfo& f : type.fields) {
         void* at = f.address(static_cast<void*>(&c));
-        if (!drawPlainField(f, at)) drawJsonField(world, f, at, base + f.name);
+        const std::string id = base + f.name;
+        if (!focusField.empty() && focusField == type.name + "." + f.name) {
+            focusNow_ = id;
+            focusField.clear();
+        }
+        const std::string before = runtime::writeField(f, at).dump();
+        if (focusNow_ == id) {
+            ImGui::SetKeyboardFocusHere();
+            focusNow_.clear();
+        }
+        if (f.kind == FieldKind::String) {
+            auto* str = static_cast<std::string*>(at);
+            std::string committed;
+            if (typedBox(f.name.c_str(), id, *str, committed, false)) *str = committed;
+        } else if (!drawPlainField(f, at)) {
+            drawJsonField(world, f, at, id);
+        }
+        markRewrites(f, at, id, before);
     }
     for (const platform::OpInfo& op : type.ops) drawOperation(c, op, base + op.name);
     ImGui::PopID();
@@ -202,13 +254,9 @@ void Inspector::drawComponent(runtime::World& world, platform::Component& c, int
 void Inspector::drawJsonField(runtime::World& world, const FieldInfo& f, void* at,
                               const std::string& id) {
     const std::string current = runtime::writeField(f, at).dump();
-    auto it = edits_.find(id);
-    std::string& text = it != edits_.end() ? it->second : edits_[id];
-    if (it == edits_.end()) text = current;
-    const bool applied = inputString(f.name.c_str(), text, ImGuiInputTextFlags_EnterReturnsTrue);
-    // Follow the live value unless the field is being typed into or holds a rejected edit.
-    if (!applied && !ImGui::IsItemActive() && errors_.find(id) == errors_.end()) text = current;
-    if (applied) {
+    std::string text;
+    // A rejected value stays in the box with the reader's error under it.
+    if (typedBox(f.name.c_str(), id, current, text, errors_.count(id) != 0)) {
         auto parsed = nlohmann::json::parse(text, nullptr, false);
         std::string e =
             parsed.is_discarded()
@@ -224,6 +272,43 @@ void Inspector::drawJsonField(runtime::World& world, const FieldInfo& f, void* a
     }
     if (auto er = errors_.find(id); er != errors_.end())
         ImGui::TextColored(ImVec4(1, 0.4f, 0.4f, 1), "%s", er->second.c_str());
+}
+
+bool Inspector::typedBox(const char* label, const std::string& id, const std::string& current,
+                         std::string& out, bool keepText) {
+    auto it = edits_.find(id);
+    std::string& text = it != edits_.end() ? it->second : edits_[id];
+    if (it == edits_.end()) text = current;
+    // Enter commits and leaves the box; so does leaving it any other way after an edit (Tab,
+    // a click elsewhere). Escape puts the old text back.
+    const bool entered = inputString(label, text, ImGuiInputTextFlags_EnterReturnsTrue);
+    const bool left = ImGui::IsItemDeactivatedAfterEdit();
+    const bool active = ImGui::IsItemActive();
+    if (entered || left) {
+        out = text;
+        return true;
+    }
+    // Follow the live value unless the box is being typed into or holds a kept text.
+    if (!active && !keepText) text = current;
+    return false;
+}
+
+void Inspector::markRewrites(const FieldInfo& f, void* at, const std::string& id,
+                             const std::string& before) {
+    auto [it, fresh] = watch_.try_emplace(id);
+    Watch& w = it->second;
+    // `last` is what the previous frame left after any edit made here, so a difference now
+    // is the game's doing.
+    if (!fresh && before != w.last) w.changedFrame = frame_;
+    w.last = runtime::writeField(f, at).dump();
+    if (frame_ - w.changedFrame < kRewriteMarkFrames) {
+        ImGui::SameLine();
+        ImGui::TextColored(ImVec4(1.0f, 0.75f, 0.2f, 1), "(game)");
+        if (ImGui::IsItemHovered())
+            ImGui::SetTooltip(
+                "The game changed this field during the last frames: an edit may "
+                "be overwritten.");
+    }
 }
 
 // A button per operation, with a box for its argument when it takes one.

@@ -10,6 +10,7 @@
 #include "platform/Fog.h"
 #include "platform/Object.h"
 #include "platform/Particles.h"
+#include "platform/Physics.h"
 #include "platform/Render.h"
 #include "runtime/core/World.h"
 #include "runtime/render/Quality.h"
@@ -423,6 +424,108 @@ void Renderer::drawScene(runtime::World& world, int width, int height,
     gl::UseProgram(0);
 }
 
+namespace {
+
+bool inSubtree(const platform::GameObject& go, const platform::GameObject* root) {
+    for (const platform::Transform* t = &go.transform(); t; t = t->parent())
+        if (&t->gameObject() == root) return true;
+    return false;
+}
+
+// Whether the segment a..b (in the box's own space) passes through the box -0.5..0.5.
+bool segmentHitsUnitBox(Vec3 a, Vec3 b) {
+    float t0 = 0, t1 = 1;
+    const float from[3] = {a.x, a.y, a.z}, to[3] = {b.x, b.y, b.z};
+    for (int i = 0; i < 3; ++i) {
+        const float d = to[i] - from[i];
+        if (std::abs(d) < 1e-7f) {
+            if (from[i] < -0.5f || from[i] > 0.5f) return false;
+            continue;
+        }
+        float ta = (-0.5f - from[i]) / d, tb = (0.5f - from[i]) / d;
+        if (ta > tb) std::swap(ta, tb);
+        t0 = std::max(t0, ta);
+        t1 = std::min(t1, tb);
+        if (t0 > t1) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void Renderer::findPlayer(runtime::World& world, PlayerView& out) const {
+    for (platform::GameObject* go : world.objects())
+        if (!go->isTemplate() && go->alive() && go->activeInHierarchy() &&
+            go->compareTag("Player")) {
+            out.player = go;
+            break;
+        }
+    if (!out.player) return;
+    const platform::Transform& t = out.player->transform();
+    const auto* mover = out.player->getComponent<platform::CharacterMover>();
+    if (!mover) {
+        out.points[0] = out.points[1] = out.points[2] = t.position();
+        return;
+    }
+    const float bottom = mover->center.y - mover->height * 0.5f;
+    out.points[0] =
+        t.transformPoint({mover->center.x, bottom + 0.15f * mover->height, mover->center.z});
+    out.points[1] = t.transformPoint(mover->center);
+    out.points[2] =
+        t.transformPoint({mover->center.x, bottom + 0.9f * mover->height, mover->center.z});
+    // The body is the first capsule drawn in the player's units; while the mover is lower
+    // than it (crouching), everything of the player is drawn squashed towards the feet.
+    for (platform::GameObject* go : world.objects()) {
+        if (go->isTemplate() || !go->alive() || !inSubtree(*go, out.player)) continue;
+        if (go != out.player && !(go->transform().localScale() == Vec3{1, 1, 1})) continue;
+        auto* r = go->getComponent<platform::MeshRenderer>();
+        if (!r || static_cast<int>(r->mesh) != 2 || !(r->size.y > 0)) continue;
+        const float k = std::clamp(mover->height / r->size.y, 0.05f, 1.0f);
+        if (k > 0.999f) return;
+        const Vec3 u = t.up();
+        const Vec3 p0 = t.transformPoint({0, bottom, 0});
+        // x' = x + (k - 1) u (u . (x - p0))
+        const float uu[3] = {u.x, u.y, u.z};
+        Mat4 m{};
+        for (int c = 0; c < 3; ++c)
+            for (int row = 0; row < 3; ++row)
+                m[static_cast<std::size_t>(c * 4 + row)] =
+                    (c == row ? 1.0f : 0.0f) + (k - 1) * uu[row] * uu[c];
+        const float along = (k - 1) * Vec3::dot(u, p0);
+        m[12] = -along * u.x;
+        m[13] = -along * u.y;
+        m[14] = -along * u.z;
+        m[15] = 1;
+        out.squash = m;
+        out.squashed = true;
+        return;
+    }
+}
+
+bool Renderer::hidesPlayer(const PlayerView& pv, Vec3 eye, Vec3 position, Quat rotation,
+                           Vec3 lossyScale, const platform::MeshRenderer& r) {
+    const Vec3 size = Vec3::scale(lossyScale, r.size);
+    if (std::abs(size.x) < 1e-6f || std::abs(size.y) < 1e-6f || std::abs(size.z) < 1e-6f)
+        return false;
+    const Quat inv{-rotation.x, -rotation.y, -rotation.z, rotation.w};
+    auto local = [&](Vec3 w) {
+        const Vec3 p = inv * (w - position);
+        const Vec3 q = Vec3{p.x / lossyScale.x, p.y / lossyScale.y, p.z / lossyScale.z} - r.center;
+        return Vec3{q.x / r.size.x, q.y / r.size.y, q.z / r.size.z};
+    };
+    const Vec3 a = local(eye);
+    // The camera inside the box (a room it films from within) is not a box in the way.
+    if (std::abs(a.x) <= 0.5f && std::abs(a.y) <= 0.5f && std::abs(a.z) <= 0.5f) return false;
+    int hidden = 0;
+    for (const Vec3& p : pv.points) {
+        const Vec3 b = local(p);
+        // The player standing inside it (a trigger-sized floor patch) is not hidden by it.
+        if (std::abs(b.x) <= 0.5f && std::abs(b.y) <= 0.5f && std::abs(b.z) <= 0.5f) return false;
+        hidden += segmentHitsUnitBox(a, b);
+    }
+    return hidden > 0;
+}
+
 void Renderer::drawMeshes(runtime::World& world, const ViewParams& view, const Mat4& viewProj,
                           float fog) {
     gl::UseProgram(meshProgram_);
@@ -432,46 +535,69 @@ void Renderer::drawMeshes(runtime::World& world, const ViewParams& view, const M
     gl::Uniform3f(mu_.cameraPos, view.position.x, view.position.y, view.position.z);
     gl::Uniform3f(mu_.fogColor, view.background.x, view.background.y, view.background.z);
     gl::Uniform1f(mu_.fogDensity, fog);
+    PlayerView pv;
+    findPlayer(world, pv);
+    faded_.clear();
     bool blending = false;
+    auto drawOne = [&](const platform::GameObject& go, const platform::MeshRenderer& r,
+                       float alpha) {
+        const int kind = std::clamp(static_cast<int>(r.mesh), 0, kMeshKinds - 1);
+        const platform::Transform& t = go.transform();
+        const Vec3 scale = Vec3::scale(t.lossyScale(), r.size);
+        Mat4 model = trs(t.position(), t.rotation(), t.lossyScale());
+        model = multiply(model, trs(r.center, platform::Quat::identity(), r.size));
+        const bool squash = pv.squashed && inSubtree(go, pv.player);
+        if (squash) model = multiply(pv.squash, model);
+        // Normals take the rotation and the inverse of the (axis-aligned) scale.
+        float rot[9];
+        rotationColumns(t.rotation(), rot);
+        auto inv = [](float s) { return std::abs(s) < 1e-4f ? (s < 0 ? -1e4f : 1e4f) : 1.0f / s; };
+        const float is[3] = {inv(scale.x), inv(scale.y), inv(scale.z)};
+        float normal[9];
+        for (int col = 0; col < 3; ++col)
+            for (int row = 0; row < 3; ++row) normal[col * 3 + row] = rot[col * 3 + row] * is[col];
+        gl::UniformMatrix4fv(mu_.model, 1, GL_FALSE, model.data());
+        gl::UniformMatrix3fv(mu_.normal, 1, GL_FALSE, normal);
+        const float a = r.color.a * alpha;
+        gl::Uniform4f(mu_.color, r.color.r, r.color.g, r.color.b, a);
+        const bool translucent = a < 0.999f;
+        if (translucent != blending) {
+            blending = translucent;
+            if (blending) {
+                gl::Enable(GL_BLEND);
+                gl::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            } else {
+                gl::Disable(GL_BLEND);
+            }
+        }
+        gl::BindVertexArray(meshes_[kind].vao);
+        gl::DrawElements(GL_TRIANGLES, meshes_[kind].indexCount, GL_UNSIGNED_SHORT, nullptr);
+        ++drawnMeshes_;
+    };
     for (platform::GameObject* go : world.objects()) {
         if (go->isTemplate() || !go->alive() || !go->activeInHierarchy()) continue;
         if (!platform::LayerMask(view.cullingMask).contains(go->layer())) continue;
+        const bool ofPlayer = pv.player && inSubtree(*go, pv.player);
         for (platform::Component* c : go->components()) {
             auto* r = dynamic_cast<platform::MeshRenderer*>(c);
             if (!r || !r->alive() || !r->enabled()) continue;
-            const int kind = std::clamp(static_cast<int>(r->mesh), 0, kMeshKinds - 1);
-            const platform::Transform& t = go->transform();
-            const Vec3 scale = Vec3::scale(t.lossyScale(), r->size);
-            Mat4 model = trs(t.position(), t.rotation(), t.lossyScale());
-            model = multiply(model, trs(r->center, platform::Quat::identity(), r->size));
-            // Normals take the rotation and the inverse of the (axis-aligned) scale.
-            float rot[9];
-            rotationColumns(t.rotation(), rot);
-            auto inv = [](float s) {
-                return std::abs(s) < 1e-4f ? (s < 0 ? -1e4f : 1e4f) : 1.0f / s;
-            };
-            const float is[3] = {inv(scale.x), inv(scale.y), inv(scale.z)};
-            float normal[9];
-            for (int col = 0; col < 3; ++col)
-                for (int row = 0; row < 3; ++row)
-                    normal[col * 3 + row] = rot[col * 3 + row] * is[col];
-            gl::UniformMatrix4fv(mu_.model, 1, GL_FALSE, model.data());
-            gl::UniformMatrix3fv(mu_.normal, 1, GL_FALSE, normal);
-            gl::Uniform4f(mu_.color, r->color.r, r->color.g, r->color.b, r->color.a);
-            const bool translucent = r->color.a < 0.999f;
-            if (translucent != blending) {
-                blending = translucent;
-                if (blending) {
-                    gl::Enable(GL_BLEND);
-                    gl::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-                } else {
-                    gl::Disable(GL_BLEND);
+            // Scenery between the camera and the player is drawn see-through, after the rest,
+            // so the player shows behind it.
+            if (pv.player && !ofPlayer) {
+                const platform::Transform& t = go->transform();
+                if (hidesPlayer(pv, view.position, t.position(), t.rotation(), t.lossyScale(),
+                                *r)) {
+                    faded_.push_back(r);
+                    continue;
                 }
             }
-            gl::BindVertexArray(meshes_[kind].vao);
-            gl::DrawElements(GL_TRIANGLES, meshes_[kind].indexCount, GL_UNSIGNED_SHORT, nullptr);
-            ++drawnMeshes_;
+            drawOne(*go, *r, 1.0f);
         }
+    }
+    if (!faded_.empty()) {
+        gl::DepthMask(GL_FALSE);
+        for (const platform::MeshRenderer* r : faded_) drawOne(r->gameObject(), *r, kFadedAlpha);
+        gl::DepthMask(GL_TRUE);
     }
     if (blending) gl::Disable(GL_BLEND);
 }

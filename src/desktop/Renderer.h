@@ -16,7 +16,9 @@ struct QualityLevel;
 }  // namespace runtime
 namespace platform {
 class ParticleSystem;
-}
+class MeshRenderer;
+class GameObject;
+}  // namespace platform
 
 namespace desktop {
 
@@ -83,6 +85,20 @@ class Renderer {
     void drawParticles(runtime::World& world, const ViewParams& view, const Mat4& viewProj,
                        float fogDensity, float density);
 
+    // The player's figure this frame: who, where the camera sees it, and how its drawn
+    // shape is squashed to the mover's height while crouching.
+    struct PlayerView {
+        const platform::GameObject* player = nullptr;
+        platform::Vec3 points[3];  // feet, middle and head, in the world
+        Mat4 squash{};
+        bool squashed = false;
+    };
+    void findPlayer(runtime::World& world, PlayerView& out) const;
+    // Whether the mesh stands between the camera and the player.
+    static bool hidesPlayer(const PlayerView& pv, platform::Vec3 eye, platform::Vec3 position,
+                            platform::Quat rotation, platform::Vec3 lossyScale,
+                            const platform::MeshRenderer& r);
+
     // density: the share of live particles drawn (0..1).
     void appendParticles(const platform::ParticleSystem& ps, double now, float density);
 
@@ -90,7 +106,8 @@ class Renderer {
     Mesh meshes_[5];
     unsigned particleVao_ = 0, particleQuad_ = 0, particleInstances_ = 0;
     std::size_t particleCapacity_ = 0;
-    std::vector<Particle> particles_;  // reused every frame
+    std::vector<Particle> particles_;                   // reused every frame
+    std::vector<const platform::MeshRenderer*> faded_;  // reused every frame
     struct MeshUniforms {
         int model, viewProj, normal, color, lightDir, cameraPos, fogColor, fogDensity, lighting;
     } mu_{};
@@ -98,6 +115,8 @@ class Renderer {
         int viewProj, camRight, camUp, cameraPos, fogColor, fogDensity;
     } pu_{};
     int drawnMeshes_ = 0, drawnParticles_ = 0;
+    // How opaque geometry between the camera and the player is drawn.
+    static constexpr float kFadedAlpha = 0.28f;
     struct Target {
         unsigned fbo = 0, colour = 0, depth = 0;
         int width = 0, height = 0, samples = 0;

@@ -1,6 +1,7 @@
 #include "desktop/UiLayer.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cfloat>
@@ -212,7 +213,15 @@ bool UiLayer::drawWidgets(runtime::World& world, int nextFrame, float w, float h
             drawWidget(pass, *go, *c, *widget);
         }
     }
-    const bool overWidget = ImGui::IsAnyItemHovered() || ImGui::IsAnyItemActive();
+    // Only this window's own controls keep presses from the game. The global "any item"
+    // queries also answer for the inspector's fields (its last hovered or still active one),
+    // and a click on this see-through window's empty space makes the window itself active,
+    // which swallowed presses over the open game view.
+    const ImGuiContext& g = *ImGui::GetCurrentContext();
+    const ImGuiWindow* self = ImGui::GetCurrentWindow();
+    const bool overWidget =
+        (g.HoveredId != 0 && g.HoveredWindow == self) ||
+        (g.ActiveId != 0 && g.ActiveIdWindow == self && g.ActiveId != self->MoveId);
     ImGui::End();
     return overWidget;
 }

@@ -315,6 +315,127 @@ TEST(Window, RecordedRunReplaysHeadlessToTheSameState) {
     EXPECT_EQ(replay.dump["objects"], live["objects"]);
 }
 
+// utime + stime of a process in clock ticks, from a copy of its /proc/PID/stat line.
+long cpuTicks(const std::string& statLine) {
+    // The command name (field 2) is in parentheses and may hold spaces: count after it.
+    const std::size_t close = statLine.rfind(')');
+    if (close == std::string::npos) return -1;
+    std::istringstream in(statLine.substr(close + 2));
+    std::string field;
+    long utime = -1, stime = -1;
+    for (int i = 3; in >> field; ++i) {
+        if (i == 14) utime = std::stol(field);
+        if (i == 15) {
+            stime = std::stol(field);
+            break;
+        }
+    }
+    return utime < 0 || stime < 0 ? -1 : utime + stime;
+}
+
+TEST(Window, FreeRunKeepsToTheDisplayRateWithoutVsync) {
+    REQUIRE_VIRTUAL_DISPLAY();
+    // A free run (no frame limit, no script): the pace is the window's own. Xvfb has no
+    // vertical blank to wait for and says 60 Hz or nothing, so the cap is 60.
+    const std::string stage = testFile("desktop/scenes/stage.json");
+    const std::string dump = temp("dump.json"), s1 = temp("stat1"), s2 = temp("stat2"),
+                      t1 = temp("t1"), t2 = temp("t2");
+    const std::string script =
+        game({"--scene", stage, "--window", "640x360", "--prefs", ":memory:", "--dump", dump}) +
+        " & pid=$!; sleep 1.5; cat /proc/$pid/stat > " + quote(s1) + "; date +%s.%N > " +
+        quote(t1) + "; sleep 3; cat /proc/$pid/stat > " + quote(s2) + "; date +%s.%N > " +
+        quote(t2) + "; kill -TERM $pid; wait $pid";
+    std::string err;
+    ASSERT_EQ(underXvfb(script, err), 0) << err;
+    const auto state = nlohmann::json::parse(slurp(dump), nullptr, false);
+    ASSERT_TRUE(state.is_object()) << err;
+    // Game time of a free run is the real time its frames took.
+    const double frames = state["frame"].get<double>(), seconds = state["time"].get<double>();
+    ASSERT_GT(seconds, 3.0) << state["frame"];
+    const double rate = frames / seconds;
+    EXPECT_NEAR(rate, 60.0, 6.0) << frames << " frames in " << seconds << " s";
+
+    const long ticks = cpuTicks(slurp(s2)) - cpuTicks(slurp(s1));
+    const double wall = std::stod(slurp(t2)) - std::stod(slurp(t1));
+    ASSERT_GT(wall, 2.5);
+    const double cpuPerFrame =
+        static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK)) / (rate * wall);
+    std::printf("free run: %.1f frames a second, %.2f ms of CPU a frame (%.0f %% of a core)\n",
+                rate, cpuPerFrame * 1000.0, cpuPerFrame * rate * 100.0);
+    // Uncapped, software GL spends the whole frame drawing the next one (several cores'
+    // worth); capped, the loop sleeps for part of each frame.
+    EXPECT_LT(cpuPerFrame, 1.0 / 60.0 * 3.0);
+}
+
+TEST(Window, ClosingTheWindowSavesTheLastFrame) {
+    REQUIRE_VIRTUAL_DISPLAY();
+    if (!onPath("python3")) GTEST_SKIP() << "python3 is needed to send X events";
+    const std::string stage = testFile("desktop/scenes/stage.json");
+    struct Case {
+        const char* name;
+        const char* ending;  // shell that ends the run of $pid
+    } cases[] = {
+        // What a window manager's close button sends.
+        {"close button", "python3 XINPUT wait:0.5 close"},
+        // A desktop session ending the program.
+        {"quit signal", "sleep 1.5; kill -TERM $pid"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string shot = temp("closed.png"), dump = temp("dump.json");
+        std::string ending = c.ending;
+        if (auto at = ending.find("XINPUT"); at != std::string::npos)
+            ending.replace(at, 6, quote(testFile("desktop/xinput.py")));
+        const std::string script = game({"--scene", stage, "--window", "800x450", "--prefs",
+                                         ":memory:", "--screenshot", shot, "--dump", dump}) +
+                                   " & pid=$!; " + ending + "; wait $pid";
+        std::string err;
+        ASSERT_EQ(underXvfb(script, err), 0) << err;
+        // The run ended through the normal quit path (its dump is written)...
+        const auto state = nlohmann::json::parse(slurp(dump), nullptr, false);
+        ASSERT_TRUE(state.is_object()) << err;
+        EXPECT_GT(state["frame"].get<int>(), 10);
+        // ...and the picture is the frame that was on screen: the player in it.
+        Picture p;
+        ASSERT_TRUE(p.load(shot)) << "no screenshot\n" << err;
+        EXPECT_EQ(p.w, 800);
+        EXPECT_EQ(p.h, 450);
+        double x, y;
+        EXPECT_GT(p.centroid(playerRed, x, y), 200);
+    }
+}
+
+TEST(Window, EnterCommitsAnInspectorField) {
+    REQUIRE_VIRTUAL_DISPLAY();
+    if (!onPath("python3")) GTEST_SKIP() << "python3 is needed to send X input events";
+    // The inspector opens on the object tagged Player; the keyboard is put in its mesh
+    // renderer's "mesh" box (shown as JSON), which is emptied and given 1 (a sphere).
+    const std::string stage = testFile("desktop/scenes/stage.json");
+    const std::string dump = temp("dump.json");
+    const std::string xin = "python3 " + quote(testFile("desktop/xinput.py"));
+    auto script = [&](const char* enter) {
+        return "SIDELANE_INSPECTOR=1 SIDELANE_INSPECTOR_FIELD=MeshRenderer.mesh " +
+               game({"--scene", stage, "--window", "800x450", "--prefs", ":memory:", "--dump",
+                     dump}) +
+               " & pid=$!; " + xin + " key:End:0.05 key:BackSpace:0.05 key:BackSpace:0.05 type:1 " +
+               enter + " wait:0.3; kill -TERM $pid; wait $pid";
+    };
+    struct Case {
+        const char* enter;
+        int mesh;
+    } cases[] = {{"key:Return:0.1", 1}, {"wait:0.1", 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.enter);
+        std::string err;
+        ASSERT_EQ(underXvfb(script(c.enter), err), 0) << err;
+        const auto state = nlohmann::json::parse(slurp(dump), nullptr, false);
+        ASSERT_TRUE(state.is_object()) << err;
+        const auto& player = testing_support::dumpObject(state, "Player");
+        // Typed but not entered, the field keeps its value.
+        EXPECT_EQ(testing_support::dumpComponent(player, "MeshRenderer")["fields"]["mesh"], c.mesh);
+    }
+}
+
 TEST(Window, FallsBackToHeadlessWhenNoWindowOpens) {
     // A display that does not exist: the window cannot open, the run still happens.
     const std::string stage = testFile("desktop/scenes/stage.json");

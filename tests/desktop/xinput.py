@@ -3,7 +3,9 @@
 window system delivers them to SDL exactly as a person's presses would be.
 
 usage: xinput.py STEP...   where a STEP is  key:NAME:SECONDS  (press, hold, release),
-       click:X:Y  (move the pointer there, left press and release), move:X:Y, wait:SECONDS
+       click:X:Y  (move the pointer there, left press and release), move:X:Y, wait:SECONDS,
+       type:TEXT  (each character a key press), close  (what a window manager's close button
+       sends: WM_DELETE_WINDOW to every top-level window)
 Waits for the first window to be mapped before the first step."""
 import ctypes
 import sys
@@ -34,12 +36,60 @@ if not d:
 root = x11.XDefaultRootWindow(d)
 
 
-def windows():
+def top_level():
     r, p = ctypes.c_ulong(), ctypes.c_ulong()
     kids = ctypes.POINTER(ctypes.c_ulong)()
     n = ctypes.c_uint()
     x11.XQueryTree(d, root, ctypes.byref(r), ctypes.byref(p), ctypes.byref(kids), ctypes.byref(n))
-    return n.value
+    return [kids[i] for i in range(n.value)]
+
+
+def windows():
+    return len(top_level())
+
+
+class ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                ("data", ctypes.c_long * 5)]
+
+
+class Event(ctypes.Union):
+    _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+
+
+x11.XInternAtom.restype = ctypes.c_ulong
+x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                           ctypes.POINTER(Event)]
+
+
+def close_windows():
+    protocols = x11.XInternAtom(d, b"WM_PROTOCOLS", 0)
+    delete = x11.XInternAtom(d, b"WM_DELETE_WINDOW", 0)
+    for w in top_level():
+        ev = Event()
+        ev.xclient.type = 33  # ClientMessage
+        ev.xclient.window = w
+        ev.xclient.message_type = protocols
+        ev.xclient.format = 32
+        ev.xclient.data[0] = delete
+        ev.xclient.data[1] = 0  # CurrentTime
+        x11.XSendEvent(d, w, 0, 0, ctypes.byref(ev))
+
+
+def tap(keysym):
+    code = x11.XKeysymToKeycode(d, x11.XStringToKeysym(keysym.encode()))
+    xtst.XTestFakeKeyEvent(d, code, 1, 0)
+    x11.XSync(d, 0)
+    time.sleep(0.05)
+    xtst.XTestFakeKeyEvent(d, code, 0, 0)
+    x11.XSync(d, 0)
+    time.sleep(0.05)
+
+
+KEYSYMS = {".": "period", "-": "minus", " ": "space"}
 
 
 deadline = time.time() + 30
@@ -66,6 +116,11 @@ for step in sys.argv[1:]:
             x11.XSync(d, 0)
             time.sleep(0.1)
             xtst.XTestFakeButtonEvent(d, 1, 0, 0)
+    elif kind == "type":
+        for ch in ":".join(args):
+            tap(KEYSYMS.get(ch, ch))
+    elif kind == "close":
+        close_windows()
     elif kind == "wait":
         time.sleep(float(args[0]))
     else:
