@@ -225,6 +225,72 @@ void StateMachine::start(int layer, int to, float seconds) {
     l.fadeDuration = seconds;
 }
 
+bool StateMachine::advanceLayer(int layer, float dt, platform::Vec3& pos, float& yaw) {
+    const LayerDef& def = ctl_->layers[static_cast<std::size_t>(layer)];
+    Layer& l = layers_[static_cast<std::size_t>(layer)];
+    const double before = l.time;
+    advance(layer, l.state, l.time, l.fresh, dt, pos, yaw);
+    l.prevNormalized = before / stateLength(layer, l.state);
+    const bool root = !def.states[static_cast<std::size_t>(l.state)].clip.rootMotion.empty();
+    if (l.next < 0) return root;
+    return advanceFade(layer, dt, pos, yaw) || root;
+}
+
+bool StateMachine::advanceFade(int layer, float dt, platform::Vec3& pos, float& yaw) {
+    const LayerDef& def = ctl_->layers[static_cast<std::size_t>(layer)];
+    Layer& l = layers_[static_cast<std::size_t>(layer)];
+    platform::Vec3 pos2;
+    float yaw2 = 0;
+    const double beforeNext = l.nextTime;
+    advance(layer, l.next, l.nextTime, l.nextFresh, dt, pos2, yaw2);
+    const bool root = !def.states[static_cast<std::size_t>(l.next)].clip.rootMotion.empty();
+    l.fadeElapsed += dt;
+    float w = std::min(1.0f, l.fadeElapsed / l.fadeDuration);
+    pos = (pos + (pos2 - pos) * w);
+    yaw = yaw + (yaw2 - yaw) * w;
+    if (l.fadeElapsed >= l.fadeDuration) {
+        setCurrent(l, layer, l.next, l.nextTime);
+        l.fresh = false;
+        l.prevNormalized = beforeNext / stateLength(layer, l.state);
+    }
+    return root;
+}
+
+void StateMachine::takeTransition(int layer) {
+    const LayerDef& def = ctl_->layers[static_cast<std::size_t>(layer)];
+    const Layer& l = layers_[static_cast<std::size_t>(layer)];
+    const StateDef& from = def.states[static_cast<std::size_t>(l.state)];
+    const Transition* taken = nullptr;
+    for (const Transition& t : def.anyState) {
+        if (t.to == l.state && !t.canTransitionToSelf) continue;
+        if (conditionsHold(t, l, from)) {
+            taken = &t;
+            break;
+        }
+    }
+    if (!taken)
+        for (const Transition& t : from.transitions)
+            if (conditionsHold(t, l, from)) {
+                taken = &t;
+                break;
+            }
+    if (!taken) return;
+    consumeTriggers(*taken);
+    float seconds = taken->fixedDuration ? taken->duration : taken->duration * from.clip.length;
+    start(layer, taken->to, seconds);
+}
+
+void StateMachine::blendRootMotion(const platform::Vec3& pos, float yaw, float weight) {
+    if (!hasRoot_) {
+        rootPos_ = pos * weight;
+        rootYaw_ = yaw * weight;
+    } else {
+        rootPos_ = (rootPos_ + (pos - rootPos_) * weight);
+        rootYaw_ = rootYaw_ + (yaw - rootYaw_) * weight;
+    }
+    hasRoot_ = true;
+}
+
 void StateMachine::update(float dt) {
     events_.clear();
     rootPos_ = {};
@@ -234,75 +300,19 @@ void StateMachine::update(float dt) {
 
     for (std::size_t li = 0; li < layers_.size(); ++li) {
         const int layer = static_cast<int>(li);
-        const LayerDef& def = ctl_->layers[li];
-        Layer& l = layers_[li];
         const std::size_t firstEvent = events_.size();
-
         platform::Vec3 pos;
         float yaw = 0;
-        const double before = l.time;
-        advance(layer, l.state, l.time, l.fresh, dt, pos, yaw);
-        l.prevNormalized = before / stateLength(layer, l.state);
-        bool layerRoot = !def.states[static_cast<std::size_t>(l.state)].clip.rootMotion.empty();
-
-        if (l.next >= 0) {
-            platform::Vec3 pos2;
-            float yaw2 = 0;
-            const double beforeNext = l.nextTime;
-            advance(layer, l.next, l.nextTime, l.nextFresh, dt, pos2, yaw2);
-            layerRoot =
-                layerRoot || !def.states[static_cast<std::size_t>(l.next)].clip.rootMotion.empty();
-            l.fadeElapsed += dt;
-            float w = std::min(1.0f, l.fadeElapsed / l.fadeDuration);
-            pos = (pos + (pos2 - pos) * w);
-            yaw = yaw + (yaw2 - yaw) * w;
-            if (l.fadeElapsed >= l.fadeDuration) {
-                setCurrent(l, layer, l.next, l.nextTime);
-                l.fresh = false;
-                l.prevNormalized = beforeNext / stateLength(layer, l.state);
-            }
-        }
-
-        if (l.next < 0) {
-            const StateDef& from = def.states[static_cast<std::size_t>(l.state)];
-            const Transition* taken = nullptr;
-            for (const Transition& t : def.anyState) {
-                if (t.to == l.state && !t.canTransitionToSelf) continue;
-                if (conditionsHold(t, l, from)) {
-                    taken = &t;
-                    break;
-                }
-            }
-            if (!taken)
-                for (const Transition& t : from.transitions)
-                    if (conditionsHold(t, l, from)) {
-                        taken = &t;
-                        break;
-                    }
-            if (taken) {
-                consumeTriggers(*taken);
-                float seconds =
-                    taken->fixedDuration ? taken->duration : taken->duration * from.clip.length;
-                start(layer, taken->to, seconds);
-            }
-        }
+        const bool layerRoot = advanceLayer(layer, dt, pos, yaw);
+        if (layers_[li].next < 0) takeTransition(layer);
 
         // Layers above the base one count by their weight; a weightless layer is silent.
-        float weight = li == 0 ? 1.0f : l.weight;
+        float weight = li == 0 ? 1.0f : layers_[li].weight;
         if (weight <= 0) {
             events_.resize(firstEvent);
             continue;
         }
-        if (layerRoot) {
-            if (!hasRoot_) {
-                rootPos_ = pos * weight;
-                rootYaw_ = yaw * weight;
-            } else {
-                rootPos_ = (rootPos_ + (pos - rootPos_) * weight);
-                rootYaw_ = rootYaw_ + (yaw - rootYaw_) * weight;
-            }
-            hasRoot_ = true;
-        }
+        if (layerRoot) blendRootMotion(pos, yaw, weight);
     }
 }
 

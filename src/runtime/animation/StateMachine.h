@@ -88,6 +88,12 @@ class StateMachine {
     void advance(int layer, int state, double& time, bool& fresh, double dt, platform::Vec3& dPos,
                  float& dYaw);
     bool conditionsHold(const Transition& t, const Layer& l, const StateDef& from) const;
+    // One layer's step: its state's time, a fade in progress, whether it moves the root.
+    bool advanceLayer(int layer, float dt, platform::Vec3& pos, float& yaw);
+    bool advanceFade(int layer, float dt, platform::Vec3& pos, float& yaw);
+    // The first transition whose conditions hold starts (any-state ones first).
+    void takeTransition(int layer);
+    void blendRootMotion(const platform::Vec3& pos, float yaw, float weight);
     void consumeTriggers(const Transition& t);
     void start(int layer, int to, float seconds);
     void setCurrent(Layer& l, int layerIndex, int state, double time);

@@ -25,29 +25,20 @@ std::string baseName(std::string_view file) {
 }  // namespace
 
 // --- synthesized clips --------------------------------------------------------------------
-std::unique_ptr<AudioClip> synthesizeClip(std::string_view file, std::string_view text,
-                                          std::string& error) {
-    Reader r{std::string(file)};
-    Json root;
-    auto fail = [&]() -> std::unique_ptr<AudioClip> {
-        error = r.error();
-        return nullptr;
-    };
-    if (!r.parse(text, root) || !r.checkVersion(root)) return fail();
-    auto clip = std::make_unique<AudioClip>();
-    clip->name = baseName(file);
-    if (!r.readString(root, "", "name", clip->name, false)) return fail();
+namespace {
+enum class Wave { Sine, Square, Triangle, Saw, Noise };
 
+// What a clip file asks for, read and checked before any sample is made.
+struct ToneSpec {
     float length = 0, volume = 1, frequency = 440, frequencyEnd = -1;
     int seed = 1;
+    Wave wave = Wave::Sine;
+    float attack = 0.005f, decay = 0, sustain = 1, release = 0.02f;
+};
+
+bool readWaveform(Reader& r, const Json& root, Wave& wave) {
     std::string waveform = "sine";
-    if (!r.readFloat(root, "", "length", length, true)) return fail();
-    if (!(length > 0) || length > kMaxClipSeconds)
-        return r.fail("/length", "a length in seconds above 0 and at most 600"), fail();
-    if (!r.readFloat(root, "", "volume", volume, false)) return fail();
-    if (volume < 0 || volume > 1) return r.fail("/volume", "a volume in 0..1"), fail();
-    if (!r.readString(root, "", "waveform", waveform, false)) return fail();
-    enum class Wave { Sine, Square, Triangle, Saw, Noise } wave;
+    if (!r.readString(root, "", "waveform", waveform, false)) return false;
     if (waveform == "sine")
         wave = Wave::Sine;
     else if (waveform == "square")
@@ -59,77 +50,109 @@ std::unique_ptr<AudioClip> synthesizeClip(std::string_view file, std::string_vie
     else if (waveform == "noise")
         wave = Wave::Noise;
     else
-        return r.fail("/waveform", "one of sine, square, triangle, saw, noise"), fail();
-    if (!r.readFloat(root, "", "frequency", frequency, wave != Wave::Noise)) return fail();
-    if (!(frequency > 0) || frequency > 20000)
-        return r.fail("/frequency", "a frequency in hertz above 0 and at most 20000"), fail();
-    if (!r.readFloat(root, "", "frequencyEnd", frequencyEnd, false)) return fail();
-    if (frequencyEnd != -1 && (!(frequencyEnd > 0) || frequencyEnd > 20000))
-        return r.fail("/frequencyEnd", "a frequency in hertz above 0 and at most 20000"), fail();
-    if (frequencyEnd < 0) frequencyEnd = frequency;
-    if (!r.readInt(root, "", "seed", seed, false)) return fail();
+        return r.fail("/waveform", "one of sine, square, triangle, saw, noise");
+    return true;
+}
 
-    float attack = 0.005f, decay = 0, sustain = 1, release = 0.02f;
-    if (const Json* env = r.member(root, "", "envelope", false)) {
-        if (!r.readFloat(*env, "/envelope", "attack", attack, false) ||
-            !r.readFloat(*env, "/envelope", "decay", decay, false) ||
-            !r.readFloat(*env, "/envelope", "sustain", sustain, false) ||
-            !r.readFloat(*env, "/envelope", "release", release, false))
-            return fail();
-        if (attack < 0) return r.fail("/envelope/attack", "seconds, 0 or more"), fail();
-        if (decay < 0) return r.fail("/envelope/decay", "seconds, 0 or more"), fail();
-        if (release < 0) return r.fail("/envelope/release", "seconds, 0 or more"), fail();
-        if (sustain < 0 || sustain > 1)
-            return r.fail("/envelope/sustain", "a level in 0..1"), fail();
-    } else if (!r.ok()) {
-        return fail();
+bool readTone(Reader& r, const Json& root, ToneSpec& t) {
+    if (!r.readFloat(root, "", "length", t.length, true)) return false;
+    if (!(t.length > 0) || t.length > kMaxClipSeconds)
+        return r.fail("/length", "a length in seconds above 0 and at most 600");
+    if (!r.readFloat(root, "", "volume", t.volume, false)) return false;
+    if (t.volume < 0 || t.volume > 1) return r.fail("/volume", "a volume in 0..1");
+    if (!readWaveform(r, root, t.wave)) return false;
+    if (!r.readFloat(root, "", "frequency", t.frequency, t.wave != Wave::Noise)) return false;
+    if (!(t.frequency > 0) || t.frequency > 20000)
+        return r.fail("/frequency", "a frequency in hertz above 0 and at most 20000");
+    if (!r.readFloat(root, "", "frequencyEnd", t.frequencyEnd, false)) return false;
+    if (t.frequencyEnd != -1 && (!(t.frequencyEnd > 0) || t.frequencyEnd > 20000))
+        return r.fail("/frequencyEnd", "a frequency in hertz above 0 and at most 20000");
+    if (t.frequencyEnd < 0) t.frequencyEnd = t.frequency;
+    return r.readInt(root, "", "seed", t.seed, false);
+}
+
+bool readEnvelope(Reader& r, const Json& root, ToneSpec& t) {
+    const Json* env = r.member(root, "", "envelope", false);
+    if (!env) return r.ok();
+    if (!r.readFloat(*env, "/envelope", "attack", t.attack, false) ||
+        !r.readFloat(*env, "/envelope", "decay", t.decay, false) ||
+        !r.readFloat(*env, "/envelope", "sustain", t.sustain, false) ||
+        !r.readFloat(*env, "/envelope", "release", t.release, false))
+        return false;
+    if (t.attack < 0) return r.fail("/envelope/attack", "seconds, 0 or more");
+    if (t.decay < 0) return r.fail("/envelope/decay", "seconds, 0 or more");
+    if (t.release < 0) return r.fail("/envelope/release", "seconds, 0 or more");
+    if (t.sustain < 0 || t.sustain > 1) return r.fail("/envelope/sustain", "a level in 0..1");
+    return true;
+}
+
+// One sample of the waveform at a phase in [0, 1); noise steps its generator instead.
+double waveSample(Wave wave, double phase, std::uint32_t& state) {
+    switch (wave) {
+        case Wave::Sine:
+            return std::sin(2 * M_PI * phase);
+        case Wave::Square:
+            return phase < 0.5 ? 1 : -1;
+        case Wave::Triangle:
+            return phase < 0.5 ? 4 * phase - 1 : 3 - 4 * phase;
+        case Wave::Saw:
+            return 2 * phase - 1;
+        case Wave::Noise:
+            // xorshift32: the same seed gives the same clip on every machine.
+            state ^= state << 13;
+            state ^= state >> 17;
+            state ^= state << 5;
+            return static_cast<double>(state) / 2147483647.5 - 1.0;
     }
+    return 0;
+}
 
-    const std::size_t n = static_cast<std::size_t>(std::lround(length * AudioClip::kSampleRate));
-    clip->samples.resize(n);
+// Attack, decay to the sustain level, and a release that ends with the clip.
+double envelopeAt(const ToneSpec& t, double time) {
+    double env;
+    if (time < t.attack)
+        env = t.attack > 0 ? time / t.attack : 1;
+    else if (time < t.attack + t.decay)
+        env = 1 - (1 - t.sustain) * (time - t.attack) / t.decay;
+    else
+        env = t.sustain;
+    const double untilEnd = t.length - time;
+    if (t.release > 0 && untilEnd < t.release) env *= std::max(0.0, untilEnd / t.release);
+    return env;
+}
+
+void renderTone(const ToneSpec& t, std::vector<float>& samples) {
+    const std::size_t n = static_cast<std::size_t>(std::lround(t.length * AudioClip::kSampleRate));
+    samples.resize(n);
     const double rate = AudioClip::kSampleRate;
     double phase = 0;
-    std::uint32_t state = static_cast<std::uint32_t>(seed) * 2654435761u + 1u;
+    std::uint32_t state = static_cast<std::uint32_t>(t.seed) * 2654435761u + 1u;
     for (std::size_t i = 0; i < n; ++i) {
-        const double t = static_cast<double>(i) / rate;
+        const double time = static_cast<double>(i) / rate;
         const double u = n > 1 ? static_cast<double>(i) / static_cast<double>(n - 1) : 0.0;
-        const double f = frequency + (frequencyEnd - frequency) * u;
-        double s = 0;
-        switch (wave) {
-            case Wave::Sine:
-                s = std::sin(2 * M_PI * phase);
-                break;
-            case Wave::Square:
-                s = phase < 0.5 ? 1 : -1;
-                break;
-            case Wave::Triangle:
-                s = phase < 0.5 ? 4 * phase - 1 : 3 - 4 * phase;
-                break;
-            case Wave::Saw:
-                s = 2 * phase - 1;
-                break;
-            case Wave::Noise:
-                // xorshift32: the same seed gives the same clip on every machine.
-                state ^= state << 13;
-                state ^= state >> 17;
-                state ^= state << 5;
-                s = static_cast<double>(state) / 2147483647.5 - 1.0;
-                break;
-        }
+        const double f = t.frequency + (t.frequencyEnd - t.frequency) * u;
+        const double s = waveSample(t.wave, phase, state);
         phase += f / rate;
         phase -= std::floor(phase);
-        // Attack, decay to the sustain level, and a release that ends with the clip.
-        double env;
-        if (t < attack)
-            env = attack > 0 ? t / attack : 1;
-        else if (t < attack + decay)
-            env = 1 - (1 - sustain) * (t - attack) / decay;
-        else
-            env = sustain;
-        const double untilEnd = length - t;
-        if (release > 0 && untilEnd < release) env *= std::max(0.0, untilEnd / release);
-        clip->samples[i] = static_cast<float>(s * env * volume);
+        samples[i] = static_cast<float>(s * envelopeAt(t, time) * t.volume);
     }
+}
+}  // namespace
+
+std::unique_ptr<AudioClip> synthesizeClip(std::string_view file, std::string_view text,
+                                          std::string& error) {
+    Reader r{std::string(file)};
+    Json root;
+    auto clip = std::make_unique<AudioClip>();
+    clip->name = baseName(file);
+    ToneSpec tone;
+    if (!r.parse(text, root) || !r.checkVersion(root) ||
+        !r.readString(root, "", "name", clip->name, false) || !readTone(r, root, tone) ||
+        !readEnvelope(r, root, tone)) {
+        error = r.error();
+        return nullptr;
+    }
+    renderTone(tone, clip->samples);
     return clip;
 }
 
@@ -144,62 +167,84 @@ std::uint16_t le16(const std::uint8_t* p) {
 }
 }  // namespace
 
-std::unique_ptr<AudioClip> decodeWav(std::string_view file, const std::uint8_t* data,
-                                     std::size_t size, std::string& error) {
-    auto fail = [&](std::size_t at, const char* what) -> std::unique_ptr<AudioClip> {
-        error = std::string(file) + ": byte " + std::to_string(at) + ": " + what;
-        return nullptr;
-    };
-    if (size < 12 || std::memcmp(data, "RIFF", 4) != 0 || std::memcmp(data + 8, "WAVE", 4) != 0)
-        return fail(0, "a RIFF WAVE header");
+namespace {
+// What the chunks of a WAV file say, and where its samples are.
+struct WavLayout {
     bool haveFmt = false;
     std::uint16_t format = 0, channels = 0, bits = 0;
     std::uint32_t rate = 0;
     const std::uint8_t* pcm = nullptr;
     std::size_t pcmSize = 0, pcmAt = 0;
+    bool pcm16 = false;
+    std::size_t frameBytes = 0, frames = 0;
+};
+
+// A complaint about the byte at `at`; `what` is what was expected there.
+struct WavError {
+    std::size_t at = 0;
+    const char* what = nullptr;
+};
+
+bool readFmtChunk(const std::uint8_t* data, std::size_t pos, std::uint32_t len, WavLayout& w,
+                  WavError& err) {
+    const std::uint8_t* body = data + pos + 8;
+    if (len < 16) return err = {pos + 4, "a fmt chunk of at least 16 bytes"}, false;
+    w.format = le16(body);
+    w.channels = le16(body + 2);
+    w.rate = le32(body + 4);
+    w.bits = le16(body + 14);
+    if (w.format == 0xFFFE) {
+        // Extensible: the real format is the first two bytes of the sub-format.
+        if (len < 40) return err = {pos + 4, "an extensible fmt chunk of 40 bytes"}, false;
+        w.format = le16(body + 24);
+    }
+    w.haveFmt = true;
+    return true;
+}
+
+bool readChunks(const std::uint8_t* data, std::size_t size, WavLayout& w, WavError& err) {
+    if (size < 12 || std::memcmp(data, "RIFF", 4) != 0 || std::memcmp(data + 8, "WAVE", 4) != 0)
+        return err = {0, "a RIFF WAVE header"}, false;
     std::size_t pos = 12;
     while (pos + 8 <= size) {
         const std::uint32_t len = le32(data + pos + 4);
         const std::size_t body = pos + 8;
-        if (len > size - body) return fail(pos + 4, "a chunk that fits in the file");
+        if (len > size - body) return err = {pos + 4, "a chunk that fits in the file"}, false;
         if (std::memcmp(data + pos, "fmt ", 4) == 0) {
-            if (len < 16) return fail(pos + 4, "a fmt chunk of at least 16 bytes");
-            format = le16(data + body);
-            channels = le16(data + body + 2);
-            rate = le32(data + body + 4);
-            bits = le16(data + body + 14);
-            if (format == 0xFFFE) {
-                // Extensible: the real format is the first two bytes of the sub-format.
-                if (len < 40) return fail(pos + 4, "an extensible fmt chunk of 40 bytes");
-                format = le16(data + body + 24);
-            }
-            haveFmt = true;
+            if (!readFmtChunk(data, pos, len, w, err)) return false;
         } else if (std::memcmp(data + pos, "data", 4) == 0) {
-            pcm = data + body;
-            pcmSize = len;
-            pcmAt = body;
+            w.pcm = data + body;
+            w.pcmSize = len;
+            w.pcmAt = body;
         }
         pos = body + len + (len & 1u);  // chunks are padded to even sizes
     }
-    if (!haveFmt) return fail(12, "a fmt chunk");
-    if (!pcm) return fail(12, "a data chunk");
-    if (channels == 0) return fail(22, "at least one channel");
-    if (rate == 0 || rate > 384000) return fail(24, "a sample rate of 1 to 384000");
-    const bool pcm16 = format == 1 && bits == 16;
-    const bool float32 = format == 3 && bits == 32;
-    if (!pcm16 && !float32) return fail(20, "16-bit PCM or 32-bit float samples");
-    const std::size_t frameBytes = static_cast<std::size_t>(channels) * (bits / 8);
-    const std::size_t frames = pcmSize / frameBytes;
-    if (static_cast<double>(frames) / rate > kMaxClipSeconds)
-        return fail(pcmAt, "at most 600 seconds of sound");
+    return true;
+}
 
-    // Down-mixed to mono at the file's rate, then resampled to the engine's rate.
-    std::vector<float> mono(frames);
-    for (std::size_t f = 0; f < frames; ++f) {
-        const std::uint8_t* p = pcm + f * frameBytes;
+bool checkLayout(WavLayout& w, WavError& err) {
+    if (!w.haveFmt) return err = {12, "a fmt chunk"}, false;
+    if (!w.pcm) return err = {12, "a data chunk"}, false;
+    if (w.channels == 0) return err = {22, "at least one channel"}, false;
+    if (w.rate == 0 || w.rate > 384000) return err = {24, "a sample rate of 1 to 384000"}, false;
+    w.pcm16 = w.format == 1 && w.bits == 16;
+    const bool float32 = w.format == 3 && w.bits == 32;
+    if (!w.pcm16 && !float32) return err = {20, "16-bit PCM or 32-bit float samples"}, false;
+    w.frameBytes = static_cast<std::size_t>(w.channels) * (w.bits / 8);
+    w.frames = w.pcmSize / w.frameBytes;
+    if (static_cast<double>(w.frames) / w.rate > kMaxClipSeconds)
+        return err = {w.pcmAt, "at most 600 seconds of sound"}, false;
+    return true;
+}
+
+// Down-mixed to mono at the file's rate.
+std::vector<float> downmix(const WavLayout& w) {
+    std::vector<float> mono(w.frames);
+    for (std::size_t f = 0; f < w.frames; ++f) {
+        const std::uint8_t* p = w.pcm + f * w.frameBytes;
         float sum = 0;
-        for (std::uint16_t c = 0; c < channels; ++c) {
-            if (pcm16) {
+        for (std::uint16_t c = 0; c < w.channels; ++c) {
+            if (w.pcm16) {
                 sum += static_cast<float>(static_cast<std::int16_t>(le16(p + c * 2))) / 32768.0f;
             } else {
                 std::uint32_t bitsv = le32(p + c * 4);
@@ -208,25 +253,43 @@ std::unique_ptr<AudioClip> decodeWav(std::string_view file, const std::uint8_t* 
                 sum += std::isfinite(v) ? v : 0.0f;
             }
         }
-        mono[f] = sum / channels;
+        mono[f] = sum / w.channels;
     }
-    auto clip = std::make_unique<AudioClip>();
-    clip->name = baseName(file);
-    if (rate == static_cast<std::uint32_t>(AudioClip::kSampleRate)) {
-        clip->samples = std::move(mono);
-        return clip;
-    }
+    return mono;
+}
+
+// Linear resampling from the file's rate to the engine's.
+void resample(const std::vector<float>& mono, std::uint32_t rate, std::vector<float>& out) {
+    const std::size_t frames = mono.size();
     const double ratio = static_cast<double>(rate) / AudioClip::kSampleRate;
-    const std::size_t out =
+    const std::size_t n =
         frames == 0 ? 0 : static_cast<std::size_t>(std::floor((frames - 1) / ratio)) + 1;
-    clip->samples.resize(out);
-    for (std::size_t i = 0; i < out; ++i) {
+    out.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
         double src = static_cast<double>(i) * ratio;
         std::size_t a = static_cast<std::size_t>(src);
         std::size_t b = std::min(a + 1, frames - 1);
         float u = static_cast<float>(src - static_cast<double>(a));
-        clip->samples[i] = mono[a] + (mono[b] - mono[a]) * u;
+        out[i] = mono[a] + (mono[b] - mono[a]) * u;
     }
+}
+}  // namespace
+
+std::unique_ptr<AudioClip> decodeWav(std::string_view file, const std::uint8_t* data,
+                                     std::size_t size, std::string& error) {
+    WavLayout w;
+    WavError err;
+    if (!readChunks(data, size, w, err) || !checkLayout(w, err)) {
+        error = std::string(file) + ": byte " + std::to_string(err.at) + ": " + err.what;
+        return nullptr;
+    }
+    std::vector<float> mono = downmix(w);
+    auto clip = std::make_unique<AudioClip>();
+    clip->name = baseName(file);
+    if (w.rate == static_cast<std::uint32_t>(AudioClip::kSampleRate))
+        clip->samples = std::move(mono);
+    else
+        resample(mono, w.rate, clip->samples);
     return clip;
 }
 

@@ -87,120 +87,170 @@ bool prefValueFits(const std::string& type, const std::string& value) {
     }
     return false;
 }
-}  // namespace
 
-std::string parseCommandLine(int argc, const char* const* argv, RunOptions& o) {
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        auto value = [&](std::string& out) -> std::string {
-            if (i + 1 >= argc) return a + " needs a value";
-            out = argv[++i];
-            return {};
-        };
-        std::string v, e;
-        if (a == "--help" || a == "-h") {
-            o.help = true;
-        } else if (a == "--headless") {
-            o.headless = true;
-        } else if (a == "--debug-logs") {
-            o.debugLogs = true;
-        } else if (a == "--scene") {
-            if (!(e = value(o.scene)).empty()) return e;
-            long long n;
-            if (o.scene.empty())
-                return "--scene expects a build index or a scene file, got an empty value";
-            if (std::all_of(o.scene.begin(), o.scene.end(), ::isdigit) &&
-                (!parseInt(o.scene.c_str(), n) || n > INT_MAX))
-                return "--scene expects a build index or a scene file, got \"" + o.scene + "\"";
-        } else if (a == "--input") {
-            if (!(e = value(o.input)).empty()) return e;
-        } else if (a == "--frames") {
-            if (!(e = value(v)).empty()) return e;
-            long long n;
-            if (!parseInt(v.c_str(), n) || n < 0 || n > 100000000)
-                return "--frames expects a whole number of frames, got \"" + v + "\"";
-            o.frames = static_cast<int>(n);
-        } else if (a == "--seconds") {
-            if (!(e = value(v)).empty()) return e;
-            char* end = nullptr;
-            double s = std::strtod(v.c_str(), &end);
-            if (end == v.c_str() || *end || !std::isfinite(s) || s < 0 || s > 1e6)
-                return "--seconds expects a number of seconds, got \"" + v + "\"";
-            o.seconds = s;
-        } else if (a == "--prefs") {
-            if (!(e = value(o.prefs)).empty()) return e;
-            // Empty would silently mean "the default store".
-            if (o.prefs.empty()) return "--prefs expects a file or :memory:, got an empty path";
-        } else if (a == "--log") {
-            if (!(e = value(o.logFile)).empty()) return e;
-        } else if (a == "--dump") {
-            if (!(e = value(o.dump)).empty()) return e;
-        } else if (a == "--dump-at") {
-            if (!(e = value(v)).empty()) return e;
-            if (!parseFrameList(v, o.dumpAt))
-                return "--dump-at expects frame numbers separated by commas, e.g. 10,20, got \"" +
-                       v + "\"";
-        } else if (a == "--dump-every") {
-            if (!(e = value(v)).empty()) return e;
-            long long n;
-            if (!parseInt(v.c_str(), n) || n < 1 || n > kMaxFrames)
-                return "--dump-every expects a whole number of frames, 1 or more, got \"" + v +
-                       "\"";
-            o.dumpEvery = static_cast<int>(n);
-        } else if (a == "--pref") {
-            if (!(e = value(v)).empty()) return e;
-            const auto eq = v.find('=');
-            const auto colon = eq == std::string::npos ? eq : v.find(':', eq);
-            const std::string expected =
-                "--pref expects KEY=TYPE:VALUE with TYPE int, float or string, got \"" + v + "\"";
-            if (eq == 0 || colon == std::string::npos) return expected;
-            OptionsPref p{v.substr(0, eq), v.substr(eq + 1, colon - eq - 1), v.substr(colon + 1)};
-            if (p.type != "int" && p.type != "float" && p.type != "string") return expected;
-            if (!prefValueFits(p.type, p.value))
-                return "--pref " + p.key + ": \"" + p.value + "\" is not " +
-                       (p.type == "int" ? "an int" : "a " + p.type);
-            o.prefSeeds.push_back(std::move(p));
-        } else if (a == "--seed") {
-            if (!(e = value(v)).empty()) return e;
-            long long n;
-            if (!parseInt(v.c_str(), n) || n < 0)
-                return "--seed expects a whole number, got \"" + v + "\"";
-            o.seed = static_cast<std::uint64_t>(n);
-        } else if (a == "--ads") {
-            if (!(e = value(o.ads)).empty()) return e;
-            if (o.ads != "fill" && o.ads != "nofill" && o.ads != "fail")
-                return "--ads expects fill, nofill or fail, got \"" + o.ads + "\"";
-        } else if (a == "--assets") {
-            if (!(e = value(o.assets)).empty()) return e;
-        } else if (a == "--set") {
-            if (!(e = value(v)).empty()) return e;
-            auto eq = v.find('=');
-            auto dot = v.find('.');
-            if (eq == std::string::npos || dot == std::string::npos || dot > eq || dot == 0 ||
-                dot + 1 == eq)
-                return "--set expects Type.field=value, got \"" + v + "\"";
-            o.sets.push_back({v.substr(0, dot), v.substr(dot + 1, eq - dot - 1), v.substr(eq + 1)});
-        } else if (a == "--record") {
-            if (!(e = value(o.record)).empty()) return e;
-        } else if (a == "--screenshot") {
-            if (!(e = value(o.screenshot)).empty()) return e;
-        } else if (a == "--window") {
-            if (!(e = value(v)).empty()) return e;
-            auto x = v.find('x');
-            long long w, h;
-            if (x == std::string::npos || !parseInt(v.substr(0, x).c_str(), w) ||
-                !parseInt(v.substr(x + 1).c_str(), h) || w < 64 || h < 64 || w > 16384 || h > 16384)
-                return "--window expects WxH, e.g. 1280x720, got \"" + v + "\"";
-            o.windowWidth = static_cast<int>(w);
-            o.windowHeight = static_cast<int>(h);
-        } else {
-            return "unknown argument \"" + a + "\" (see --help)";
-        }
-    }
+// Each option that takes a value reads it here; an empty answer means it was accepted.
+std::string readScene(const std::string& v, RunOptions& o) {
+    o.scene = v;
+    long long n;
+    if (o.scene.empty()) return "--scene expects a build index or a scene file, got an empty value";
+    if (std::all_of(o.scene.begin(), o.scene.end(), ::isdigit) &&
+        (!parseInt(o.scene.c_str(), n) || n > INT_MAX))
+        return "--scene expects a build index or a scene file, got \"" + o.scene + "\"";
+    return {};
+}
+
+std::string readFrames(const std::string& v, RunOptions& o) {
+    long long n;
+    if (!parseInt(v.c_str(), n) || n < 0 || n > 100000000)
+        return "--frames expects a whole number of frames, got \"" + v + "\"";
+    o.frames = static_cast<int>(n);
+    return {};
+}
+
+std::string readSeconds(const std::string& v, RunOptions& o) {
+    char* end = nullptr;
+    double s = std::strtod(v.c_str(), &end);
+    if (end == v.c_str() || *end || !std::isfinite(s) || s < 0 || s > 1e6)
+        return "--seconds expects a number of seconds, got \"" + v + "\"";
+    o.seconds = s;
+    return {};
+}
+
+std::string readPrefs(const std::string& v, RunOptions& o) {
+    o.prefs = v;
+    // Empty would silently mean "the default store".
+    if (o.prefs.empty()) return "--prefs expects a file or :memory:, got an empty path";
+    return {};
+}
+
+std::string readDumpAt(const std::string& v, RunOptions& o) {
+    if (!parseFrameList(v, o.dumpAt))
+        return "--dump-at expects frame numbers separated by commas, e.g. 10,20, got \"" + v + "\"";
+    return {};
+}
+
+std::string readDumpEvery(const std::string& v, RunOptions& o) {
+    long long n;
+    if (!parseInt(v.c_str(), n) || n < 1 || n > kMaxFrames)
+        return "--dump-every expects a whole number of frames, 1 or more, got \"" + v + "\"";
+    o.dumpEvery = static_cast<int>(n);
+    return {};
+}
+
+std::string readPref(const std::string& v, RunOptions& o) {
+    const auto eq = v.find('=');
+    const auto colon = eq == std::string::npos ? eq : v.find(':', eq);
+    const std::string expected =
+        "--pref expects KEY=TYPE:VALUE with TYPE int, float or string, got \"" + v + "\"";
+    if (eq == 0 || colon == std::string::npos) return expected;
+    OptionsPref p{v.substr(0, eq), v.substr(eq + 1, colon - eq - 1), v.substr(colon + 1)};
+    if (p.type != "int" && p.type != "float" && p.type != "string") return expected;
+    if (!prefValueFits(p.type, p.value))
+        return "--pref " + p.key + ": \"" + p.value + "\" is not " +
+               (p.type == "int" ? "an int" : "a " + p.type);
+    o.prefSeeds.push_back(std::move(p));
+    return {};
+}
+
+std::string readSeed(const std::string& v, RunOptions& o) {
+    long long n;
+    if (!parseInt(v.c_str(), n) || n < 0) return "--seed expects a whole number, got \"" + v + "\"";
+    o.seed = static_cast<std::uint64_t>(n);
+    return {};
+}
+
+std::string readAds(const std::string& v, RunOptions& o) {
+    o.ads = v;
+    if (o.ads != "fill" && o.ads != "nofill" && o.ads != "fail")
+        return "--ads expects fill, nofill or fail, got \"" + o.ads + "\"";
+    return {};
+}
+
+std::string readSet(const std::string& v, RunOptions& o) {
+    auto eq = v.find('=');
+    auto dot = v.find('.');
+    if (eq == std::string::npos || dot == std::string::npos || dot > eq || dot == 0 ||
+        dot + 1 == eq)
+        return "--set expects Type.field=value, got \"" + v + "\"";
+    o.sets.push_back({v.substr(0, dot), v.substr(dot + 1, eq - dot - 1), v.substr(eq + 1)});
+    return {};
+}
+
+std::string readWindow(const std::string& v, RunOptions& o) {
+    auto x = v.find('x');
+    long long w, h;
+    if (x == std::string::npos || !parseInt(v.substr(0, x).c_str(), w) ||
+        !parseInt(v.substr(x + 1).c_str(), h) || w < 64 || h < 64 || w > 16384 || h > 16384)
+        return "--window expects WxH, e.g. 1280x720, got \"" + v + "\"";
+    o.windowWidth = static_cast<int>(w);
+    o.windowHeight = static_cast<int>(h);
+    return {};
+}
+
+struct ValueOption {
+    const char* name;
+    std::string (*read)(const std::string& value, RunOptions& o);
+};
+
+// Options that are plain paths take any text; the others check theirs.
+constexpr ValueOption kValueOptions[] = {
+    {"--scene", readScene},
+    {"--input", [](const std::string& v, RunOptions& o) { return o.input = v, std::string(); }},
+    {"--frames", readFrames},
+    {"--seconds", readSeconds},
+    {"--prefs", readPrefs},
+    {"--log", [](const std::string& v, RunOptions& o) { return o.logFile = v, std::string(); }},
+    {"--dump", [](const std::string& v, RunOptions& o) { return o.dump = v, std::string(); }},
+    {"--dump-at", readDumpAt},
+    {"--dump-every", readDumpEvery},
+    {"--pref", readPref},
+    {"--seed", readSeed},
+    {"--ads", readAds},
+    {"--assets", [](const std::string& v, RunOptions& o) { return o.assets = v, std::string(); }},
+    {"--set", readSet},
+    {"--record", [](const std::string& v, RunOptions& o) { return o.record = v, std::string(); }},
+    {"--screenshot",
+     [](const std::string& v, RunOptions& o) { return o.screenshot = v, std::string(); }},
+    {"--window", readWindow},
+};
+
+const ValueOption* findValueOption(const std::string& a) {
+    for (const ValueOption& opt : kValueOptions)
+        if (a == opt.name) return &opt;
+    return nullptr;
+}
+
+bool readFlag(const std::string& a, RunOptions& o) {
+    if (a == "--help" || a == "-h")
+        o.help = true;
+    else if (a == "--headless")
+        o.headless = true;
+    else if (a == "--debug-logs")
+        o.debugLogs = true;
+    else
+        return false;
+    return true;
+}
+
+// Options that make sense one by one but not together.
+std::string checkCombination(const RunOptions& o) {
     if (o.frames && o.seconds) return "give --frames or --seconds, not both";
     if ((!o.dumpAt.empty() || o.dumpEvery) && o.dump.empty())
         return "--dump-at and --dump-every write into the --dump FILE|-: give it too";
     return {};
+}
+}  // namespace
+
+std::string parseCommandLine(int argc, const char* const* argv, RunOptions& o) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (readFlag(a, o)) continue;
+        const ValueOption* opt = findValueOption(a);
+        if (!opt) return "unknown argument \"" + a + "\" (see --help)";
+        if (i + 1 >= argc) return a + " needs a value";
+        if (std::string e = opt->read(argv[++i], o); !e.empty()) return e;
+    }
+    return checkCombination(o);
 }
 
 }  // namespace runtime

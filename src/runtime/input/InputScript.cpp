@@ -170,13 +170,17 @@ std::string eventKeyList() {
     return list;
 }
 
-bool readEvent(Reader& r, const json& e, const std::string& at, ScriptEvent& ev) {
-    if (!e.is_object()) return r.fail(at, "an event object");
+bool checkEventKeys(Reader& r, const json& e, const std::string& at) {
     for (const auto& [k, v] : e.items()) {
         bool known = false;
         for (const char* name : kEventKeys) known = known || k == name;
         if (!known) return r.fail(at + "/" + k, "one of the event keys " + eventKeyList());
     }
+    return true;
+}
+
+// When the event falls due: a frame number or a time in seconds, never both.
+bool readWhen(Reader& r, const json& e, const std::string& at, ScriptEvent& ev) {
     const bool hasFrame = has(e, "frame"), hasT = has(e, "t");
     if (hasFrame == hasT) return r.fail(at, "exactly one of \"frame\" and \"t\"");
     if (hasFrame) {
@@ -190,131 +194,166 @@ bool readEvent(Reader& r, const json& e, const std::string& at, ScriptEvent& ev)
             return r.fail(at + "/t", "seconds (a number, 0 or more)");
         ev.t = t.get<double>();
     }
+    return true;
+}
+
+bool readKeyEvent(Reader& r, const json& e, const std::string& at, ScriptEvent& ev) {
+    auto it = e.find("key");
+    if (it == e.end() || !it->is_string() ||
+        (ev.key = platform::keyFromName(it->get<std::string>())) == platform::Key::None)
+        return r.fail(at + "/key", "a key name such as \"a\", \"space\" or \"leftArrow\"");
+    return readDown(r, e, at, ev.down);
+}
+
+bool readMouseEvent(Reader& r, const json& e, const std::string& at, ScriptEvent& ev) {
+    if (!readButton(r, e, at, ev.button) || !readDown(r, e, at, ev.down)) return false;
+    ev.hasPos = has(e, "pos");
+    return readPos(r, e, at, "pos", ev.pos, false);
+}
+
+bool readMouseMoveEvent(Reader& r, const json& e, const std::string& at, ScriptEvent& ev) {
+    ev.hasPos = true;
+    return readPos(r, e, at, "pos", ev.pos, true);
+}
+
+bool readPhase(Reader& r, const json& e, const std::string& at, TouchPhase& out) {
+    auto it = e.find("phase");
+    std::string p = it != e.end() && it->is_string() ? it->get<std::string>() : "";
+    if (p == "began")
+        out = TouchPhase::Began;
+    else if (p == "moved")
+        out = TouchPhase::Moved;
+    else if (p == "stationary")
+        out = TouchPhase::Stationary;
+    else if (p == "ended")
+        out = TouchPhase::Ended;
+    else if (p == "canceled" || p == "cancelled")
+        out = TouchPhase::Canceled;
+    else
+        return r.fail(at + "/phase", "began, moved, stationary, ended or canceled");
+    return true;
+}
+
+bool readTouchEvent(Reader& r, const json& e, const std::string& at, ScriptEvent& ev) {
+    if (!readFinger(r, e, at, "id", ev.finger) || !readPhase(r, e, at, ev.phase)) return false;
+    ev.hasPos = true;
+    return readPos(r, e, at, "pos", ev.pos, true);
+}
+
+bool readDragEvent(Reader& r, const json& e, const std::string& at, ScriptEvent& ev) {
+    if (auto it = e.find("mouse"); it != e.end()) {
+        if (!it->is_boolean()) return r.fail(at + "/mouse", "true or false");
+        ev.mouse = it->get<bool>();
+    }
+    if (has(e, "button")) ev.mouse = true;
+    if (has(e, "finger") && ev.mouse) return r.fail(at + "/finger", "no finger on a mouse drag");
+    if (!readFinger(r, e, at, "finger", ev.finger) || !readButton(r, e, at, ev.button))
+        return false;
+    ev.hasPos = true;
+    if (!readPos(r, e, at, "pos", ev.pos, true) || !readPos(r, e, at, "to", ev.to, true))
+        return false;
+    auto s = e.find("seconds");
+    if (s == e.end() || !s->is_number() || !std::isfinite(s->get<double>()) ||
+        s->get<double>() < 0 || s->get<double>() > 3600)
+        return r.fail(at + "/seconds", "a duration in seconds (0 to 3600)");
+    ev.seconds = s->get<float>();
+    return true;
+}
+
+bool readUiEvent(Reader& r, const json& e, const std::string& at, ScriptEvent& ev) {
+    if (!readString(r, e, at, "path", ev.path)) return false;
+    if (auto c = e.find("click"); c != e.end()) {
+        if (!c->is_boolean()) return r.fail(at + "/click", "true or false");
+        ev.click = c->get<bool>();
+    }
+    if (auto v = e.find("value"); v != e.end()) {
+        if (ev.click) return r.fail(at + "/value", "either a value or a click, not both");
+        return readValue(r, *v, at + "/value", ev.value);
+    }
+    if (!ev.click) return r.fail(at, "a \"value\" or \"click\": true");
+    return true;
+}
+
+bool readCallEvent(Reader& r, const json& e, const std::string& at, ScriptEvent& ev) {
+    if (!readString(r, e, at, "path", ev.path) || !readString(r, e, at, "op", ev.op)) return false;
+    auto v = e.find("value");
+    if (v == e.end()) return true;
+    if (!v->is_array()) return readValue(r, *v, at + "/value", ev.value);
+    // One argument per parameter of the operation.
+    ev.hasValues = true;
+    ev.values.resize(v->size());
+    for (std::size_t i = 0; i < v->size(); ++i)
+        if (!readValue(r, (*v)[i], at + "/value/" + std::to_string(i), ev.values[i])) return false;
+    return true;
+}
+
+bool readSetEvent(Reader& r, const json& e, const std::string& at, ScriptEvent& ev) {
+    if (!readString(r, e, at, "path", ev.path)) return false;
+    std::string spec;
+    if (!readString(r, e, at, "set", spec)) return false;
+    const std::size_t dot = spec.find('.');
+    const platform::TypeInfo* type =
+        dot == std::string::npos ? nullptr : platform::findType(spec.substr(0, dot));
+    const platform::FieldInfo* f = type ? type->findField(spec.substr(dot + 1)) : nullptr;
+    if (!f) return r.fail(at + "/set", "a registered field as Type.field, e.g. Life.dead");
+    ev.component = spec.substr(0, dot);
+    ev.field = spec.substr(dot + 1);
+    auto v = e.find("value");
+    if (v == e.end()) return r.fail(at + "/value", "the value for " + spec);
+    // References name objects of the running scene; a script sets plain values only.
+    const RefResolver noRefs = [](const json&, const platform::FieldInfo&, platform::RefBase*) {
+        return std::string("a plain value (references cannot be set by a script)");
+    };
+    const std::string bad = readField(*f, *v, nullptr, "", noRefs);
+    if (!bad.empty()) {
+        // "/pointer: what" inside the value.
+        const std::size_t colon = bad.find(": ");
+        if (colon == std::string::npos) return r.fail(at + "/value", bad);
+        return r.fail(at + "/value" + bad.substr(0, colon), bad.substr(colon + 2));
+    }
+    ev.fieldValue = v->dump();
+    return true;
+}
+
+bool readEnableEvent(Reader& r, const json& e, const std::string& at, ScriptEvent& ev) {
+    if (!readString(r, e, at, "path", ev.path) || !readString(r, e, at, "enable", ev.component))
+        return false;
+    if (!platform::findType(ev.component))
+        return r.fail(at + "/enable", "a component type name, e.g. Life");
+    auto v = e.find("value");
+    if (v == e.end() || !v->is_boolean()) return r.fail(at + "/value", "true or false");
+    ev.value.kind = platform::ArgKind::Bool;
+    ev.value.b = v->get<bool>();
+    return true;
+}
+
+bool readEvent(Reader& r, const json& e, const std::string& at, ScriptEvent& ev) {
+    if (!e.is_object()) return r.fail(at, "an event object");
+    if (!checkEventKeys(r, e, at) || !readWhen(r, e, at, ev)) return false;
     bool known = false;
     kindOf(e, ev.kind, known);
     if (!known)
         return r.fail(has(e, "kind") ? at + "/kind" : at,
                       "an event kind: key, mouse, mouseMove, touch, drag, ui, call, set or enable");
     switch (ev.kind) {
-        case Kind::Key: {
-            auto it = e.find("key");
-            if (it == e.end() || !it->is_string() ||
-                (ev.key = platform::keyFromName(it->get<std::string>())) == platform::Key::None)
-                return r.fail(at + "/key", "a key name such as \"a\", \"space\" or \"leftArrow\"");
-            return readDown(r, e, at, ev.down);
-        }
+        case Kind::Key:
+            return readKeyEvent(r, e, at, ev);
         case Kind::Mouse:
-            if (!readButton(r, e, at, ev.button) || !readDown(r, e, at, ev.down)) return false;
-            ev.hasPos = has(e, "pos");
-            return readPos(r, e, at, "pos", ev.pos, false);
+            return readMouseEvent(r, e, at, ev);
         case Kind::MouseMove:
-            ev.hasPos = true;
-            return readPos(r, e, at, "pos", ev.pos, true);
-        case Kind::Touch: {
-            if (!readFinger(r, e, at, "id", ev.finger)) return false;
-            auto it = e.find("phase");
-            std::string p = it != e.end() && it->is_string() ? it->get<std::string>() : "";
-            if (p == "began")
-                ev.phase = TouchPhase::Began;
-            else if (p == "moved")
-                ev.phase = TouchPhase::Moved;
-            else if (p == "stationary")
-                ev.phase = TouchPhase::Stationary;
-            else if (p == "ended")
-                ev.phase = TouchPhase::Ended;
-            else if (p == "canceled" || p == "cancelled")
-                ev.phase = TouchPhase::Canceled;
-            else
-                return r.fail(at + "/phase", "began, moved, stationary, ended or canceled");
-            ev.hasPos = true;
-            return readPos(r, e, at, "pos", ev.pos, true);
-        }
-        case Kind::Drag: {
-            if (auto it = e.find("mouse"); it != e.end()) {
-                if (!it->is_boolean()) return r.fail(at + "/mouse", "true or false");
-                ev.mouse = it->get<bool>();
-            }
-            if (has(e, "button")) ev.mouse = true;
-            if (has(e, "finger") && ev.mouse)
-                return r.fail(at + "/finger", "no finger on a mouse drag");
-            if (!readFinger(r, e, at, "finger", ev.finger) || !readButton(r, e, at, ev.button))
-                return false;
-            ev.hasPos = true;
-            if (!readPos(r, e, at, "pos", ev.pos, true) || !readPos(r, e, at, "to", ev.to, true))
-                return false;
-            auto s = e.find("seconds");
-            if (s == e.end() || !s->is_number() || !std::isfinite(s->get<double>()) ||
-                s->get<double>() < 0 || s->get<double>() > 3600)
-                return r.fail(at + "/seconds", "a duration in seconds (0 to 3600)");
-            ev.seconds = s->get<float>();
-            return true;
-        }
-        case Kind::Ui: {
-            if (!readString(r, e, at, "path", ev.path)) return false;
-            if (auto c = e.find("click"); c != e.end()) {
-                if (!c->is_boolean()) return r.fail(at + "/click", "true or false");
-                ev.click = c->get<bool>();
-            }
-            if (auto v = e.find("value"); v != e.end()) {
-                if (ev.click) return r.fail(at + "/value", "either a value or a click, not both");
-                return readValue(r, *v, at + "/value", ev.value);
-            }
-            if (!ev.click) return r.fail(at, "a \"value\" or \"click\": true");
-            return true;
-        }
+            return readMouseMoveEvent(r, e, at, ev);
+        case Kind::Touch:
+            return readTouchEvent(r, e, at, ev);
+        case Kind::Drag:
+            return readDragEvent(r, e, at, ev);
+        case Kind::Ui:
+            return readUiEvent(r, e, at, ev);
         case Kind::Call:
-            if (!readString(r, e, at, "path", ev.path) || !readString(r, e, at, "op", ev.op))
-                return false;
-            if (auto v = e.find("value"); v != e.end()) {
-                if (!v->is_array()) return readValue(r, *v, at + "/value", ev.value);
-                // One argument per parameter of the operation.
-                ev.hasValues = true;
-                ev.values.resize(v->size());
-                for (std::size_t i = 0; i < v->size(); ++i)
-                    if (!readValue(r, (*v)[i], at + "/value/" + std::to_string(i), ev.values[i]))
-                        return false;
-            }
-            return true;
-        case Kind::Set: {
-            if (!readString(r, e, at, "path", ev.path)) return false;
-            std::string spec;
-            if (!readString(r, e, at, "set", spec)) return false;
-            const std::size_t dot = spec.find('.');
-            const platform::TypeInfo* type =
-                dot == std::string::npos ? nullptr : platform::findType(spec.substr(0, dot));
-            const platform::FieldInfo* f = type ? type->findField(spec.substr(dot + 1)) : nullptr;
-            if (!f) return r.fail(at + "/set", "a registered field as Type.field, e.g. Life.dead");
-            ev.component = spec.substr(0, dot);
-            ev.field = spec.substr(dot + 1);
-            auto v = e.find("value");
-            if (v == e.end()) return r.fail(at + "/value", "the value for " + spec);
-            // References name objects of the running scene; a script sets plain values only.
-            const RefResolver noRefs = [](const json&, const platform::FieldInfo&,
-                                          platform::RefBase*) {
-                return std::string("a plain value (references cannot be set by a script)");
-            };
-            const std::string bad = readField(*f, *v, nullptr, "", noRefs);
-            if (!bad.empty()) {
-                // "/pointer: what" inside the value.
-                const std::size_t colon = bad.find(": ");
-                if (colon == std::string::npos) return r.fail(at + "/value", bad);
-                return r.fail(at + "/value" + bad.substr(0, colon), bad.substr(colon + 2));
-            }
-            ev.fieldValue = v->dump();
-            return true;
-        }
-        case Kind::Enable: {
-            if (!readString(r, e, at, "path", ev.path) ||
-                !readString(r, e, at, "enable", ev.component))
-                return false;
-            if (!platform::findType(ev.component))
-                return r.fail(at + "/enable", "a component type name, e.g. Life");
-            auto v = e.find("value");
-            if (v == e.end() || !v->is_boolean()) return r.fail(at + "/value", "true or false");
-            ev.value.kind = platform::ArgKind::Bool;
-            ev.value.b = v->get<bool>();
-            return true;
-        }
+            return readCallEvent(r, e, at, ev);
+        case Kind::Set:
+            return readSetEvent(r, e, at, ev);
+        case Kind::Enable:
+            return readEnableEvent(r, e, at, ev);
     }
     return true;
 }
