@@ -18,7 +18,7 @@ const char* usageText() {
            "                [--seed N] [--ads fill|nofill|fail] [--assets DIR]\n"
            "                [--set Type.field=value ...] [--record FILE] [--screenshot FILE]\n"
            "                [--window WxH] [--dump-at F1,F2,...] [--dump-every N]\n"
-           "                [--pref KEY=TYPE:VALUE ...]\n"
+           "                [--pref KEY=TYPE:VALUE ...] [--input-profile touch|desktop]\n"
            "\n"
            "  --headless        run without window or sound device, at a fixed step\n"
            "  --scene N|FILE    start scene: a build index (default 0) or a scene file\n"
@@ -41,7 +41,10 @@ const char* usageText() {
            "  --screenshot FILE save a PNG of the last frame (window only)\n"
            "  --window WxH      window size (default 1280x720)\n"
            "  --pref K=T:V      seed preference K (T: int, float or string) before the first\n"
-           "                    frame\n";
+           "                    frame\n"
+           "  --input-profile P movement from touch (the scenes' defaults) or the keyboard\n"
+           "                    (desktop); default: the scenes' values headless, at a window\n"
+           "                    touch where a touch screen is present, else desktop\n";
 }
 
 namespace {
@@ -180,6 +183,10 @@ std::string parseCommandLine(int argc, const char* const* argv, RunOptions& o) {
                 dot + 1 == eq)
                 return "--set expects Type.field=value, got \"" + v + "\"";
             o.sets.push_back({v.substr(0, dot), v.substr(dot + 1, eq - dot - 1), v.substr(eq + 1)});
+        } else if (a == "--input-profile") {
+            if (!(e = value(o.inputProfile)).empty()) return e;
+            if (o.inputProfile != "touch" && o.inputProfile != "desktop")
+                return "--input-profile expects touch or desktop, got \"" + o.inputProfile + "\"";
         } else if (a == "--record") {
             if (!(e = value(o.record)).empty()) return e;
         } else if (a == "--screenshot") {
