@@ -6,7 +6,8 @@ using namespace platform;
 
 namespace game {
 
-SL_DESCRIBE(MainmenuControl, SL_FIELDS(tuto, isOpened) SL_OPS(PlayGame, GameQuit, tutoOpen, subLoad))
+SL_DESCRIBE(MainmenuControl,
+            SL_FIELDS(tuto, isOpened) SL_OPS(PlayGame, GameQuit, tutoOpen, subLoad))
 
 void MainmenuControl::PlayGame() {
     callLater("subLoad", kPlayDelay);

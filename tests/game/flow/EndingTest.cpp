@@ -26,7 +26,8 @@ const char* kEnding = R"({"version": 1, "name": "Ending",
    "components": [{"type": "BoxCollider", "fields": {"size": [1, 1, 1]}},
                   {"type": "RigidBody", "fields": {"isKinematic": true}}]},
   {"import": "templates/ending.json", "transform": {"position": [0, 0, 6]}},
-  {"import": "templates/player.json", "transform": {"position": [0, -0.1, 0]}}
+  {"import": "templates/player.json", "transform": {"position": [0, -0.1, 0]},
+   "set": {"AudioManager.sounds": [{"name": "synth", "clip": "sounds/synth.json", "loop": true}]}}
  ]})";
 
 struct Raft : game::RaftLink {
@@ -66,9 +67,9 @@ TEST_F(Ending, OnlyThePlayerAboardTheRaftStartsTheEnd) {
         const char* enters;  // the object moved into the volume
         bool ends;
     };
-    for (const Case& c : {Case{"on foot", false, "player", false},
-                          Case{"aboard", true, "player", true},
-                          Case{"something else aboard", true, "rock", false}}) {
+    for (const Case& c :
+         {Case{"on foot", false, "player", false}, Case{"aboard", true, "player", true},
+          Case{"something else aboard", true, "rock", false}}) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(w.load(kEnding), "");
         raft.aboard = c.aboard;

@@ -96,8 +96,7 @@ const MenuAction kActions[] = {
      false},
     {"end of the opening", 1, [](Menu& m) { m.get<game::sceneSwitch>()->toRunaway(); }, 0, 2,
      false},
-    {"loading screen", 1, [](Menu& m) { m.get<game::level_loader>()->load_level(2); }, 0, 2,
-     false},
+    {"loading screen", 1, [](Menu& m) { m.get<game::level_loader>()->load_level(2); }, 0, 2, false},
     {"skip the opening", 1, [](Menu& m) { m.get<game::skipSc>()->skip(); }, 59, 2, true},
     {"skip from the menu goes one on", 0, [](Menu& m) { m.get<game::skipSc>()->skip(); }, 59, 1,
      true},
@@ -243,7 +242,7 @@ TEST_F(Menu, HoldingReturnLoadsTheNextSceneOnceAboutASecondAfterTheKeyWentDown) 
             if (loads() != before) loadedAt = i;
         }
         runtime::inputDevices().queueKey(key, false);
-        w.frames(90);  // the calls scheduled while held went with the old scene
+        w.frames(90);             // the calls scheduled while held went with the old scene
         EXPECT_EQ(loadedAt, 61);  // held from the first frame, due a second later
         EXPECT_EQ(loads(), before + 1);
         EXPECT_EQ(active(), 2);
