@@ -23,6 +23,7 @@
 #include "imgui_backends/imgui_impl_sdl.h"
 #include "runtime/core/World.h"
 #include "runtime/driver/CommandLine.h"
+#include "runtime/driver/InputProfile.h"
 #include "runtime/driver/Runner.h"
 
 namespace desktop {
@@ -347,12 +348,17 @@ int run(const runtime::RunOptions& options) {
         return runtime::runHeadless(options);
     }
 
-    runtime::RunSession session(options);
+    // Without a profile asked for, movement follows the machine: touch where a touch screen
+    // is present, the keyboard otherwise.
+    runtime::RunOptions windowed = options;
+    if (windowed.inputProfile.empty())
+        windowed.inputProfile = runtime::defaultWindowProfile(SDL_GetNumTouchDevices() > 0);
+    runtime::RunSession session(windowed);
     if (std::string e = session.start(); !e.empty()) {
         std::cerr << "sidelane: " << e << "\n";
         return 2;
     }
-    Frontend front(options, *win, *renderer, session);
+    Frontend front(windowed, *win, *renderer, session);
     return front.play();
 }
 

@@ -18,7 +18,7 @@ const char* usageText() {
            "                [--seed N] [--ads fill|nofill|fail] [--assets DIR]\n"
            "                [--set Type.field=value ...] [--record FILE] [--screenshot FILE]\n"
            "                [--window WxH] [--dump-at F1,F2,...] [--dump-every N]\n"
-           "                [--pref KEY=TYPE:VALUE ...]\n"
+           "                [--pref KEY=TYPE:VALUE ...] [--input-profile touch|desktop]\n"
            "\n"
            "  --headless        run without window or sound device, at a fixed step\n"
            "  --scene N|FILE    start scene: a build index (default 0) or a scene file\n"
@@ -41,7 +41,10 @@ const char* usageText() {
            "  --screenshot FILE save a PNG of the last frame (window only)\n"
            "  --window WxH      window size (default 1280x720)\n"
            "  --pref K=T:V      seed preference K (T: int, float or string) before the first\n"
-           "                    frame\n";
+           "                    frame\n"
+           "  --input-profile P movement from touch (the scenes' defaults) or the keyboard\n"
+           "                    (desktop); default: the scenes' values headless, at a window\n"
+           "                    touch where a touch screen is present, else desktop\n";
 }
 
 namespace {
@@ -166,6 +169,13 @@ std::string readAds(const std::string& v, RunOptions& o) {
     return {};
 }
 
+std::string readInputProfile(const std::string& v, RunOptions& o) {
+    o.inputProfile = v;
+    if (v != "touch" && v != "desktop")
+        return "--input-profile expects touch or desktop, got \"" + v + "\"";
+    return {};
+}
+
 std::string readSet(const std::string& v, RunOptions& o) {
     auto eq = v.find('=');
     auto dot = v.find('.');
@@ -208,6 +218,7 @@ constexpr ValueOption kValueOptions[] = {
     {"--ads", readAds},
     {"--assets", [](const std::string& v, RunOptions& o) { return o.assets = v, std::string(); }},
     {"--set", readSet},
+    {"--input-profile", readInputProfile},
     {"--record", [](const std::string& v, RunOptions& o) { return o.record = v, std::string(); }},
     {"--screenshot",
      [](const std::string& v, RunOptions& o) { return o.screenshot = v, std::string(); }},

@@ -28,6 +28,8 @@ struct RunOptions {
     std::string ads = "fill";
     std::string assets;
     std::vector<FieldOverride> sets;
+    // "touch" or "desktop"; empty: the scene's values headless, detected at a window.
+    std::string inputProfile;
     // --pref KEY=TYPE:VALUE, checked: `type` is "int", "float" or "string" and `value` reads
     // as that type.
     struct PrefSeed {

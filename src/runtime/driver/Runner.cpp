@@ -11,6 +11,7 @@
 #include "runtime/core/Assets.h"
 #include "runtime/core/World.h"
 #include "runtime/driver/Dump.h"
+#include "runtime/driver/InputProfile.h"
 #include "runtime/log/Logger.h"
 #include "runtime/random/Random.h"
 #include "runtime/scene/SceneManager.h"
@@ -69,6 +70,8 @@ std::string RunSession::start() {
     Logger::setDebugLogsRequested(options_.debugLogs);
     GameRandom::seed(options_.seed);
     if (!options_.assets.empty()) Assets::setRoot(options_.assets);
+    // The profile first, so a --set of the same field still has the last word.
+    for (auto& o : inputProfileOverrides(options_.inputProfile)) w.scenes().addOverride(o);
     for (const auto& o : options_.sets) w.scenes().addOverride(o);
     auto& hs = hooks();
     std::stable_sort(hs.begin(), hs.end(), [](auto& a, auto& b) { return a.order < b.order; });

@@ -162,7 +162,8 @@ TEST(RegisteredTypes, MatchTheCheckedInList) {
     const TypeList actual = registered();
     const auto diff = differences(listed, actual);
     if (!diff.empty()) {
-        const auto out = std::filesystem::temp_directory_path() / "sidelane_registered_types.txt";
+        // Beside the list, so that checkouts side by side do not write over each other's.
+        const std::filesystem::path out = listPath() + ".new";
         std::ofstream(out) << writeList(actual);
         std::string msg;
         for (const auto& d : diff) msg += "  " + d + "\n";

@@ -1,0 +1,8 @@
+#include "game/flow/menuLinks.h"
+
+namespace game {
+
+MainMenuLink* menuLinks::gameManager = nullptr;
+RaftLink* menuLinks::raft = nullptr;
+
+}  // namespace game
