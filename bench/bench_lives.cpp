@@ -47,8 +47,8 @@ void BM_HudFrame(benchmark::State& state) {
     runtime::InputDevices& dev = runtime::inputDevices();
     dev.reset();
     tw.frame();
-    game::Respawn* respawn = platform::findByName("Respawn")->getComponent<game::Respawn>();
-    auto* slider = platform::findByName("MainVolume")->getComponent<platform::Slider>();
+    game::Respawn* respawn = tw.byId("respawnStart")->getComponent<game::Respawn>();
+    auto* slider = tw.byId("mainVolume")->getComponent<platform::Slider>();
     if (activity == Dead) game::Life::inst->dead = true;
     if (activity == Paused) game::GameManager::inst->UI_Toggle();
     long long f = 0;
