@@ -46,7 +46,7 @@ void BM_GameSceneFrame(benchmark::State& state) {
     }
     // Walking, the player also drags the main volume slider, so the slot's store writes a new
     // value every frame.
-    auto* slider = platform::findByName("MainVolume")->getComponent<platform::Slider>();
+    auto* slider = tw.byId("mainVolume")->getComponent<platform::Slider>();
     runtime::InputDevices& dev = runtime::inputDevices();
     dev.reset();
     long long f = 0;

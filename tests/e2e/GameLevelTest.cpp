@@ -56,7 +56,7 @@ RunResult playLevel(const std::string& store, const std::string& script, int fra
 }
 
 float sliderValue(const RunResult& r, const std::string& name) {
-    return fields(r, "Canvas/VolumePanel/" + name, "Slider").value("value", NAN);
+    return fields(r, "HUD/PauseScreen/" + name, "Slider").value("value", NAN);
 }
 
 TEST(GameLevel, ContinueStartsAtTheLastCheckpointWithTheSlidersItKept) {

@@ -6,5 +6,6 @@ LivesLink* deathLinks::lives = nullptr;
 DeathScreenLink* deathLinks::deathScreen = nullptr;
 ChapterLink* deathLinks::chapters = nullptr;
 WrenchLink* deathLinks::wrench = nullptr;
+GameOverAdLink* deathLinks::ads = nullptr;
 
 }  // namespace game

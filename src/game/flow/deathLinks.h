@@ -1,8 +1,10 @@
-// What the death road asks of the game's lives, screens, chapters and wrench. Those pieces
-// join the game later; each one that exists registers itself here (and clears its slot when
-// it goes), and Respawn skips the step of any that is absent: with no lives manager every
-// death respawns at once.
+// What the death road asks of the game's lives, screens, chapters, wrench and the
+// game-over advertisement. Each piece that exists registers itself here (and clears its slot
+// when it goes), and the road skips the step of any that is absent: with no lives manager
+// every death respawns at once, with no advertisement the game-over flow restarts at once.
 #pragma once
+
+#include <functional>
 
 #include "platform/Object.h"
 
@@ -40,11 +42,20 @@ class WrenchLink {
     virtual void resotrePosition() = 0;
 };
 
+// The advertisement shown at a game over. It calls `onComplete` exactly once, on the main
+// thread: at once when it shows nothing, or when the shown ad closes or fails to open.
+class GameOverAdLink {
+  public:
+    virtual ~GameOverAdLink() = default;
+    virtual void ShowGameOverAd(std::function<void()> onComplete) = 0;
+};
+
 struct deathLinks {
     static LivesLink* lives;
     static DeathScreenLink* deathScreen;
     static ChapterLink* chapters;
     static WrenchLink* wrench;
+    static GameOverAdLink* ads;
 };
 
 }  // namespace game

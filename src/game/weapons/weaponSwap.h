@@ -13,6 +13,8 @@ class weaponSwap : public platform::Behaviour {
 
     bool isWernchActive = false;
     bool isGunActive = false;
+    // The wrench the player holds, shown once it is owned.
+    platform::Ref<platform::GameObject> wernch;
 };
 
 }  // namespace game

@@ -1,0 +1,105 @@
+// The game scene played headless through three deaths and a pause: lives 2 and 1, then the
+// game-over flow and the restart one checkpoint back with full lives, with the exact log
+// lines; Escape stops time and opens the pause screen, Escape again resumes.
+#include <cstdio>
+#include <fstream>
+
+#include "SandboxSupport.h"
+
+namespace {
+
+using namespace sandbox;
+
+struct LinesRun {
+    RunResult run;
+    std::vector<json> states;  // one per dumped frame
+};
+
+LinesRun playLines(const std::string& script, int frames, const std::string& dumpAt) {
+    char dir[] = "/tmp/sidelane-lives-XXXXXX";
+    const std::string path = std::string(mkdtemp(dir)) + "/dump.jsonl";
+    LinesRun r{
+        testing_support::runGame(
+            {"--headless", "--scene", "game.json", "--frames", std::to_string(frames), "--prefs",
+             ":memory:", "--debug-logs", "--set", "MobileInputAdapter.autoDetectMobile=false",
+             "--set", "MobileInputAdapter.useMobileInput=false", "--input",
+             testing_support::testFile("e2e/level/" + script), "--dump-at", dumpAt, "--dump", path},
+            false),
+        {}};
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);)
+        r.states.push_back(json::parse(line, nullptr, false));
+    std::remove(path.c_str());
+    return r;
+}
+
+const json& comp(const json& state, const std::string& path, const std::string& type) {
+    return testing_support::dumpComponent(testing_support::dumpObject(state, path), type);
+}
+
+TEST(Lives, ThreeDeathsThenTheGameOverRestartsOneCheckpointBackAndEscapePauses) {
+    auto r = playLines("lives_and_pause.json", 1440, "590,700,1000,1300,1410,1440");
+    ASSERT_EQ(r.run.status, 0) << r.run.err;
+    ASSERT_EQ(r.states.size(), 6u);
+    auto at = [&](int i) -> const json& { return r.states[static_cast<std::size_t>(i)]; };
+    auto lives = [&](int i) { return comp(at(i), "HUD", "LifeManager")["fields"]["currentLives"]; };
+    auto zAt = [&](int i) {
+        return testing_support::dumpObject(at(i), "Player")["position"][2].get<float>();
+    };
+    auto dead = [&](int i) { return comp(at(i), "Player", "Life")["fields"]["dead"]; };
+    auto icons = [&](int i) {
+        int n = 0;
+        for (const char* icon : {"Life1", "Life2", "Life3"})
+            n += testing_support::dumpObject(at(i), std::string("HUD/LifeIcons/") + icon)["active"]
+                     .get<bool>();
+        return n;
+    };
+
+    // Walked past checkpoints 1 and 2 before the first death.
+    EXPECT_EQ(lives(0), 3);
+    EXPECT_GT(zAt(0), 20.0f);
+    EXPECT_EQ(comp(at(0), "SaveSystem", "saveAndLoad")["fields"]["currentCheckpointIndex"], 2);
+    const float checkpoint1 = 10.0f;
+
+    struct Expect {
+        int state, lives, icons;
+        float z;
+    };
+    for (const Expect& e :
+         {Expect{1, 2, 2, 2.0f}, Expect{2, 1, 1, 2.0f}, Expect{3, 3, 3, checkpoint1}}) {
+        EXPECT_EQ(lives(e.state), e.lives) << "frame " << at(e.state)["frame"];
+        EXPECT_EQ(icons(e.state), e.icons) << "frame " << at(e.state)["frame"];
+        EXPECT_NEAR(zAt(e.state), e.z, 1.0f) << "frame " << at(e.state)["frame"];
+        EXPECT_EQ(dead(e.state), false) << "frame " << at(e.state)["frame"];
+    }
+    EXPECT_EQ(comp(at(3), "HUD", "LifeManager")["fields"]["isGameOverInProgress"], false);
+
+    for (const char* line : {"INFO LifeManager: Lost a life. Lives remaining: 2",
+                             "INFO LifeManager: Lost a life. Lives remaining: 1",
+                             "INFO LifeManager: Lost a life. Lives remaining: 0",
+                             "INFO LifeManager: All lives lost - Game Over",
+                             "INFO [LifeManager] OnGameOver triggered. AdsManager.inst=NULL",
+                             "INFO [LifeManager] AdsManager not found — skipping ad, restarting "
+                             "chapter.",
+                             "INFO [LifeManager] RestartChapterAfterGameOver — delegating to "
+                             "Respawn.RestartChapter (checkpoint-1).",
+                             "INFO All lives lost - respawning at checkpoint-1",
+                             "INFO Current checkpoint: 2", "INFO Respawning at checkpoint: 1",
+                             "INFO [LifeManager] Game-over flow complete. Lives: 3"})
+        EXPECT_EQ(logCount(r.run, line), 1) << line;
+    // Lives reset on the first frame and again by the restart.
+    EXPECT_EQ(logCount(r.run, "INFO LifeManager: Lives reset to 3"), 2);
+
+    // Paused: time stands, the pause screen and its widgets are up.
+    EXPECT_EQ(at(4)["timeScale"], 0.0);
+    EXPECT_EQ(comp(at(4), "HUD", "GameManager")["fields"]["pauseUIActive"], true);
+    EXPECT_EQ(testing_support::dumpObject(at(4), "HUD/PauseScreen")["active"], true);
+    EXPECT_EQ(testing_support::dumpObject(at(4), "HUD/PauseScreen/MainVolume")["activeInHierarchy"],
+              true);
+    // Resumed.
+    EXPECT_EQ(at(5)["timeScale"], 1.0);
+    EXPECT_EQ(testing_support::dumpObject(at(5), "HUD/PauseScreen")["active"], false);
+    EXPECT_EQ(comp(at(5), "HUD", "GameManager")["fields"]["pauseUIActive"], false);
+}
+
+}  // namespace
