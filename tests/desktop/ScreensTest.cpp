@@ -1,0 +1,118 @@
+// The game's screens in a real window: the menu, the HUD with its life icons and the pause
+// screen each come out as a picture that is neither blank nor the same as another.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/Run.h"
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
+#if __has_include(<stb/stb_image.h>)
+#include <stb/stb_image.h>
+#else
+#include <stb_image.h>
+#endif
+
+using testing_support::testFile;
+
+namespace {
+
+std::string quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+struct Shot {
+    const char* name;
+    std::vector<std::string> args;
+};
+
+// RGB pixels of a PNG, empty when it cannot be read.
+std::vector<unsigned char> pixels(const std::string& path, int& w, int& h) {
+    int n = 0;
+    unsigned char* p = stbi_load(path.c_str(), &w, &h, &n, 3);
+    if (!p) return {};
+    std::vector<unsigned char> out(p, p + static_cast<std::size_t>(w) * h * 3);
+    stbi_image_free(p);
+    return out;
+}
+
+// Share of pixels that differ by more than a little in any channel.
+double differing(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
+    if (a.size() != b.size() || a.empty()) return 1.0;
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < a.size(); i += 3)
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(int(a[i + c]) - int(b[i + c])) > 24) {
+                ++n;
+                break;
+            }
+    return double(n) / double(a.size() / 3);
+}
+
+TEST(Screens, MenuHudAndPauseScreenEachShowTheirOwnPicture) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xvfb-run is not installed: no virtual display to open a window on";
+    char dir[] = "/tmp/sidelane-screens-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::vector<std::string> keyboard = {"--prefs",  ":memory:",        "--window",
+                                               "1280x720", "--input-profile", "desktop"};
+    const Shot shots[] = {
+        {"menu", {"--scene", "0", "--frames", "90"}},
+        {"hud", {"--scene", "2", "--frames", "90"}},
+        {"pause",
+         {"--scene", "2", "--frames", "90", "--input", testFile("desktop/screens/pause.json")}},
+    };
+    std::string script;
+    for (const Shot& s : shots) {
+        std::string cmd = quote(SIDELANE_BINARY);
+        for (const auto& a : keyboard) cmd += " " + quote(a);
+        for (const auto& a : s.args) cmd += " " + quote(a);
+        cmd += " --screenshot " + quote(std::string(dir) + "/" + s.name + ".png") + " >/dev/null";
+        script += (script.empty() ? "" : " && ") + cmd;
+    }
+    const std::string cmd =
+        "SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "
+        "'-screen 0 1280x720x24' sh -c " +
+        quote(script) + " 2>" + quote(std::string(dir) + "/err.txt");
+    const int st = std::system(cmd.c_str());
+    std::ifstream errFile(std::string(dir) + "/err.txt");
+    std::stringstream err;
+    err << errFile.rdbuf();
+    ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << err.str();
+    EXPECT_EQ(err.str().find("running headless"), std::string::npos) << err.str();
+
+    std::vector<std::vector<unsigned char>> pics;
+    for (const Shot& s : shots) {
+        int w = 0, h = 0;
+        pics.push_back(pixels(std::string(dir) + "/" + s.name + ".png", w, h));
+        ASSERT_FALSE(pics.back().empty()) << "no picture for " << s.name;
+        EXPECT_EQ(w, 1280);
+        EXPECT_EQ(h, 720);
+        // Not blank: a screen of one colour differs from itself shifted by nothing at all, so
+        // compare with a flat picture of its first pixel.
+        std::vector<unsigned char> flat(pics.back().size());
+        for (std::size_t i = 0; i < flat.size(); ++i) flat[i] = pics.back()[i % 3];
+        EXPECT_GT(differing(pics.back(), flat), 0.05) << s.name << " is nearly one colour";
+    }
+    for (std::size_t i = 0; i < pics.size(); ++i)
+        for (std::size_t j = i + 1; j < pics.size(); ++j)
+            EXPECT_GT(differing(pics[i], pics[j]), 0.02)
+                << shots[i].name << " and " << shots[j].name << " look the same";
+    if (const char* keep = std::getenv("SIDELANE_SCREENS_DIR"))
+        for (const Shot& s : shots)
+            std::system(("cp " + quote(std::string(dir) + "/" + s.name + ".png") + " " +
+                         quote(std::string(keep) + "/screen-" + s.name + ".png"))
+                            .c_str());
+    std::system(("rm -rf " + quote(dir)).c_str());
+}
+
+}  // namespace
