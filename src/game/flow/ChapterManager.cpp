@@ -15,16 +15,14 @@ using namespace platform;
 namespace game {
 
 SL_DESCRIBE_RECORD(ChapterManager::ChapterData,
-                   SL_FIELDS(chapterName, chapterNumber, levelNames, startPosition,
-                             startRotation))
+                   SL_FIELDS(chapterName, chapterNumber, levelNames, startPosition, startRotation))
 
 SL_INSTANCE(ChapterManager, inst)
 
-SL_DESCRIBE(ChapterManager,
-            SL_FIELDS(chapters, currentChapterIndex, currentLevelInChapter, chapterStartPosition,
-                      chapterStartRotation)
-                SL_OPS(SaveChapterStartPosition, SetChapter, SetCurrentLevel, RestartChapter,
-                       ShowChapterIntro))
+SL_DESCRIBE(ChapterManager, SL_FIELDS(chapters, currentChapterIndex, currentLevelInChapter,
+                                      chapterStartPosition, chapterStartRotation)
+                                SL_OPS(SaveChapterStartPosition, SetChapter, SetCurrentLevel,
+                                       RestartChapter, ShowChapterIntro))
 
 void ChapterManager::onCreate() {
     if (!platform::claimInstance(inst, *this, platform::InstancePolicy::FirstStays)) return;
@@ -156,8 +154,8 @@ void ChapterManager::RestartChapter() {
 }
 
 void ChapterManager::ShowChapterIntro() {
-    if (ChapterUI::inst) ChapterUI::inst->ShowChapterTitle(GetCurrentChapterNumber(),
-                                                           GetCurrentChapterName());
+    if (ChapterUI::inst)
+        ChapterUI::inst->ShowChapterTitle(GetCurrentChapterNumber(), GetCurrentChapterName());
 }
 
 }  // namespace game

@@ -8,9 +8,8 @@ using namespace platform;
 
 namespace game {
 
-SL_DESCRIBE(ChapterTrigger,
-            SL_FIELDS(chapterIndex, levelIndex, triggerOnce, saveAsChapterStart, hasTriggered)
-                SL_OPS(ManualTrigger, ResetTrigger))
+SL_DESCRIBE(ChapterTrigger, SL_FIELDS(chapterIndex, levelIndex, triggerOnce, saveAsChapterStart,
+                                      hasTriggered) SL_OPS(ManualTrigger, ResetTrigger))
 
 void ChapterTrigger::onTriggerEnter(Collider& other) {
     if (!other.gameObject().compareTag("Player")) return;

@@ -12,9 +12,9 @@ namespace game {
 
 SL_INSTANCE(ChapterUI, inst)
 
-SL_DESCRIBE(ChapterUI, SL_FIELDS(chapterPanel, chapterNumberText, chapterNameText,
-                                 chapterAnimator, displayDuration, isShowing)
-                           SL_OPS(ShowChapterTitle, HideChapterTitle))
+SL_DESCRIBE(ChapterUI,
+            SL_FIELDS(chapterPanel, chapterNumberText, chapterNameText, chapterAnimator,
+                      displayDuration, isShowing) SL_OPS(ShowChapterTitle, HideChapterTitle))
 
 namespace {
 
