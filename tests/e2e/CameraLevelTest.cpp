@@ -22,8 +22,8 @@ std::vector<json> walkRight(const std::string& frames) {
     const std::string path = "/tmp/sidelane-camera-level-" + std::to_string(::getpid()) + ".jsonl";
     auto r = testing_support::runGame(
         {"--headless", "--scene", "game.json", "--frames", "900", "--prefs", ":memory:", "--set",
-         "MobileInputAdapter.autoDetectMobile=false", "--set",
-         "MobileInputAdapter.useMobileInput=false", "--input",
+         "ChapterUI.displayDuration=0", "--set", "MobileInputAdapter.autoDetectMobile=false",
+         "--set", "MobileInputAdapter.useMobileInput=false", "--input",
          testing_support::testFile("e2e/level/walk_to_first_checkpoint.json"), "--dump-at", frames,
          "--dump", path},
         false);

@@ -64,7 +64,8 @@ TEST(GameLevel, ContinueStartsAtTheLastCheckpointWithTheSlidersItKept) {
     // Volumes a player chose earlier; no game started yet.
     seed(store.path, {{"mainVol", 12}, {"sfxVol", 27}});
 
-    auto first = playLevel(store.path, "walk_two_checkpoints.json", 580);
+    // A new game opens on the first chapter's title card: the walk starts when it goes.
+    auto first = playLevel(store.path, "walk_two_checkpoints.json", 760);
     ASSERT_EQ(first.status, 0) << first.err;
     EXPECT_NEAR(z(first), 25.8f, 1.0f) << "walked past checkpoint 2, stopped before 3";
     for (const char* line :

@@ -18,14 +18,28 @@ struct LinesRun {
 LinesRun playLines(const std::string& script, int frames, const std::string& dumpAt) {
     char dir[] = "/tmp/sidelane-lives-XXXXXX";
     const std::string path = std::string(mkdtemp(dir)) + "/dump.jsonl";
-    LinesRun r{
-        testing_support::runGame(
-            {"--headless", "--scene", "game.json", "--frames", std::to_string(frames), "--prefs",
-             ":memory:", "--debug-logs", "--set", "MobileInputAdapter.autoDetectMobile=false",
-             "--set", "MobileInputAdapter.useMobileInput=false", "--input",
-             testing_support::testFile("e2e/level/" + script), "--dump-at", dumpAt, "--dump", path},
-            false),
-        {}};
+    LinesRun r{testing_support::runGame({"--headless",
+                                         "--scene",
+                                         "game.json",
+                                         "--frames",
+                                         std::to_string(frames),
+                                         "--prefs",
+                                         ":memory:",
+                                         "--debug-logs",
+                                         "--set",
+                                         "ChapterUI.displayDuration=0",
+                                         "--set",
+                                         "MobileInputAdapter.autoDetectMobile=false",
+                                         "--set",
+                                         "MobileInputAdapter.useMobileInput=false",
+                                         "--input",
+                                         testing_support::testFile("e2e/level/" + script),
+                                         "--dump-at",
+                                         dumpAt,
+                                         "--dump",
+                                         path},
+                                        false),
+               {}};
     std::ifstream in(path);
     for (std::string line; std::getline(in, line);)
         r.states.push_back(json::parse(line, nullptr, false));
@@ -87,8 +101,10 @@ TEST(Lives, ThreeDeathsThenTheGameOverRestartsOneCheckpointBackAndEscapePauses) 
                              "INFO Current checkpoint: 2", "INFO Respawning at checkpoint: 1",
                              "INFO [LifeManager] Game-over flow complete. Lives: 3"})
         EXPECT_EQ(logCount(r.run, line), 1) << line;
-    // Lives reset on the first frame and again by the restart.
-    EXPECT_EQ(logCount(r.run, "INFO LifeManager: Lives reset to 3"), 2);
+    // Lives reset on the first frame, twice by the first level's chapter trigger under the
+    // player's start (a chapter refills them, once directly and once through its restart
+    // point), and again by the restart.
+    EXPECT_EQ(logCount(r.run, "INFO LifeManager: Lives reset to 3"), 4);
 
     // Paused: time stands, the pause screen and its widgets are up.
     EXPECT_EQ(at(4)["timeScale"], 0.0);

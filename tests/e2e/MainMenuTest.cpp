@@ -138,10 +138,17 @@ TEST(MainMenu, InputProfileChoosesWhereMovementComesFrom) {
          false},
     };
     for (const Case& c : cases) {
-        std::vector<std::string> args = {
-            "--headless", "--scene", "2",
-            "--frames",   "90",      "--prefs",
-            ":memory:",   "--input", testFile("e2e/menu/walk_right.json")};
+        std::vector<std::string> args = {"--headless",
+                                         "--scene",
+                                         "2",
+                                         "--set",
+                                         "ChapterUI.displayDuration=0",
+                                         "--frames",
+                                         "90",
+                                         "--prefs",
+                                         ":memory:",
+                                         "--input",
+                                         testFile("e2e/menu/walk_right.json")};
         std::string name;
         for (const auto& a : c.args) {
             args.push_back(a);
