@@ -189,9 +189,7 @@ void BM_PooledBulletReuse(benchmark::State& state) {
     }
     for (int i = 0; i < 60; ++i) level.step(false);
     std::size_t next = 0;
-    long long before = g_allocations.load();
-    long long n = 0;
-    for (auto _ : state) {
+    auto reuse = [&] {
         GameObject* b = pool[next++ % pool.size()];
         b->setActive(false);
         b->transform().setPosition({level.mover->transform().position().x, 1.0f, -2});
@@ -199,6 +197,14 @@ void BM_PooledBulletReuse(benchmark::State& state) {
         b->getComponent<platform::RigidBody>()->addForce({0, 0, 0.5f},
                                                          platform::ForceMode::Impulse);
         level.step(false);
+    };
+    // Warm up: the mover walks its whole lane once with bullets flying, so Bullet's lists
+    // have seen their largest sizes.
+    for (int i = 0; i < 1500; ++i) reuse();
+    long long before = g_allocations.load();
+    long long n = 0;
+    for (auto _ : state) {
+        reuse();
         ++n;
     }
     state.counters["allocs_per_reuse"] =

@@ -65,6 +65,7 @@ World::World() : scheduler_(std::make_unique<Scheduler>()), posted_(std::make_un
                      [](const Factory& a, const Factory& b) { return a.priority < b.priority; });
     for (auto& f : fs) systems_.push_back(SystemEntry{f.type, f.priority, f.make()});
     for (auto& l : hookLists_) l.reserve(256);
+    for (auto& d : runnable_) d.reserve(256);
     Logger::setClock([this] { return std::pair<int, double>(clock_.frameCount, clock_.time); });
     pendingFirstFrame_.reserve(256);
     toRelease_.reserve(256);
@@ -140,6 +141,7 @@ void World::enableComponent(Behaviour& b) {
     }
     if (b.enabled() && !ObjectAccess::enabledCalled(b)) {
         ObjectAccess::enabledCalled(b) = true;
+        ++runnableEpoch_;
         b.onEnable();
         if (!ObjectAccess::firstFrameDone(b)) pendingFirstFrame_.push_back(&b);
     }
@@ -148,6 +150,7 @@ void World::enableComponent(Behaviour& b) {
 void World::disableComponent(Behaviour& b) {
     if (!ObjectAccess::enabledCalled(b)) return;
     ObjectAccess::enabledCalled(b) = false;
+    ++runnableEpoch_;
     b.onDisable();
 }
 
@@ -277,6 +280,7 @@ void World::releaseDestroyed() {
     if (listsDirty_) {
         auto dead = [](platform::Object* o) { return !o->alive(); };
         for (auto& l : hookLists_) l.erase(std::remove_if(l.begin(), l.end(), dead), l.end());
+        ++runnableEpoch_;  // places in the lists moved
         pendingFirstFrame_.erase(
             std::remove_if(pendingFirstFrame_.begin(), pendingFirstFrame_.end(), dead),
             pendingFirstFrame_.end());
@@ -301,13 +305,33 @@ template <class F>
 void World::dispatch(int list, F&& call) {
     auto& l = hookLists_[list];
     const std::size_t n = l.size();  // components created during the pass start next frame
-    for (std::size_t i = 0; i < n; ++i) {
-        Behaviour* b = l[i];
-        // Enabled-and-active is tracked by onEnable/onDisable, so two flags on the
-        // behaviour itself say whether it runs: no look-up of its object or slot.
-        if (!ObjectAccess::enabledCalled(*b) || !ObjectAccess::firstFrameDone(*b)) continue;
-        call(b);
+    // Enabled-and-active is tracked by onEnable/onDisable, so two flags on the behaviour
+    // itself say whether it runs.
+    auto runs = [](Behaviour* b) {
+        return ObjectAccess::enabledCalled(*b) && ObjectAccess::firstFrameDone(*b);
+    };
+    auto& dense = runnable_[list];
+    if (runnableBuilt_[list] != runnableEpoch_) {
+        dense.clear();
+        for (std::size_t i = 0; i < n; ++i)
+            if (runs(l[i])) dense.push_back({l[i], i});
+        runnableBuilt_[list] = runnableEpoch_;
     }
+    const std::uint64_t epoch = runnableEpoch_;
+    std::size_t next = 0;  // list place after the last one called
+    for (const Runnable& r : dense) {
+        if (runnableEpoch_ != epoch) {
+            // A hook started or stopped others: the rest of the pass looks at each one.
+            for (std::size_t i = next; i < n; ++i)
+                if (runs(l[i])) call(l[i]);
+            return;
+        }
+        next = r.at + 1;
+        call(r.behaviour);
+    }
+    if (runnableEpoch_ != epoch)
+        for (std::size_t i = next; i < n; ++i)
+            if (runs(l[i])) call(l[i]);
 }
 
 void World::runFirstFrames() {
@@ -323,6 +347,7 @@ void World::runFirstFrames() {
             continue;
         }
         ObjectAccess::firstFrameDone(*b) = true;
+        ++runnableEpoch_;
         b->onFirstFrame();
     }
     // Entries added during the pass sit after n; keep them.

@@ -132,6 +132,16 @@ class World {
     std::vector<SystemEntry> systems_;
     std::vector<platform::GameObject*> objects_;
     std::vector<platform::Behaviour*> hookLists_[kHookListCount];
+    // Per hook list, the behaviours that run, in list order, with their place in the list:
+    // a pass calls them without looking at each one's flags. Rebuilt when any behaviour
+    // starts or stops running (runnableEpoch_ moves on).
+    struct Runnable {
+        platform::Behaviour* behaviour;
+        std::size_t at;
+    };
+    std::vector<Runnable> runnable_[kHookListCount];
+    std::uint64_t runnableEpoch_ = 1;
+    std::uint64_t runnableBuilt_[kHookListCount] = {};
     std::vector<platform::Behaviour*> pendingFirstFrame_;
     std::vector<platform::Object*> toRelease_;
     struct LaterDestroy {

@@ -15,16 +15,33 @@ PxBody* PhysicsScene::createBody(const PxBodyDesc& d) {
     std::unique_ptr<PxBody> rec;
     btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, nullptr);
     if (!spareBodies_.empty()) {
-        // A released body comes back as new: its Bullet body rebuilt in place.
+        // A released body comes back as new.
         rec = std::move(spareBodies_.back());
         spareBodies_.pop_back();
         rec->motion->m_graphicsWorldTrans = d.pose;
         rec->motion->m_startWorldTrans = d.pose;
-        info.m_motionState = rec->motion.get();
-        info.m_collisionShape = rec->compound.get();
         btRigidBody* rb = rec->rb.get();
-        rb->~btRigidBody();
-        new (rb) btRigidBody(info);
+        if (parkedObject(rb)) {
+            // Still in the broadphase: its state is reset to a new body's, and addBody
+            // brings it back into play.
+            rb->setCollisionFlags(0);
+            rb->setCollisionShape(rec->compound.get());
+            rb->setWorldTransform(d.pose);
+            rb->setInterpolationWorldTransform(d.pose);
+            rb->setLinearVelocity(btVector3(0, 0, 0));
+            rb->setAngularVelocity(btVector3(0, 0, 0));
+            rb->setInterpolationLinearVelocity(btVector3(0, 0, 0));
+            rb->setInterpolationAngularVelocity(btVector3(0, 0, 0));
+            rb->clearForces();
+            rb->setDeactivationTime(0);
+            rb->setHitFraction(1);
+        } else {
+            // Out of the world: its Bullet body rebuilt in place.
+            info.m_motionState = rec->motion.get();
+            info.m_collisionShape = rec->compound.get();
+            rb->~btRigidBody();
+            new (rb) btRigidBody(info);
+        }
         rec->heldBy = nullptr;
         rec->preStepVelocity = btVector3(0, 0, 0);
     } else {
@@ -43,15 +60,38 @@ PxBody* PhysicsScene::createBody(const PxBodyDesc& d) {
     b->order = d.order;
     b->applied = d;
     b->rb->setUserPointer(b);
-    b->rb->setUserIndex(kTagBody);
+    if (!parkedObject(b->rb.get())) b->rb->setUserIndex(kTagBody);
     updateMassProps(b);
+    if (parkedObject(b->rb.get())) b->rb->forceActivationState(DISABLE_SIMULATION);
     bodies_.push_back(std::move(rec));
     return b;
 }
 
 void PhysicsScene::addBody(PxBody* b) {
-    if (b->rb->getBroadphaseHandle()) return;
-    world_->addRigidBody(b->rb.get());
+    btRigidBody* rb = b->rb.get();
+    if (parkedObject(rb)) {
+        rb->forceActivationState(ACTIVE_TAG);  // as a new body starts
+        updateMassProps(b);
+        if (rb->isStaticObject() != b->addedStatic) {
+            // It belongs in Bullet's other lists now: only a fresh add sorts it there.
+            forgetParked(rb);
+            world_->removeRigidBody(rb);
+            rb->setUserIndex(kTagBody);
+            addToWorld(b);
+        } else {
+            // The filter group and mask the world gives a body it adds.
+            const bool dynamic = !rb->isStaticOrKinematicObject();
+            unpark(rb, kTagBody,
+                   dynamic ? btBroadphaseProxy::DefaultFilter : btBroadphaseProxy::StaticFilter,
+                   dynamic ? btBroadphaseProxy::AllFilter
+                           : btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+        }
+        updateMassProps(b);
+        return;
+    }
+    if (rb->getBroadphaseHandle()) return;
+    rb->setUserIndex(kTagBody);
+    addToWorld(b);
     updateMassProps(b);  // adding resets a dynamic body's gravity
 }
 
@@ -75,7 +115,11 @@ void PhysicsScene::rebuildCompound(PxBody* b) {
     }
     b->rb->setCollisionShape(shape);
     updateMassProps(b);
-    refresh(b->rb.get());
+    btRigidBody* rb = b->rb.get();
+    if (rb->getBroadphaseHandle() && !parkedObject(rb) && rb->isStaticObject() == b->addedStatic)
+        renewPairs(rb);  // pairs of the old shape go, its proxy stays
+    else
+        refresh(rb);
 }
 
 void PhysicsScene::updateMassProps(PxBody* b) {
@@ -164,7 +208,7 @@ void PhysicsScene::destroyBody(PxBody* b) {
         j->a = j->b = nullptr;
     }
     btTransform pose = b->rb->getWorldTransform();
-    if (b->rb->getBroadphaseHandle()) world_->removeRigidBody(b->rb.get());
+    park(b->rb.get());
     std::vector<PxCollider*>& kids = scratchColliders_;
     kids.assign(b->children.begin(), b->children.end());
     kids.insert(kids.end(), b->attachedTriggers.begin(), b->attachedTriggers.end());

@@ -29,11 +29,9 @@ const void* PxCollider::key() const {
 }
 
 void PhysicsScene::buildShape(PxCollider* c) {
-    if (c->keepShape) {
-        c->keepShape = false;
-        return;
-    }
     const PxShapeDesc& d = c->desc;
+    // A primitive depends on its description alone: the one built last still fits.
+    if (c->shape && reusableShape(d.kind) && c->builtFor == d) return;
     std::unique_ptr<btCollisionShape> s;
     c->meshData.reset();
     PxShapeKind kind = d.kind;
@@ -103,6 +101,10 @@ void PhysicsScene::buildShape(PxCollider* c) {
     }
     s->setUserPointer(c);
     c->shape = std::move(s);
+    if (reusableShape(d.kind))
+        c->builtFor = d;
+    else
+        c->builtFor.kind = PxShapeKind::TriangleMesh;  // never matches a primitive
 }
 
 void PhysicsScene::addStandalone(PxCollider* c) {
@@ -110,7 +112,6 @@ void PhysicsScene::addStandalone(PxCollider* c) {
     btCollisionObject* o = c->standalone.get();
     o->setCollisionShape(c->shape.get());
     o->setUserPointer(c);
-    o->setUserIndex(kTagCollider);
     int flags = 0;
     // Movers, triggers riding on a body and colliders carried by a mover's object move every
     // step and must stay awake to meet sleeping static volumes.
@@ -122,20 +123,27 @@ void PhysicsScene::addStandalone(PxCollider* c) {
     o->setWorldTransform(c->body ? c->body->rb->getWorldTransform() * c->local : c->world);
     c->world = o->getWorldTransform();
     c->child = -1;
-    world_->addCollisionObject(o);
+    if (parkedObject(o)) {
+        o->forceActivationState(moves ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+        // The filter group and mask the world gives a collision object it adds.
+        unpark(o, kTagCollider, btBroadphaseProxy::StaticFilter,
+               btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+    } else {
+        o->setUserIndex(kTagCollider);
+        world_->addCollisionObject(o);
+    }
 }
 
 void PhysicsScene::removeStandalone(PxCollider* c) {
-    if (c->standalone && c->standalone->getBroadphaseHandle())
-        world_->removeCollisionObject(c->standalone.get());
+    if (c->standalone) park(c->standalone.get());
 }
 
 void PhysicsScene::refresh(btCollisionObject* obj) {
-    if (!obj || !obj->getBroadphaseHandle()) return;
+    if (!obj || !obj->getBroadphaseHandle() || parkedObject(obj)) return;
     if (auto* rb = btRigidBody::upcast(obj)) {
-        world_->removeRigidBody(rb);
-        world_->addRigidBody(rb);
         auto* b = static_cast<PxBody*>(rb->getUserPointer());
+        world_->removeRigidBody(rb);
+        addToWorld(b);
         updateMassProps(b);  // adding resets gravity of dynamic bodies
     } else {
         int state = obj->getActivationState();
@@ -155,11 +163,11 @@ void PhysicsScene::refreshCollider(PxCollider* c) {
 PxCollider* PhysicsScene::createCollider(ColliderDesc d) {
     std::unique_ptr<PxCollider> rec;
     if (!spare_.empty()) {
+        // Prefer a record whose shape fits: it comes back without building one.
         auto fit = std::find_if(spare_.rbegin(), spare_.rend(), [&](const auto& r) {
-            return r->shape && reusableShape(d.shape.kind) && r->desc == d.shape;
+            return r->shape && reusableShape(d.shape.kind) && r->builtFor == d.shape;
         });
-        bool keep = fit != spare_.rend();
-        auto it = keep ? std::prev(fit.base()) : std::prev(spare_.end());
+        auto it = fit != spare_.rend() ? std::prev(fit.base()) : std::prev(spare_.end());
         rec = std::move(*it);
         spare_.erase(it);
         PxCollider& r = *rec;
@@ -169,11 +177,6 @@ PxCollider* PhysicsScene::createCollider(ColliderDesc d) {
         r.velocity = btVector3(0, 0, 0);
         r.alive = true;
         r.placed = false;
-        r.keepShape = keep;
-        if (!keep) {
-            r.shape.reset();
-            r.meshData.reset();
-        }
     } else {
         rec = std::make_unique<PxCollider>();
     }

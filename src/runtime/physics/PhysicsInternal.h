@@ -12,6 +12,13 @@ namespace runtime::physics_internal {
 // User index of Bullet objects: what the user pointer points at.
 inline constexpr int kTagCollider = 1;
 inline constexpr int kTagBody = 2;
+// A Bullet object out of play but kept in the broadphase (PhysicsScene::park): every filter
+// and query skips it because it carries neither tag above.
+inline constexpr int kTagParked = 3;
+
+inline bool parkedObject(const btCollisionObject* o) {
+    return o->getBroadphaseHandle() && o->getUserIndex() == kTagParked;
+}
 
 inline bool finite(const btVector3& v) {
     return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
@@ -21,8 +28,8 @@ inline bool inMask(std::uint32_t mask, int layer) {
     return (mask >> (layer & 31)) & 1u;
 }
 
-// Primitive shapes are kept with released records: pooled objects come back without
-// allocating when their shape is the same.
+// Primitive shapes are kept with their records and rebuilt only when their description
+// changes: pooled objects come back, and colliders move into bodies, without allocating.
 inline bool reusableShape(PxShapeKind k) {
     return k == PxShapeKind::Box || k == PxShapeKind::Sphere || k == PxShapeKind::Capsule;
 }

@@ -31,6 +31,23 @@ struct PairFilter : btOverlapFilterCallback {
     }
 };
 
+// Bullet empties its list of swept-test contacts every step by freeing its storage; this
+// world keeps the storage, so fast bodies (projectiles) cost no allocation a step.
+class SteppedWorld : public btDiscreteDynamicsWorld {
+  public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+  protected:
+    void createPredictiveContacts(btScalar dt) override {
+        for (int i = 0; i < m_predictiveManifolds.size(); ++i)
+            m_dispatcher1->releaseManifold(m_predictiveManifolds[i]);
+        m_predictiveManifolds.resize(0);
+        if (m_nonStaticRigidBodies.size() > 0)
+            createPredictiveContactsInternal(&m_nonStaticRigidBodies[0],
+                                             m_nonStaticRigidBodies.size(), dt);
+    }
+};
+
 std::pair<std::uint64_t, std::uint64_t> orderedPair(std::uint64_t a, std::uint64_t b) {
     return a < b ? std::make_pair(a, b) : std::make_pair(b, a);
 }
@@ -42,8 +59,8 @@ PhysicsScene::PhysicsScene() {
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
-    world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(),
-                                                       solver_.get(), config_.get());
+    world_ = std::make_unique<SteppedWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
+                                            config_.get());
     filter_ = std::make_unique<PairFilter>(this);
     world_->getPairCache()->setOverlapFilterCallback(filter_.get());
     world_->setGravity(gravity_);
@@ -55,6 +72,8 @@ PhysicsScene::PhysicsScene() {
     querySphere_ = std::make_unique<btSphereShape>(1.0f);
     queryObject_ = std::make_unique<btCollisionObject>();
     queryObject_->setCollisionShape(querySphere_.get());
+    parkedShape_ = std::make_unique<btEmptyShape>();
+    parked_.reserve(kMaxParked);
     previous_.reserve(256);
     current_.reserve(256);
     events_.reserve(256);
@@ -64,10 +83,65 @@ PhysicsScene::~PhysicsScene() {
     for (auto& j : joints_)
         if (j->constraint && j->a) world_->removeConstraint(j->constraint);
     joints_.clear();
+    for (btCollisionObject* o : parked_) world_->removeCollisionObject(o);
+    parked_.clear();
     for (auto& b : bodies_) world_->removeRigidBody(b->rb.get());
     for (auto& c : colliders_)
         if (c->standalone) world_->removeCollisionObject(c->standalone.get());
     world_.reset();
+}
+
+void PhysicsScene::park(btCollisionObject* o) {
+    btBroadphaseProxy* h = o->getBroadphaseHandle();
+    if (!h || o->getUserIndex() == kTagParked) return;
+    if (parked_.size() >= kMaxParked) {
+        world_->removeCollisionObject(o);
+        return;
+    }
+    world_->getPairCache()->removeOverlappingPairsContainingProxy(h, dispatcher_.get());
+    o->setUserIndex(kTagParked);
+    h->m_collisionFilterGroup = 0;
+    h->m_collisionFilterMask = 0;
+    if (auto* rb = btRigidBody::upcast(o)) {
+        rb->setLinearVelocity(btVector3(0, 0, 0));
+        rb->setAngularVelocity(btVector3(0, 0, 0));
+        rb->clearForces();
+    } else {
+        // Its own shape may be released while it waits.
+        o->setCollisionShape(parkedShape_.get());
+    }
+    o->forceActivationState(DISABLE_SIMULATION);
+    parked_.push_back(o);
+}
+
+void PhysicsScene::forgetParked(btCollisionObject* o) {
+    auto it = std::find(parked_.begin(), parked_.end(), o);
+    if (it == parked_.end()) return;
+    *it = parked_.back();
+    parked_.pop_back();
+}
+
+void PhysicsScene::unpark(btCollisionObject* o, int tag, int filterGroup, int filterMask) {
+    forgetParked(o);
+    o->setUserIndex(tag);
+    btBroadphaseProxy* h = o->getBroadphaseHandle();
+    h->m_collisionFilterGroup = filterGroup;
+    h->m_collisionFilterMask = filterMask;
+    renewPairs(o);
+}
+
+void PhysicsScene::renewPairs(btCollisionObject* o) {
+    btBroadphaseProxy* h = o->getBroadphaseHandle();
+    world_->getPairCache()->removeOverlappingPairsContainingProxy(h, dispatcher_.get());
+    // The bounds a fresh add would give it, and a collision pass at once as an add does.
+    btVector3 lo, hi;
+    o->getCollisionShape()->getAabb(o->getWorldTransform(), lo, hi);
+    broadphase_->setAabbForceUpdate(h, lo, hi, dispatcher_.get());
+}
+
+void PhysicsScene::addToWorld(PxBody* b) {
+    world_->addRigidBody(b->rb.get());
+    b->addedStatic = b->rb->isStaticObject();
 }
 
 void PhysicsScene::setGravity(const btVector3& g) {

@@ -54,7 +54,7 @@ struct PxCollider {
     std::unique_ptr<btCollisionObject> standalone;  // when not a compound child
     btVector3 velocity{0, 0, 0};                    // movers: last move's velocity
     bool placed = false;                            // in the world or in a body
-    bool keepShape = false;                         // a recycled record whose shape already fits
+    PxShapeDesc builtFor;  // what `shape` was built from, when it is a primitive kept for reuse
 
     // Objects sharing a key never touch (colliders of one body, the mover and its hit box).
     const void* key() const;
@@ -89,6 +89,7 @@ struct PxBody {
     std::vector<PxCollider*> attachedTriggers;
     const void* heldBy = nullptr;  // key of the object whose fixed joint holds this body
     btVector3 preStepVelocity{0, 0, 0};
+    bool addedStatic = false;  // in Bullet's static lists since it was last added to the world
 };
 
 struct PxJoint {
@@ -263,6 +264,18 @@ class PhysicsScene {
         PxContact contacts[4];
     };
 
+    // Removing an object from the Bullet world frees its broadphase proxy and adding it
+    // allocates a new one, so objects leaving play are parked instead: kept in the
+    // broadphase without tags, pairs or simulation, and brought back by unpark. At most
+    // kMaxParked wait there; beyond that they leave the world for real.
+    static constexpr std::size_t kMaxParked = 256;
+    void park(btCollisionObject* o);
+    void unpark(btCollisionObject* o, int tag, int filterGroup, int filterMask);
+    void forgetParked(btCollisionObject* o);
+    // What removing and re-adding an object does to its pairs and bounds, keeping its proxy.
+    void renewPairs(btCollisionObject* o);
+    void addToWorld(PxBody* b);
+
     void buildShape(PxCollider* c);
     void addStandalone(PxCollider* c);
     void removeStandalone(PxCollider* c);
@@ -313,6 +326,8 @@ class PhysicsScene {
     std::vector<std::unique_ptr<PxCollider>> spare_;  // released records, reused
     std::vector<std::unique_ptr<PxBody>> spareBodies_;
     std::vector<PxCollider*> scratchColliders_;
+    std::vector<btCollisionObject*> parked_;
+    std::unique_ptr<btEmptyShape> parkedShape_;
 
     std::vector<Pair> previous_;
     std::vector<Pair> current_;

@@ -34,6 +34,12 @@ void PhysicsScene::releaseDead() {
 void PhysicsScene::step(float dt) {
     releaseDead();
     events_.clear();
+    // Parked proxies are touched so the broadphase keeps them among its moving leaves:
+    // sorting them into its resting tree and back would allocate tree nodes each time.
+    for (btCollisionObject* o : parked_) {
+        btBroadphaseProxy* h = o->getBroadphaseHandle();
+        broadphase_->setAabb(h, h->m_aabbMin, h->m_aabbMax, dispatcher_.get());
+    }
     for (auto& b : bodies_) {
         const btTransform& t = b->rb->getWorldTransform();
         for (PxCollider* c : b->attachedTriggers) {

@@ -128,6 +128,61 @@ TEST(Lifecycle, ComponentCreatedDuringFrameStartsNextFrame) {
     EXPECT_EQ(r->frames, 2);
 }
 
+// A behaviour that, in its frame hook, does what the case asks to the others.
+class FrameAction : public platform::Behaviour {
+    SL_TYPE(FrameAction)
+  public:
+    std::function<void()> action;
+    void onFrame() override {
+        if (action) action();
+    }
+};
+void FrameAction::describe(platform::TypeBuilder&) {}
+SL_REGISTER(FrameAction)
+
+// Switching behaviours on and off from a frame hook takes effect within the same pass for
+// those the pass has not reached yet, and from the next frame for those it has.
+TEST(Lifecycle, SwitchingOthersDuringAPassCountsFromWhereThePassIs) {
+    struct Case {
+        const char* name;
+        int target;     // recorder switched: 0 before the actor in the pass, 1 after it
+        bool enable;    // switched on (off since the last frame) or off
+        int thisFrame;  // the target's calls in the frame in which it is switched
+        int nextFrame;  // and in the frame after
+    };
+    const Case cases[] = {
+        {"later switched off", 1, false, 0, 0},
+        {"later switched back on", 1, true, 1, 1},
+        {"earlier switched off", 0, false, 1, 0},
+        {"earlier switched back on", 0, true, 0, 1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        TestWorld w;
+        Recorder* before = w.add<Recorder>(w.object("Before"));
+        FrameAction* actor = w.add<FrameAction>(w.object("Actor"));
+        Recorder* after = w.add<Recorder>(w.object("After"));
+        Recorder* target = k.target == 0 ? before : after;
+        Recorder* other = k.target == 0 ? after : before;
+        w.frame();
+        ASSERT_EQ(target->frames, 1);
+        if (k.enable) {
+            target->setEnabled(false);
+            w.frame();
+        }
+        actor->action = [&] {
+            target->setEnabled(k.enable);
+            actor->action = nullptr;
+        };
+        target->frames = other->frames = 0;
+        w.frame();
+        EXPECT_EQ(target->frames, k.thisFrame);
+        w.frame();
+        EXPECT_EQ(target->frames, k.thisFrame + k.nextFrame);
+        EXPECT_EQ(other->frames, 2);  // the rest of the pass runs whatever the target does
+    }
+}
+
 // --- references -------------------------------------------------------------------------
 TEST(References, EmptyAfterDestroyAtOnce) {
     TestWorld w;

@@ -308,5 +308,66 @@ TEST(PhysicsDeterminism, SameSceneSameInputSameBits) {
     EXPECT_LT(a[1], 1.0f);
 }
 
+// Objects switched off are kept by the engine for their next use: while off they must be
+// gone for every query and every other collider, and back on they must be found once, only
+// where they were put.
+TEST_F(BodyTest, SwitchedOffObjectsAreGoneUntilSwitchedOnElsewhere) {
+    struct Case {
+        const char* name;
+        bool withBody;
+        bool kinematic;
+    };
+    const Case cases[] = {
+        {"static collider", false, false},
+        {"dynamic body", true, false},
+        {"kinematic body", true, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        GameObject* zone = box("zone", {0, 0, 0}, {2, 2, 2}, 0, true);
+        PhysProbe* zoneProbe = probe(zone);
+        GameObject* shot = object("shot", {0, 0, 0});
+        tw.add<platform::SphereCollider>(shot)->radius = 0.25f;
+        if (k.withBody) body(shot, k.kinematic, false);
+        steps(3);
+        ASSERT_EQ(zoneProbe->count("enter:shot"), k.withBody ? 1 : 0);
+        std::vector<platform::RaycastHit> hits;
+        std::vector<platform::Collider*> near;
+        for (int round = 1; round <= 3; ++round) {
+            SCOPED_TRACE(round);
+            const float x = 10.0f * round;
+            shot->setActive(false);
+            steps(4);
+            EXPECT_EQ(platform::Physics::raycastAll({x - 10, 5, 0}, {0, -1, 0}, hits), 0);
+            EXPECT_EQ(platform::Physics::overlapSphere({x - 10, 0, 0}, 1.0f, near), 0);
+            shot->transform().setPosition({x, 0, 0});
+            shot->setActive(true);
+            steps();
+            EXPECT_EQ(platform::Physics::raycastAll({x - 10, 5, 0}, {0, -1, 0}, hits), 0);
+            ASSERT_EQ(platform::Physics::raycastAll({x, 5, 0}, {0, -1, 0}, hits), 1);
+            EXPECT_EQ(hits[0].gameObject(), shot);
+            EXPECT_NEAR(shot->transform().position().x, x, 1e-5f);
+            if (k.withBody && !k.kinematic) {
+                EXPECT_EQ(shot->getComponent<RigidBody>()->velocity().magnitude(), 0.0f);
+            }
+            // Back where the zone is: it reports the shot again (bodies only; a static
+            // collider never meets a static trigger).
+            shot->setActive(false);
+            steps(2);
+            shot->transform().setPosition({0, 0, 0});
+            shot->setActive(true);
+            steps(2);
+            EXPECT_EQ(zoneProbe->count("enter:shot"), k.withBody ? round + 1 : 0);
+            // Switched off inside it ends without an exit; moved out it exits.
+            EXPECT_EQ(zoneProbe->count("exit:shot"), k.withBody ? round - 1 : 0);
+            shot->transform().setPosition({x, 0, 0});
+            steps(2);
+        }
+        platform::destroy(shot);
+        platform::destroy(zone);
+        steps();
+    }
+}
+
 }  // namespace
 }  // namespace physics_test
