@@ -1,5 +1,6 @@
-// The game's screens in a real window: the menu, the HUD with its life icons and the pause
-// screen each come out as a picture that is neither blank nor the same as another.
+// The game's screens in a real window: the menu, a chapter title card, the HUD with its life
+// icons and the pause screen each come out as a picture that is neither blank nor the same as
+// another.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -58,7 +59,7 @@ double differing(const std::vector<unsigned char>& a, const std::vector<unsigned
     return double(n) / double(a.size() / 3);
 }
 
-TEST(Screens, MenuHudAndPauseScreenEachShowTheirOwnPicture) {
+TEST(Screens, MenuTitleCardHudAndPauseScreenEachShowTheirOwnPicture) {
     if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "xvfb-run is not installed: no virtual display to open a window on";
     char dir[] = "/tmp/sidelane-screens-XXXXXX";
@@ -66,10 +67,15 @@ TEST(Screens, MenuHudAndPauseScreenEachShowTheirOwnPicture) {
     const std::vector<std::string> keyboard = {"--prefs",  ":memory:",        "--window",
                                                "1280x720", "--input-profile", "desktop"};
     const Shot shots[] = {
-        {"menu", {"--scene", "0", "--frames", "90"}},
-        {"hud", {"--scene", "2", "--frames", "90"}},
+        {"menu", {"--scene", "0", "--seconds", "1.5"}},
+        // A new game opens on the first chapter's title card. The HUD and the pause screen are
+        // taken with the card's hold at zero, so frames a busy machine draws slowly cannot keep
+        // the card up over them.
+        {"title", {"--scene", "2", "--seconds", "1.5"}},
+        {"hud", {"--scene", "2", "--frames", "90", "--set", "ChapterUI.displayDuration=0"}},
         {"pause",
-         {"--scene", "2", "--frames", "90", "--input", testFile("desktop/screens/pause.json")}},
+         {"--scene", "2", "--frames", "90", "--set", "ChapterUI.displayDuration=0", "--input",
+          testFile("desktop/screens/pause.json")}},
     };
     std::string script;
     for (const Shot& s : shots) {
