@@ -704,18 +704,23 @@ void Renderer::appendParticles(const platform::ParticleSystem& ps, double now, f
 // ---------------------------------------------------------------------------------------
 // Trigger volumes
 
-void volumeColour(std::string_view kind, float& r, float& g, float& b) {
-    // Bright, well-separated colours that read against the scenery; the kind's name picks one.
-    static constexpr float kPalette[][3] = {
-        {1.00f, 0.25f, 0.25f}, {1.00f, 0.85f, 0.10f}, {0.20f, 1.00f, 0.40f},
-        {0.25f, 0.85f, 1.00f}, {1.00f, 0.35f, 0.95f}, {1.00f, 0.60f, 0.15f},
-        {0.65f, 0.45f, 1.00f}, {0.90f, 1.00f, 0.90f},
-    };
+namespace {
+
+// Bright, well-separated colours that read against the scenery.
+constexpr float kPalette[][3] = {
+    {1.00f, 0.25f, 0.25f}, {1.00f, 0.85f, 0.10f}, {0.20f, 1.00f, 0.40f}, {0.25f, 0.85f, 1.00f},
+    {1.00f, 0.35f, 0.95f}, {1.00f, 0.60f, 0.15f}, {0.65f, 0.45f, 1.00f}, {0.90f, 1.00f, 0.90f},
+    {0.55f, 1.00f, 0.85f}, {1.00f, 0.70f, 0.70f},
+};
+constexpr std::size_t kPaletteSize = sizeof kPalette / sizeof kPalette[0];
+
+std::size_t paletteIndex(std::string_view kind) {
     std::uint32_t h = 2166136261u;
     for (char c : kind) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
-    const auto& p = kPalette[h % (sizeof kPalette / sizeof kPalette[0])];
-    r = p[0], g = p[1], b = p[2];
+    return h % kPaletteSize;
 }
+
+}  // namespace
 
 const VolumeKind& Renderer::kindOf(const std::string& name) {
     for (std::size_t i = 0; i < kindCount_; ++i)
@@ -728,10 +733,20 @@ const VolumeKind& Renderer::kindOf(const std::string& name) {
         ++volumeKinds_[kMaxKinds - 1].count;
         return volumeKinds_[kMaxKinds - 1];
     }
+    // The name picks the colour; a colour another kind of this frame already has passes to
+    // the next free one, so two kinds in view never look the same (while colours last).
+    std::size_t index = paletteIndex(name);
+    for (std::size_t tries = 0; tries < kPaletteSize; ++tries, index = (index + 1) % kPaletteSize) {
+        bool taken = false;
+        for (std::size_t i = 0; i < kindCount_ && !taken; ++i)
+            taken = volumeKinds_[i].r == kPalette[index][0] &&
+                    volumeKinds_[i].g == kPalette[index][1] && volumeKinds_[i].b == kPalette[index][2];
+        if (!taken) break;
+    }
     VolumeKind& k = volumeKinds_[kindCount_++];
     k.name = &name;
     k.count = 1;
-    volumeColour(name, k.r, k.g, k.b);
+    k.r = kPalette[index][0], k.g = kPalette[index][1], k.b = kPalette[index][2];
     return k;
 }
 

@@ -60,9 +60,6 @@ struct VolumeKind {
     int count = 0;
 };
 
-// The colour of a volume kind: fixed per name, so a kind keeps its colour between runs.
-void volumeColour(std::string_view kind, float& r, float& g, float& b);
-
 class Renderer {
   public:
     Renderer() = default;
