@@ -64,8 +64,8 @@ std::string interactionLabel(std::string_view interactions) {
     while (!interactions.empty()) {
         const auto comma = interactions.find(',');
         std::string_view one = interactions.substr(0, comma);
-        interactions = comma == std::string_view::npos ? std::string_view{}
-                                                         : interactions.substr(comma + 1);
+        interactions =
+            comma == std::string_view::npos ? std::string_view{} : interactions.substr(comma + 1);
         while (!one.empty() && one.front() == ' ') one.remove_prefix(1);
         const std::string_view kind = one.substr(0, one.find('('));
         std::string label;
@@ -126,8 +126,7 @@ std::string_view gestureFor(std::string_view action) {
 
 platform::GameObject* findPlayer(runtime::World& world) {
     for (platform::GameObject* go : world.objects())
-        if (!go->isTemplate() && go->alive() && go->activeInHierarchy() &&
-            go->compareTag("Player"))
+        if (!go->isTemplate() && go->alive() && go->activeInHierarchy() && go->compareTag("Player"))
             return go;
     return nullptr;
 }
@@ -162,8 +161,8 @@ bool onDevice(std::string_view path, std::string_view device) {
 }
 
 // The bindings of one action on the wanted devices, as "A / D, Left arrow / Right arrow".
-std::string bindingsOf(const platform::InputActionAsset& asset,
-                       const platform::InputActionMap& map, std::string_view action, bool touch) {
+std::string bindingsOf(const platform::InputActionAsset& asset, const platform::InputActionMap& map,
+                       std::string_view action, bool touch) {
     const auto wanted = [&](std::string_view path) {
         if (!deviceAllowed(asset, map, path)) return false;
         return touch ? onDevice(path, "Touchscreen")
@@ -243,7 +242,8 @@ void ControlsOverlay::draw(runtime::World& world) {
     if (!built_ || !sheet_.found) {
         sheet_ = buildControlsSheet(world);
         built_ = true;
-    } else if (platform::GameObject* p = findPlayer(world); p && touchMovementOn(*p) != sheet_.touch) {
+    } else if (platform::GameObject* p = findPlayer(world);
+               p && touchMovementOn(*p) != sheet_.touch) {
         sheet_ = buildControlsSheet(world);
     }
     const ImGuiViewport* vp = ImGui::GetMainViewport();
@@ -258,9 +258,8 @@ void ControlsOverlay::draw(runtime::World& world) {
         if (!sheet_.found) {
             ImGui::TextUnformatted("No player with input actions in this scene.");
         } else {
-            ImGui::TextUnformatted(sheet_.touch
-                                       ? "Touch (the left mouse button is a finger)"
-                                       : "Keyboard and mouse");
+            ImGui::TextUnformatted(sheet_.touch ? "Touch (the left mouse button is a finger)"
+                                                : "Keyboard and mouse");
             ImGui::Separator();
             if (ImGui::BeginTable("controls", 2, ImGuiTableFlags_SizingFixedFit)) {
                 for (const ControlLine& l : sheet_.lines) {

@@ -740,7 +740,8 @@ const VolumeKind& Renderer::kindOf(const std::string& name) {
         bool taken = false;
         for (std::size_t i = 0; i < kindCount_ && !taken; ++i)
             taken = volumeKinds_[i].r == kPalette[index][0] &&
-                    volumeKinds_[i].g == kPalette[index][1] && volumeKinds_[i].b == kPalette[index][2];
+                    volumeKinds_[i].g == kPalette[index][1] &&
+                    volumeKinds_[i].b == kPalette[index][2];
         if (!taken) break;
     }
     VolumeKind& k = volumeKinds_[kindCount_++];

@@ -182,9 +182,11 @@ TEST(Window, SandboxScreenshotsShowThePlayerWalking) {
         << R"({"version": 1, "events": [{"frame": 5, "key": "d", "down": true}]})";
     const std::string early = temp("early.png"), late = temp("late.png");
     auto run = [&](const char* frames, const std::string& shot) {
+        // A returning player's store: the first launch's controls overlay would cover the
+        // player in so small a window.
         return game({"--scene", sandbox, "--frames", frames, "--window", "800x450", "--prefs",
-                     ":memory:", "--input", script, "--set",
-                     "MobileInputAdapter.autoDetectMobile=false", "--set",
+                     ":memory:", "--pref", "desktop.controlsShown=int:1", "--input", script,
+                     "--set", "MobileInputAdapter.autoDetectMobile=false", "--set",
                      "MobileInputAdapter.useMobileInput=false", "--screenshot", shot});
     };
     Picture a, b;
@@ -440,8 +442,9 @@ TEST(Window, EnterCommitsAnInspectorField) {
 // then it is closed and its last frame loaded into `shot`.
 void laneRun(const std::vector<std::string>& extra, const std::string& steps, Picture& shot) {
     const std::string png = temp("lane.png");
-    std::vector<std::string> args = {"--scene", testFile("desktop/scenes/lane.json"), "--window",
-                                     "800x450", "--screenshot", png};
+    std::vector<std::string> args = {"--scene",      testFile("desktop/scenes/lane.json"),
+                                     "--window",     "800x450",
+                                     "--screenshot", png};
     args.insert(args.end(), extra.begin(), extra.end());
     const std::string script = game(args) + " & pid=$!; python3 " +
                                quote(testFile("desktop/xinput.py")) + " wait:0.5 " + steps +
