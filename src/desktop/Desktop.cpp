@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "desktop/ControlsOverlay.h"
 #include "desktop/DeviceFeed.h"
 #include "desktop/GlApi.h"
 #include "desktop/Inspector.h"
@@ -168,6 +169,7 @@ class Frontend {
         : options_(o), win_(win), renderer_(renderer), session_(session), world_(session.world()) {
         if (!o.record.empty()) feed_.recorder = &recorder_;
         inspectorFromEnvironment();
+        controls_.firstLaunch();
         ui_.recorder = feed_.recorder;
         UiLayer::waitForCloseButton(o.input.empty());
         if (std::string e = sound_.open(); !e.empty())
@@ -268,24 +270,34 @@ class Frontend {
                 open = false;
             } else if (ev.type == SDL_KEYDOWN && ev.key.keysym.scancode == SDL_SCANCODE_F1) {
                 if (!ev.key.repeat) inspector_.open = !inspector_.open;
+            } else if (ev.type == SDL_KEYDOWN && ev.key.keysym.scancode == SDL_SCANCODE_F2) {
+                // F2 itself never reaches the game either: it shows the trigger volumes.
+                if (!ev.key.repeat) volumesKey_ = !volumesKey_;
+            } else if (ev.type == SDL_KEYDOWN && ev.key.keysym.scancode == SDL_SCANCODE_H &&
+                       !inspector_.wantsKeyboard()) {
+                // H shows the controls, unless it is typed into an inspector box.
+                if (!ev.key.repeat) controls_.toggle();
             } else if (ev.type == SDL_WINDOWEVENT &&
                        ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 feed_.releaseAll(frame);
             } else {
                 feed_.handle(ev, frame, inspector_.wantsKeyboard(),
-                             inspector_.wantsMouse() || ui_.wantsMouse());
+                             inspector_.wantsMouse() || ui_.wantsMouse() || controls_.wantsMouse());
             }
         }
         return open;
     }
 
     void drawFrame() {
+        renderer_.showVolumes = volumesKey_ || (inspector_.open && inspector_.showVolumes);
         renderer_.draw(world_, drawableWidth_, drawableHeight_);
         ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplSDL2_NewFrame();
         ImGui::NewFrame();
         ui_.draw(world_, world_.clock().frameCount);
-        inspector_.draw(world_, renderer_.drawnMeshes(), renderer_.drawnParticles());
+        controls_.draw(world_);
+        inspector_.draw(world_, renderer_.drawnMeshes(), renderer_.drawnParticles(),
+                        renderer_.volumeKinds());
         ImGui::Render();
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     }
@@ -325,6 +337,8 @@ class Frontend {
     Recorder recorder_;
     DeviceFeed feed_;
     Inspector inspector_;
+    ControlsOverlay controls_;
+    bool volumesKey_ = false;  // F2: trigger volumes shown without the inspector
     UiLayer ui_;
     Sound sound_;
     static constexpr int kMaxDeferred = 32;

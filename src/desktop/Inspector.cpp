@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "desktop/Renderer.h"
 #include "platform/Registry.h"
 #include "runtime/core/World.h"
 #include "runtime/scene/FieldValue.h"
@@ -119,7 +120,8 @@ bool drawPlainField(const FieldInfo& f, void* at) {
 
 }  // namespace
 
-void Inspector::draw(runtime::World& world, int drawnMeshes, int drawnParticles) {
+void Inspector::draw(runtime::World& world, int drawnMeshes, int drawnParticles,
+                     std::span<const VolumeKind> volumes) {
     hovered_ = typing_ = false;
     frame_ = world.clock().frameCount;
     if (!open) return;
@@ -149,6 +151,14 @@ void Inspector::draw(runtime::World& world, int drawnMeshes, int drawnParticles)
         ImGui::Text("drawn: %d meshes, %d particles", drawnMeshes, drawnParticles);
         float scale = clock.timeScale;
         if (ImGui::SliderFloat("time scale", &scale, 0.0f, 2.0f)) world.clock().timeScale = scale;
+        ImGui::Checkbox("trigger volumes", &showVolumes);
+        if (showVolumes) {
+            // The legend: one colour per kind of volume drawn.
+            for (const VolumeKind& k : volumes) {
+                ImGui::Bullet();
+                ImGui::TextColored(ImVec4(k.r, k.g, k.b, 1), "%s %d", k.name->c_str(), k.count);
+            }
+        }
         ImGui::Separator();
         ImGui::InputTextWithHint("##filter", "filter objects by name", &filter_);
         if (ImGui::BeginChild("tree", ImVec2(0, 200), true)) {

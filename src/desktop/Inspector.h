@@ -2,6 +2,7 @@
 // and editable, and buttons for its operations.
 #pragma once
 
+#include <span>
 #include <string>
 #include <unordered_map>
 
@@ -18,6 +19,8 @@ class World;
 
 namespace desktop {
 
+struct VolumeKind;
+
 class Inspector {
   public:
     bool open = false;
@@ -25,8 +28,12 @@ class Inspector {
     std::string selectPath;
     // "Component.field" of the selected object whose box takes the keyboard once drawn.
     std::string focusField;
-    // Draws the inspector window (inside an ImGui frame) when open.
-    void draw(runtime::World& world, int drawnMeshes, int drawnParticles);
+    // Whether the open inspector has the trigger volumes drawn (F2 draws them without it).
+    bool showVolumes = true;
+    // Draws the inspector window (inside an ImGui frame) when open; `volumes` are the kinds
+    // of trigger volume the last frame drew, for the legend.
+    void draw(runtime::World& world, int drawnMeshes, int drawnParticles,
+              std::span<const VolumeKind> volumes);
     // Whether the inspector window has the pointer or the keyboard (then the game does not).
     bool wantsMouse() const { return hovered_; }
     bool wantsKeyboard() const { return typing_; }

@@ -11,6 +11,7 @@
 #include "platform/Object.h"
 #include "platform/Particles.h"
 #include "platform/Physics.h"
+#include "platform/Registry.h"
 #include "platform/Render.h"
 #include "runtime/core/World.h"
 #include "runtime/render/Quality.h"
@@ -321,17 +322,42 @@ std::string Renderer::init() {
     gl::VertexAttribDivisor(2, 1);
     gl::BindVertexArray(0);
     particles_.reserve(particleCapacity_);
+
+    // The box's corners (normals unused: volumes are drawn unlit) and its twelve edges.
+    float corners[8 * 6] = {};
+    for (int i = 0; i < 8; ++i) {
+        corners[i * 6 + 0] = (i & 1) ? 0.5f : -0.5f;
+        corners[i * 6 + 1] = (i & 2) ? 0.5f : -0.5f;
+        corners[i * 6 + 2] = (i & 4) ? 0.5f : -0.5f;
+    }
+    const std::uint16_t edges[24] = {0, 1, 2, 3, 4, 5, 6, 7, 0, 2, 1, 3,
+                                     4, 6, 5, 7, 0, 4, 1, 5, 2, 6, 3, 7};
+    gl::GenVertexArrays(1, &boxEdges_.vao);
+    gl::BindVertexArray(boxEdges_.vao);
+    gl::GenBuffers(1, &boxEdges_.vbo);
+    gl::BindBuffer(GL_ARRAY_BUFFER, boxEdges_.vbo);
+    gl::BufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+    gl::GenBuffers(1, &boxEdges_.ibo);
+    gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, boxEdges_.ibo);
+    gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof edges, edges, GL_STATIC_DRAW);
+    gl::VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
+    gl::EnableVertexAttribArray(0);
+    gl::VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
+                            reinterpret_cast<void*>(3 * sizeof(float)));
+    gl::EnableVertexAttribArray(1);
+    boxEdges_.indexCount = 24;
+    gl::BindVertexArray(0);
     return {};
 }
 
 void Renderer::shutdown() {
     if (!meshProgram_ && !particleProgram_) return;
     releaseTarget();
-    for (Mesh& m : meshes_) {
-        gl::DeleteBuffers(1, &m.vbo);
-        gl::DeleteBuffers(1, &m.ibo);
-        gl::DeleteVertexArrays(1, &m.vao);
-        m = {};
+    for (Mesh* m : {&meshes_[0], &meshes_[1], &meshes_[2], &meshes_[3], &meshes_[4], &boxEdges_}) {
+        gl::DeleteBuffers(1, &m->vbo);
+        gl::DeleteBuffers(1, &m->ibo);
+        gl::DeleteVertexArrays(1, &m->vao);
+        *m = {};
     }
     gl::DeleteBuffers(1, &particleQuad_);
     gl::DeleteBuffers(1, &particleInstances_);
@@ -342,7 +368,8 @@ void Renderer::shutdown() {
 }
 
 void Renderer::draw(runtime::World& world, int width, int height) {
-    drawnMeshes_ = drawnParticles_ = 0;
+    drawnMeshes_ = drawnParticles_ = drawnVolumes_ = 0;
+    kindCount_ = 0;
     const runtime::QualityLevel& q = runtime::currentQualityLevel();
     const int sw = std::max(1, static_cast<int>(std::lround(width * q.renderScale)));
     const int sh = std::max(1, static_cast<int>(std::lround(height * q.renderScale)));
@@ -420,6 +447,7 @@ void Renderer::drawScene(runtime::World& world, int width, int height,
     gl::Uniform1f(mu_.lighting, static_cast<float>(q.lighting));
     drawMeshes(world, view, viewProj, fog);
     drawParticles(world, view, viewProj, fog, q.particleDensity);
+    if (showVolumes) drawVolumes(world, viewProj);
     gl::BindVertexArray(0);
     gl::UseProgram(0);
 }
@@ -671,6 +699,148 @@ void Renderer::appendParticles(const platform::ParticleSystem& ps, double now, f
         particles_.push_back({p.x, p.y, p.z, std::max(ps.size, 0.0f), ps.color.x, ps.color.y,
                               ps.color.z, std::clamp(ps.alpha, 0.0f, 1.0f) * fade});
     }
+}
+
+// ---------------------------------------------------------------------------------------
+// Trigger volumes
+
+namespace {
+
+// Bright, well-separated colours that read against the scenery.
+constexpr float kPalette[][3] = {
+    {1.00f, 0.25f, 0.25f}, {1.00f, 0.85f, 0.10f}, {0.20f, 1.00f, 0.40f}, {0.25f, 0.85f, 1.00f},
+    {1.00f, 0.35f, 0.95f}, {1.00f, 0.60f, 0.15f}, {0.65f, 0.45f, 1.00f}, {0.90f, 1.00f, 0.90f},
+    {0.55f, 1.00f, 0.85f}, {1.00f, 0.70f, 0.70f},
+};
+constexpr std::size_t kPaletteSize = sizeof kPalette / sizeof kPalette[0];
+
+std::size_t paletteIndex(std::string_view kind) {
+    std::uint32_t h = 2166136261u;
+    for (char c : kind) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    return h % kPaletteSize;
+}
+
+}  // namespace
+
+const VolumeKind& Renderer::kindOf(const std::string& name) {
+    for (std::size_t i = 0; i < kindCount_; ++i)
+        if (*volumeKinds_[i].name == name) {
+            ++volumeKinds_[i].count;
+            return volumeKinds_[i];
+        }
+    // More kinds than the legend holds: the last ones share the last entry's colour.
+    if (kindCount_ == kMaxKinds) {
+        ++volumeKinds_[kMaxKinds - 1].count;
+        return volumeKinds_[kMaxKinds - 1];
+    }
+    // The name picks the colour; a colour another kind of this frame already has passes to
+    // the next free one, so two kinds in view never look the same (while colours last).
+    std::size_t index = paletteIndex(name);
+    for (std::size_t tries = 0; tries < kPaletteSize; ++tries, index = (index + 1) % kPaletteSize) {
+        bool taken = false;
+        for (std::size_t i = 0; i < kindCount_ && !taken; ++i)
+            taken = volumeKinds_[i].r == kPalette[index][0] &&
+                    volumeKinds_[i].g == kPalette[index][1] &&
+                    volumeKinds_[i].b == kPalette[index][2];
+        if (!taken) break;
+    }
+    VolumeKind& k = volumeKinds_[kindCount_++];
+    k.name = &name;
+    k.count = 1;
+    k.r = kPalette[index][0], k.g = kPalette[index][1], k.b = kPalette[index][2];
+    return k;
+}
+
+namespace {
+
+// What the volume is for: the first behaviour beside the collider that is not itself part
+// of the physics or the drawing (a zone's script), else the collider's own type.
+const std::string& volumeKindName(const platform::GameObject& go, const platform::Collider& c) {
+    for (platform::Component* other : go.components()) {
+        if (!other->alive() || dynamic_cast<platform::Collider*>(other) ||
+            dynamic_cast<platform::Transform*>(other) ||
+            dynamic_cast<platform::MeshRenderer*>(other) ||
+            dynamic_cast<platform::RigidBody*>(other))
+            continue;
+        return other->type().name;
+    }
+    return c.type().name;
+}
+
+// The collider's shape as a box in its object's space: centre and size.
+bool colliderBox(const platform::Collider& c, Vec3& center, Vec3& size) {
+    if (auto* b = dynamic_cast<const platform::BoxCollider*>(&c)) {
+        center = b->center, size = b->size;
+    } else if (auto* s = dynamic_cast<const platform::SphereCollider*>(&c)) {
+        center = s->center, size = Vec3{2, 2, 2} * s->radius;
+    } else if (auto* k = dynamic_cast<const platform::CapsuleCollider*>(&c)) {
+        center = k->center;
+        const float across = 2 * k->radius, along = std::max(k->height, across);
+        size = {k->direction == 0 ? along : across, k->direction == 1 ? along : across,
+                k->direction == 2 ? along : across};
+    } else if (auto* m = dynamic_cast<const platform::CharacterMover*>(&c)) {
+        center = m->center;
+        size = {2 * m->radius, std::max(m->height, 2 * m->radius), 2 * m->radius};
+    } else if (auto* mc = dynamic_cast<const platform::MeshCollider*>(&c)) {
+        if (mc->mesh == "triangles") {
+            if (mc->vertices.empty()) return false;
+            Vec3 lo = mc->vertices.front(), hi = lo;
+            for (const Vec3& v : mc->vertices) {
+                lo = {std::min(lo.x, v.x), std::min(lo.y, v.y), std::min(lo.z, v.z)};
+                hi = {std::max(hi.x, v.x), std::max(hi.y, v.y), std::max(hi.z, v.z)};
+            }
+            center = (lo + hi) * 0.5f, size = hi - lo;
+        } else {
+            center = {};
+            size = mc->mesh == "plane" ? Vec3{mc->size.x, 0, mc->size.z} : mc->size;
+        }
+    } else {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void Renderer::drawVolumes(runtime::World& world, const Mat4& viewProj) {
+    gl::UseProgram(meshProgram_);
+    gl::UniformMatrix4fv(mu_.viewProj, 1, GL_FALSE, viewProj.data());
+    gl::Uniform1f(mu_.lighting, 0.0f);  // flat: the kind's colour as it is
+    gl::Uniform1f(mu_.fogDensity, 0.0f);
+    const float identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    gl::UniformMatrix3fv(mu_.normal, 1, GL_FALSE, identity);
+    gl::Enable(GL_BLEND);
+    gl::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    gl::DepthMask(GL_FALSE);
+    constexpr float kFlat = 1.0f / 0.8f;  // the unlit shader keeps 80 % of the colour
+    for (platform::GameObject* go : world.objects()) {
+        if (go->isTemplate() || !go->alive() || !go->activeInHierarchy()) continue;
+        for (platform::Component* comp : go->components()) {
+            auto* c = dynamic_cast<platform::Collider*>(comp);
+            if (!c || !c->alive() || !c->enabled() || !c->isTrigger) continue;
+            Vec3 center, size;
+            if (!colliderBox(*c, center, size)) continue;
+            const VolumeKind& k = kindOf(volumeKindName(*go, *c));
+            const platform::Transform& t = go->transform();
+            const Mat4 model = multiply(trs(t.position(), t.rotation(), t.lossyScale()),
+                                        trs(center, Quat::identity(), size));
+            gl::UniformMatrix4fv(mu_.model, 1, GL_FALSE, model.data());
+            // Faint faces where the volume is not behind something, then the outline over
+            // everything, so a volume inside a wall or under the floor still shows.
+            gl::Uniform4f(mu_.color, k.r * kFlat, k.g * kFlat, k.b * kFlat, 0.18f);
+            gl::Enable(GL_DEPTH_TEST);
+            gl::BindVertexArray(meshes_[0].vao);
+            gl::DrawElements(GL_TRIANGLES, meshes_[0].indexCount, GL_UNSIGNED_SHORT, nullptr);
+            gl::Uniform4f(mu_.color, k.r * kFlat, k.g * kFlat, k.b * kFlat, 1.0f);
+            gl::Disable(GL_DEPTH_TEST);
+            gl::BindVertexArray(boxEdges_.vao);
+            gl::DrawElements(GL_LINES, boxEdges_.indexCount, GL_UNSIGNED_SHORT, nullptr);
+            ++drawnVolumes_;
+        }
+    }
+    gl::Enable(GL_DEPTH_TEST);
+    gl::DepthMask(GL_TRUE);
+    gl::Disable(GL_BLEND);
 }
 
 }  // namespace desktop

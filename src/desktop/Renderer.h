@@ -5,7 +5,9 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Math.h"
@@ -50,6 +52,14 @@ platform::Vec2 project(const Mat4& viewProj, platform::Vec3 world, int width, in
 // False when there is none.
 bool findMainView(runtime::World& world, ViewParams& out);
 
+// A kind of trigger volume drawn this frame: named for the behaviour that acts in it (or
+// its collider's type when nothing else is on the object), with the colour its bounds get.
+struct VolumeKind {
+    const std::string* name = nullptr;  // a registered type name, stable for the run
+    float r = 0, g = 0, b = 0;
+    int count = 0;
+};
+
 class Renderer {
   public:
     Renderer() = default;
@@ -63,9 +73,15 @@ class Renderer {
     // Draws one frame into the current framebuffer of width x height pixels.
     void draw(runtime::World& world, int width, int height);
 
+    // Whether the bounds of every trigger volume are drawn over the scene.
+    bool showVolumes = false;
+
     // Counts of the last frame, for the inspector.
     int drawnMeshes() const { return drawnMeshes_; }
     int drawnParticles() const { return drawnParticles_; }
+    int drawnVolumes() const { return drawnVolumes_; }
+    // The kinds of the volumes drawn in the last frame, in the order first met.
+    std::span<const VolumeKind> volumeKinds() const { return {volumeKinds_.data(), kindCount_}; }
 
   private:
     struct Mesh {
@@ -84,6 +100,9 @@ class Renderer {
                     float fogDensity);
     void drawParticles(runtime::World& world, const ViewParams& view, const Mat4& viewProj,
                        float fogDensity, float density);
+    // Trigger volumes' bounds: outlines over everything, faint faces behind the scenery.
+    void drawVolumes(runtime::World& world, const Mat4& viewProj);
+    const VolumeKind& kindOf(const std::string& name);
 
     // The player's figure this frame: who, where the camera sees it, and how its drawn
     // shape is squashed to the mover's height while crouching.
@@ -104,6 +123,7 @@ class Renderer {
 
     unsigned meshProgram_ = 0, particleProgram_ = 0;
     Mesh meshes_[5];
+    Mesh boxEdges_;  // the twelve edges of the box -0.5..0.5, as lines
     unsigned particleVao_ = 0, particleQuad_ = 0, particleInstances_ = 0;
     std::size_t particleCapacity_ = 0;
     std::vector<Particle> particles_;                   // reused every frame
@@ -114,7 +134,10 @@ class Renderer {
     struct ParticleUniforms {
         int viewProj, camRight, camUp, cameraPos, fogColor, fogDensity;
     } pu_{};
-    int drawnMeshes_ = 0, drawnParticles_ = 0;
+    int drawnMeshes_ = 0, drawnParticles_ = 0, drawnVolumes_ = 0;
+    static constexpr std::size_t kMaxKinds = 16;
+    std::array<VolumeKind, kMaxKinds> volumeKinds_{};
+    std::size_t kindCount_ = 0;
     // How opaque geometry between the camera and the player is drawn.
     static constexpr float kFadedAlpha = 0.28f;
     struct Target {

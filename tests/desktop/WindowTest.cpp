@@ -182,9 +182,11 @@ TEST(Window, SandboxScreenshotsShowThePlayerWalking) {
         << R"({"version": 1, "events": [{"frame": 5, "key": "d", "down": true}]})";
     const std::string early = temp("early.png"), late = temp("late.png");
     auto run = [&](const char* frames, const std::string& shot) {
+        // A returning player's store: the first launch's controls overlay would cover the
+        // player in so small a window.
         return game({"--scene", sandbox, "--frames", frames, "--window", "800x450", "--prefs",
-                     ":memory:", "--input", script, "--set",
-                     "MobileInputAdapter.autoDetectMobile=false", "--set",
+                     ":memory:", "--pref", "desktop.controlsShown=int:1", "--input", script,
+                     "--set", "MobileInputAdapter.autoDetectMobile=false", "--set",
                      "MobileInputAdapter.useMobileInput=false", "--screenshot", shot});
     };
     Picture a, b;
@@ -434,6 +436,100 @@ TEST(Window, EnterCommitsAnInspectorField) {
         // Typed but not entered, the field keeps its value.
         EXPECT_EQ(testing_support::dumpComponent(player, "MeshRenderer")["fields"]["mesh"], c.mesh);
     }
+}
+
+// A free run of the lane scene in an 800x450 window: the X input steps are played at it,
+// then it is closed and its last frame loaded into `shot`.
+void laneRun(const std::vector<std::string>& extra, const std::string& steps, Picture& shot) {
+    const std::string png = temp("lane.png");
+    std::vector<std::string> args = {"--scene",      testFile("desktop/scenes/lane.json"),
+                                     "--window",     "800x450",
+                                     "--screenshot", png};
+    args.insert(args.end(), extra.begin(), extra.end());
+    const std::string script = game(args) + " & pid=$!; python3 " +
+                               quote(testFile("desktop/xinput.py")) + " wait:0.5 " + steps +
+                               " wait:0.5 close; wait $pid";
+    std::string err;
+    ASSERT_EQ(underXvfb(script, err), 0) << err;
+    ASSERT_TRUE(shot.load(png)) << "no screenshot\n" << err;
+    ASSERT_EQ(shot.w, 800);
+    ASSERT_EQ(shot.h, 450);
+}
+
+int colourDistance(const unsigned char* a, const unsigned char* b) {
+    return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
+}
+
+// The overlay is the only near-black panel: the lane is sky, grey and red.
+int darkPixelsTopRight(const Picture& p) {
+    int n = 0;
+    for (int y = 0; y < p.h / 2; ++y)
+        for (int x = p.w / 2; x < p.w; ++x) {
+            const unsigned char* c = p.at(x, y);
+            n += c[0] < 45 && c[1] < 45 && c[2] < 60;
+        }
+    return n;
+}
+
+TEST(Window, WallBetweenCameraAndPlayerShowsThePlayerThrough) {
+    REQUIRE_VIRTUAL_DISPLAY();
+    if (!onPath("python3")) GTEST_SKIP() << "python3 is needed to send X events";
+    Picture p;
+    ASSERT_NO_FATAL_FAILURE(
+        laneRun({"--prefs", ":memory:", "--pref", "desktop.controlsShown=int:1"}, "", p));
+    // The player stands at the centre of the view, behind the middle of a grey wall that
+    // covers the centre 240x240 pixels.
+    const unsigned char* player = p.at(400, 225);
+    EXPECT_GT(player[0], player[1] + 40) << int(player[0]) << "," << int(player[1]);
+    EXPECT_GT(player[0], player[2] + 40);
+    // The wall is still there beside the player, tinting the sky behind it.
+    EXPECT_GT(colourDistance(p.at(300, 225), p.at(20, 20)), 20);
+    EXPECT_LT(std::abs(p.at(300, 225)[0] - p.at(300, 225)[1]), 40) << "the wall is not grey";
+}
+
+TEST(Window, ControlsOverlayShowsOnTheFirstLaunchOnlyAndOnH) {
+    REQUIRE_VIRTUAL_DISPLAY();
+    if (!onPath("python3")) GTEST_SKIP() << "python3 is needed to send X events";
+    const std::string store = temp("prefs.sqlite3");
+    struct Case {
+        const char* name;
+        const char* steps;
+        bool shown;
+    } cases[] = {
+        {"first launch", "", true},
+        {"second launch, same store", "", false},
+        {"H pressed", "key:h:0.05", true},
+        {"H pressed twice", "key:h:0.05 wait:0.2 key:h:0.05", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Picture p;
+        ASSERT_NO_FATAL_FAILURE(laneRun({"--prefs", store}, c.steps, p));
+        if (c.shown)
+            EXPECT_GT(darkPixelsTopRight(p), 5000);
+        else
+            EXPECT_EQ(darkPixelsTopRight(p), 0);
+    }
+}
+
+TEST(Window, F2DrawsTheTriggerVolumes) {
+    REQUIRE_VIRTUAL_DISPLAY();
+    if (!onPath("python3")) GTEST_SKIP() << "python3 is needed to send X events";
+    const std::vector<std::string> prefs = {"--prefs", ":memory:", "--pref",
+                                            "desktop.controlsShown=int:1"};
+    Picture plain, shown;
+    ASSERT_NO_FATAL_FAILURE(laneRun(prefs, "", plain));
+    ASSERT_NO_FATAL_FAILURE(laneRun(prefs, "key:F2:0.05", shown));
+    // The zone, an invisible trigger box right of the wall, is outlined with F2 and nowhere
+    // else: around it pixels change, the rest of the picture stays as it was.
+    int inZone = 0, elsewhere = 0;
+    for (int y = 0; y < plain.h; ++y)
+        for (int x = 0; x < plain.w; ++x) {
+            const bool changed = colourDistance(plain.at(x, y), shown.at(x, y)) > 60;
+            (x >= 520 && x <= 680 && y >= 210 && y <= 290 ? inZone : elsewhere) += changed;
+        }
+    EXPECT_GT(inZone, 500);
+    EXPECT_EQ(elsewhere, 0);
 }
 
 TEST(Window, FallsBackToHeadlessWhenNoWindowOpens) {
