@@ -64,8 +64,10 @@ TEST(Screens, MenuTitleCardHudAndPauseScreenEachShowTheirOwnPicture) {
         GTEST_SKIP() << "xvfb-run is not installed: no virtual display to open a window on";
     char dir[] = "/tmp/sidelane-screens-XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
-    const std::vector<std::string> keyboard = {"--prefs",  ":memory:",        "--window",
-                                               "1280x720", "--input-profile", "desktop"};
+    // A returning player: the first-launch controls overlay is no part of these screens.
+    const std::vector<std::string> keyboard = {
+        "--prefs",         ":memory:", "--window", "1280x720",
+        "--input-profile", "desktop",  "--pref",   "desktop.controlsShown=int:1"};
     const Shot shots[] = {
         {"menu", {"--scene", "0", "--seconds", "1.5"}},
         // A new game opens on the first chapter's title card. The HUD and the pause screen are
