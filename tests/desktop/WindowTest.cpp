@@ -369,7 +369,7 @@ TEST(Window, FreeRunKeepsToTheDisplayRateWithoutVsync) {
     EXPECT_LT(cpuPerFrame, 1.0 / 60.0 * 3.0);
 }
 
-TEST(Window, ClosingTheWindowSavesTheLastFrame) {
+TEST(Window, ClosingTheWindowSavesTheLastFrameAndFlushesTheStore) {
     REQUIRE_VIRTUAL_DISPLAY();
     if (!onPath("python3")) GTEST_SKIP() << "python3 is needed to send X events";
     const std::string stage = testFile("desktop/scenes/stage.json");
@@ -384,12 +384,15 @@ TEST(Window, ClosingTheWindowSavesTheLastFrame) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string shot = temp("closed.png"), dump = temp("dump.json");
+        const std::string shot = temp("closed.png"), dump = temp("dump.json"),
+                          store = temp("prefs.sqlite3");
         std::string ending = c.ending;
         if (auto at = ending.find("XINPUT"); at != std::string::npos)
             ending.replace(at, 6, quote(testFile("desktop/xinput.py")));
-        const std::string script = game({"--scene", stage, "--window", "800x450", "--prefs",
-                                         ":memory:", "--screenshot", shot, "--dump", dump}) +
+        // A value changed during the run: the quit path must flush it to the store.
+        const std::string script = game({"--scene", stage, "--window", "800x450", "--prefs", store,
+                                         "--pref", "closedWith=string:" + std::string(c.name),
+                                         "--screenshot", shot, "--dump", dump}) +
                                    " & pid=$!; " + ending + "; wait $pid";
         std::string err;
         ASSERT_EQ(underXvfb(script, err), 0) << err;
@@ -404,6 +407,10 @@ TEST(Window, ClosingTheWindowSavesTheLastFrame) {
         EXPECT_EQ(p.h, 450);
         double x, y;
         EXPECT_GT(p.centroid(playerRed, x, y), 200);
+        // The store on disk holds what the run set: the next launch reads it back.
+        auto next = runGame({"--headless", "--scene", stage, "--frames", "1", "--prefs", store});
+        ASSERT_EQ(next.status, 0) << next.err;
+        EXPECT_EQ(next.dump["prefs"]["closedWith"]["value"], c.name);
     }
 }
 
