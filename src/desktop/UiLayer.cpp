@@ -8,6 +8,8 @@
 #include <cstdio>
 
 #include "desktop/DeviceFeed.h"
+#include "platform/Engine.h"
+#include "platform/Input.h"
 #include "platform/UI.h"
 #include "runtime/ads/AdsSimulator.h"
 #include "runtime/core/World.h"
@@ -42,6 +44,7 @@ struct WidgetPass {
     Recorder* recorder = nullptr;
     int nextFrame = 0;
     std::vector<const char*>* optionText = nullptr;
+    std::vector<UiLayer::FocusTarget>* buttons = nullptr;
 };
 
 // Where one widget sits, in window pixels.
@@ -101,8 +104,11 @@ void drawDropdown(const WidgetPass& pass, platform::Dropdown& dd, const Place& a
 }
 
 // The label is the button's child text, drawn over it.
-void drawButton(const WidgetPass& pass, platform::Button& button, const Place& at,
-                const platform::GameObject& go) {
+void drawButton(WidgetPass& pass, platform::Button& button, const Place& at,
+                platform::GameObject& go) {
+    if (pass.buttons && button.interactable)
+        pass.buttons->push_back(
+            {&button, &go, at.topLeft.x, at.topLeft.y, at.bottomRight.x, at.bottomRight.y});
     ImGui::SetCursorScreenPos(at.topLeft);
     if (ImGui::Button("##button", at.size) && button.click() && pass.recorder)
         pass.recorder->uiClick(pass.nextFrame, runtime::objectPath(go));
@@ -116,7 +122,7 @@ void drawToggle(const WidgetPass& pass, platform::Toggle& toggle, const Place& a
         pass.recorder->uiClick(pass.nextFrame, runtime::objectPath(go));
 }
 
-void drawWidget(const WidgetPass& pass, platform::GameObject& go, platform::Component& c,
+void drawWidget(WidgetPass& pass, platform::GameObject& go, platform::Component& c,
                 const platform::Widget& widget) {
     const platform::UiRect r = widget.screenRect();
     const Place at{pass.layout.topLeft(r), pass.layout.bottomRight(r), pass.layout.size(r)};
@@ -178,6 +184,7 @@ void UiLayer::draw(runtime::World& world, int nextFrame) {
     const float w = io.DisplaySize.x, h = io.DisplaySize.y;
     if (w <= 0 || h <= 0) return;
     wantsMouse_ = drawWidgets(world, nextFrame, w, h);
+    keyboardFocus(nextFrame);
     if (auto ad = runtime::AdsSimulator::currentAd()) {
         drawAdCard(*ad, w, h);
         wantsMouse_ = true;
@@ -204,6 +211,8 @@ bool UiLayer::drawWidgets(runtime::World& world, int nextFrame, float w, float h
     pass.recorder = recorder;
     pass.nextFrame = nextFrame;
     pass.optionText = &optionText_;
+    buttons_.clear();
+    pass.buttons = &buttons_;
 
     for (platform::GameObject* go : world.objects()) {
         if (go->isTemplate() || !go->alive() || !go->activeInHierarchy()) continue;
@@ -224,6 +233,41 @@ bool UiLayer::drawWidgets(runtime::World& world, int nextFrame, float w, float h
         (g.ActiveId != 0 && g.ActiveIdWindow == self && g.ActiveId != self->MoveId);
     ImGui::End();
     return overWidget;
+}
+
+void UiLayer::keyboardFocus(int nextFrame) {
+    using platform::Input;
+    using platform::Key;
+    // Nobody reads the action map (a menu's backdrop figure has none), or the game is paused.
+    const platform::PlayerInput* actions = platform::findFirst<platform::PlayerInput>();
+    const bool keysFree = !actions || !actions->enabled() || platform::Time::timeScale() == 0;
+    if (!keysFree || buttons_.empty()) {
+        focus_ = -1;
+        heldKeys_ = 0;
+        return;
+    }
+    const int n = static_cast<int>(buttons_.size());
+    // Presses since the last drawing: an unpaced run may step several frames between two
+    // drawings, so a key's one frame of "went down" can fall between them.
+    static constexpr Key kKeys[] = {Key::DownArrow, Key::S,      Key::Tab,  Key::UpArrow,
+                                    Key::W,         Key::Return, Key::Space};
+    unsigned held = 0;
+    for (unsigned i = 0; i < std::size(kKeys); ++i)
+        if (Input::getKey(kKeys[i])) held |= 1u << i;
+    const unsigned pressed = held & ~heldKeys_;
+    heldKeys_ = held;
+    const bool next = pressed & 0b0000111u;
+    const bool previous = pressed & 0b0011000u;
+    const bool press = pressed & 0b1100000u;
+    if (focus_ >= n) focus_ = n - 1;
+    if (next) focus_ = focus_ < 0 ? 0 : (focus_ + 1) % n;
+    if (previous) focus_ = focus_ <= 0 ? n - 1 : focus_ - 1;
+    if (focus_ < 0) return;
+    const FocusTarget& t = buttons_[static_cast<std::size_t>(focus_)];
+    ImGui::GetForegroundDrawList()->AddRect(ImVec2(t.x0 - 3, t.y0 - 3), ImVec2(t.x1 + 3, t.y1 + 3),
+                                            IM_COL32(255, 220, 90, 255), 4.0f, 0, 3.0f);
+    if (press && t.button->click() && recorder)
+        recorder->uiClick(nextFrame, runtime::objectPath(*t.object));
 }
 
 }  // namespace desktop

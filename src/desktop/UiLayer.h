@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+namespace platform {
+class Button;
+class GameObject;
+}  // namespace platform
 namespace runtime {
 class World;
 }
@@ -25,13 +29,27 @@ class UiLayer {
     // With a player at the window a shown ad stays until its close button is pressed;
     // scripted runs keep the simulator's own timed close.
     static void waitForCloseButton(bool wait);
+    // A button drawn this frame and where (window pixels), for keyboard focus.
+    struct FocusTarget {
+        platform::Button* button;
+        platform::GameObject* object;
+        float x0, y0, x1, y1;  // window pixels
+    };
 
   private:
     // The scene's visible widgets; whether the pointer is over one of them.
     bool drawWidgets(runtime::World& world, int nextFrame, float width, float height);
 
+    // Keyboard focus over the visible buttons where no player needs the keys (a menu, the
+    // opening, an end screen) or while the game stands paused: Up/Down, W/S or Tab move it,
+    // Return or Space presses the focused button.
+    void keyboardFocus(int nextFrame);
+
     bool wantsMouse_ = false;
     std::vector<const char*> optionText_;  // reused for dropdowns
+    std::vector<FocusTarget> buttons_;     // this frame's, in drawing order; reused
+    int focus_ = -1;
+    unsigned heldKeys_ = 0;  // the focus keys held at the last drawing
 };
 
 }  // namespace desktop

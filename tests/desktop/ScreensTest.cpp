@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -121,6 +122,45 @@ TEST(Screens, MenuTitleCardHudAndPauseScreenEachShowTheirOwnPicture) {
                          quote(std::string(keep) + "/screen-" + s.name + ".png"))
                             .c_str());
     std::system(("rm -rf " + quote(dir)).c_str());
+}
+
+}  // namespace
+
+namespace {
+
+// The keyboard alone starts a game: Down puts the focus on the menu's first button, Return
+// presses it, and the opening follows. The run records its input, which paces it to the
+// display like a player's, so the keys land while it runs.
+TEST(Screens, TheKeyboardAloneStartsANewGameFromTheMenu) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0 ||
+        std::system("command -v python3 >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xvfb-run and python3 are needed for a window and its key presses";
+    char dir[] = "/tmp/sidelane-menukeys-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string d(dir);
+    const std::string run = quote(SIDELANE_BINARY) +
+                            " --scene 0 --window 1280x720 --prefs :memory: --pref "
+                            "desktop.controlsShown=int:1 --seconds 5 --record " +
+                            quote(d + "/keys.json") + " --dump " + quote(d + "/state.json");
+    const std::string keys = "python3 " + quote(testFile("desktop/xinput.py")) +
+                             " wait:1.5 key:Down:0.2 wait:0.4 key:Return:0.2";
+    const std::string cmd =
+        "SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "
+        "'-screen 0 1280x720x24' sh -c " +
+        quote(run + " & pid=$!; " + keys + "; wait $pid") + " 2>" + quote(d + "/err.txt");
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::ifstream in(d + "/state.json");
+    std::stringstream state;
+    state << in.rdbuf();
+    // The opening is build index 1; the recording names the button the keys pressed.
+    const auto dump = nlohmann::json::parse(state.str(), nullptr, false);
+    ASSERT_TRUE(dump.is_object()) << state.str().substr(0, 200);
+    EXPECT_EQ(dump["scene"]["index"], 1) << dump["scene"];
+    std::ifstream rec(d + "/keys.json");
+    std::stringstream keysRecorded;
+    keysRecorded << rec.rdbuf();
+    EXPECT_NE(keysRecorded.str().find("Menu/NewGame"), std::string::npos) << keysRecorded.str();
+    std::system(("rm -rf " + quote(d)).c_str());
 }
 
 }  // namespace
