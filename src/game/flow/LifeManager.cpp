@@ -87,9 +87,10 @@ void LifeManager::OnGameOver() {
 }
 
 void LifeManager::RestartChapterAfterGameOver() {
-    logInfo(
-        "[LifeManager] RestartChapterAfterGameOver — delegating to Respawn.RestartChapter "
-        "(checkpoint-1).");
+    // The game's own line, kept whole so that it reads in the source as in the log.
+    // clang-format off
+    logInfo("[LifeManager] RestartChapterAfterGameOver — delegating to Respawn.RestartChapter (checkpoint-1).");
+    // clang-format on
     if (Respawn* respawn = findFirst<Respawn>()) {
         respawn->RestartChapter();
     } else {
