@@ -22,6 +22,8 @@
 #include "desktop/UiLayer.h"
 #include "imgui_backends/imgui_impl_opengl3.h"
 #include "imgui_backends/imgui_impl_sdl.h"
+#include "platform/Engine.h"
+#include "platform/Input.h"
 #include "runtime/core/World.h"
 #include "runtime/driver/CommandLine.h"
 #include "runtime/driver/InputProfile.h"
@@ -280,12 +282,31 @@ class Frontend {
             } else if (ev.type == SDL_WINDOWEVENT &&
                        ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 feed_.releaseAll(frame);
+                pauseForFocus(frame, true);
+            } else if (ev.type == SDL_WINDOWEVENT &&
+                       ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                pauseForFocus(frame, false);
             } else {
                 feed_.handle(ev, frame, inspector_.wantsKeyboard(),
                              inspector_.wantsMouse() || ui_.wantsMouse() || controls_.wantsMouse());
             }
         }
         return open;
+    }
+
+    // A game in play pauses when the window loses the focus, through the game's own pause
+    // (the key a player pauses with), and resumes on return if it was this that paused it
+    // and nothing has resumed it since. Menus, with nobody reading the action map, are left.
+    void pauseForFocus(int frame, bool lost) {
+        const platform::PlayerInput* actions = platform::findFirst<platform::PlayerInput>();
+        const bool playing = actions && actions->enabled();
+        if (lost && playing && platform::Time::timeScale() != 0) {
+            feed_.tapKey(frame, "escape");
+            pausedForFocus_ = true;
+        } else if (!lost && pausedForFocus_) {
+            if (playing && platform::Time::timeScale() == 0) feed_.tapKey(frame, "escape");
+            pausedForFocus_ = false;
+        }
     }
 
     void drawFrame() {
@@ -338,7 +359,8 @@ class Frontend {
     DeviceFeed feed_;
     Inspector inspector_;
     ControlsOverlay controls_;
-    bool volumesKey_ = false;  // F2: trigger volumes shown without the inspector
+    bool volumesKey_ = false;      // F2: trigger volumes shown without the inspector
+    bool pausedForFocus_ = false;  // the game was paused because the window lost the focus
     UiLayer ui_;
     Sound sound_;
     static constexpr int kMaxDeferred = 32;

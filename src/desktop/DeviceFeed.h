@@ -43,6 +43,11 @@ class DeviceFeed {
     void handle(const SDL_Event& e, int frame, bool blockKeys, bool blockMouse);
     // Releases every held key, button and finger (window focus lost, run ending).
     void releaseAll(int frame);
+    // A press and release of one key, as if the player had tapped it ("escape").
+    void tapKey(int frame, const char* name) {
+        queueKey(frame, name, true);
+        queueKey(frame, name, false);
+    }
     Recorder* recorder = nullptr;
 
   private:
