@@ -9,19 +9,13 @@
 #include "platform/Prefs.h"
 #include "platform/Registry.h"
 #include "runtime/core/World.h"
+#include "runtime/input/LoadText.h"
 
 namespace desktop {
 
 namespace {
 
-bool sameText(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
+using runtime::inputload::equalsIgnoringCase;
 
 // "leftArrow" -> "left arrow"
 std::string words(std::string_view name) {
@@ -45,11 +39,11 @@ std::string controlLabel(std::string_view path) {
     if (path.empty() || path.front() != '<' || close == std::string_view::npos)
         return std::string(path);
     const std::string_view device = path.substr(1, close - 1), control = path.substr(close + 2);
-    if (sameText(device, "Keyboard")) {
+    if (equalsIgnoringCase(device, "Keyboard")) {
         if (control.size() == 1) return std::string(1, static_cast<char>(std::toupper(control[0])));
         return capitalised(words(control));
     }
-    if (sameText(device, "Mouse")) {
+    if (equalsIgnoringCase(device, "Mouse")) {
         std::string w = words(control);
         if (const auto at = w.rfind(" button"); at != std::string::npos && at + 7 == w.size())
             w.insert(at, " mouse");
@@ -69,11 +63,11 @@ std::string interactionLabel(std::string_view interactions) {
         while (!one.empty() && one.front() == ' ') one.remove_prefix(1);
         const std::string_view kind = one.substr(0, one.find('('));
         std::string label;
-        if (sameText(kind, "Tap")) {
+        if (equalsIgnoringCase(kind, "Tap")) {
             label = "tap";
-        } else if (sameText(kind, "Hold")) {
+        } else if (equalsIgnoringCase(kind, "Hold")) {
             label = "hold";
-        } else if (sameText(kind, "Press")) {
+        } else if (equalsIgnoringCase(kind, "Press")) {
             // behavior 0 acts on the press, 1 on the release, 2 on both.
             if (one.find("behavior=1") != std::string_view::npos)
                 label = "on release";
@@ -103,7 +97,7 @@ std::string actionLabel(std::string_view action) {
         {"interact", "Interact"},
     };
     for (const auto& [name, label] : kNames)
-        if (sameText(name, action)) return std::string(label);
+        if (equalsIgnoringCase(name, action)) return std::string(label);
     return capitalised(words(action));
 }
 
@@ -120,7 +114,7 @@ std::string_view gestureFor(std::string_view action) {
         {"interact", "tap"},
     };
     for (const auto& [name, gesture] : kGestures)
-        if (sameText(name, action)) return gesture;
+        if (equalsIgnoringCase(name, action)) return gesture;
     return {};
 }
 
@@ -149,7 +143,8 @@ bool deviceAllowed(const platform::InputActionAsset& asset, const platform::Inpu
     if (!allowed) return true;
     for (platform::InputDeviceKind d : *allowed) {
         const std::string prefix = "<" + std::string(platform::inputDeviceName(d)) + ">";
-        if (path.size() >= prefix.size() && sameText(path.substr(0, prefix.size()), prefix))
+        if (path.size() >= prefix.size() &&
+            equalsIgnoringCase(path.substr(0, prefix.size()), prefix))
             return true;
     }
     return false;
@@ -157,7 +152,8 @@ bool deviceAllowed(const platform::InputActionAsset& asset, const platform::Inpu
 
 bool onDevice(std::string_view path, std::string_view device) {
     const std::string prefix = "<" + std::string(device) + ">";
-    return path.size() >= prefix.size() && sameText(path.substr(0, prefix.size()), prefix);
+    return path.size() >= prefix.size() &&
+           equalsIgnoringCase(path.substr(0, prefix.size()), prefix);
 }
 
 // The bindings of one action on the wanted devices, as "A / D, Left arrow / Right arrow".
@@ -177,7 +173,7 @@ std::string bindingsOf(const platform::InputActionAsset& asset, const platform::
     const std::span<const platform::InputBinding> all = map.bindings();
     for (std::size_t i = 0; i < all.size(); ++i) {
         const platform::InputBinding& b = all[i];
-        if (b.isCompositePart || !sameText(b.action, action)) continue;
+        if (b.isCompositePart || !equalsIgnoringCase(b.action, action)) continue;
         if (b.isComposite) {
             // Its parts follow it: "A / D".
             std::string parts;
