@@ -44,8 +44,15 @@ void Respawn::onFirstFrame() {
 
 void Respawn::respawn() {
     if (isRespawning) {
-        DebugManager::Log("Respawn already in progress, ignoring duplicate call");
-        return;
+        // Reports of the death just undone arrive while the player is alive again. A player
+        // who is dead once more after the revival (input comes back at once, so a held key
+        // can walk straight back into the hazard) has died anew: dropping that call would
+        // leave the player dead for good.
+        const bool diedAgain = revived && Life::inst && Life::inst->dead;
+        if (!diedAgain) {
+            DebugManager::Log("Respawn already in progress, ignoring duplicate call");
+            return;
+        }
     }
     LivesLink* lives = deathLinks::lives;
     if (lives && lives->isGameOverInProgress()) {
@@ -53,6 +60,7 @@ void Respawn::respawn() {
         return;
     }
     isRespawning = true;
+    revived = false;
     DebugManager::Log("respawn called");
     if (!lives || lives->LoseLife())
         RespawnFromCheckpoint();
@@ -89,10 +97,15 @@ void Respawn::RespawnFromCheckpoint() {
     restoreWrench();
     callLater("activateInput", 3.0f);
     callLater("ResetRespawnFlag", 3.5f);
+    ++pendingResets;
+    revived = true;
 }
 
 void Respawn::ResetRespawnFlag() {
+    // An earlier revival's reset must not open the window of a later one.
+    if (pendingResets > 0 && --pendingResets > 0) return;
     isRespawning = false;
+    revived = false;
     DebugManager::Log("Respawn flag reset - ready for next respawn");
 }
 
@@ -128,8 +141,9 @@ void Respawn::RestartChapter() {
     }
     // The flow may have started on another Respawn than the one it restarts on: every
     // guard opens, or that one would ignore every later death.
-    for (Respawn* r : findAll<Respawn>(true)) r->isRespawning = false;
+    for (Respawn* r : findAll<Respawn>(true)) r->isRespawning = false, r->revived = false;
     isRespawning = false;
+    revived = false;
 }
 
 void Respawn::RespawnAtCheckpoint(Vec3 position) {

@@ -28,6 +28,13 @@ class Respawn : public platform::Behaviour {
     void RestartFromChapterStart();
     void delayFadeUi();
     void activateInput();
+
+  private:
+    // Set by a revival until its guard opens: a player found dead again in that window has
+    // died anew.
+    bool revived = false;
+    // Revivals whose "ResetRespawnFlag" is still to come; the guard opens with the last.
+    int pendingResets = 0;
 };
 
 }  // namespace game

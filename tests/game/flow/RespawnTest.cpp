@@ -83,6 +83,32 @@ TEST_P(Guard, AcceptsOneCallPerDeath) {
     EXPECT_EQ(logCount("INFO Respawn flag reset - ready for next respawn"), c.respawns - 1);
 }
 
+// Revived, the player walks straight back into a hazard before the guard opens: that is a
+// second death and is taken, or the player would stay dead for good. The first revival's
+// reset does not open the second one's window early.
+TEST_F(RespawnFlow, ADeathInsideTheGuardAfterTheRevivalIsANewDeath) {
+    FakeLives lives;
+    game::deathLinks::lives = &lives;
+    die({0, -0.1f, 3});
+    respawn()->respawn();
+    w.seconds(1.0f);
+    die({0, -0.1f, 3});
+    respawn()->respawn();
+    EXPECT_EQ(logCount("INFO Respawning from checkpoint"), 2);
+    EXPECT_EQ(lives.lives, 1);
+    EXPECT_FALSE(Life::inst->dead);
+    EXPECT_NEAR(playerAt().z, 8.0f, 1e-3f);
+    // 3.7 s after the first revival (2.7 s after the second): a late report is still dropped.
+    w.seconds(2.7f);
+    respawn()->respawn();
+    EXPECT_EQ(logCount("INFO Respawn already in progress, ignoring duplicate call"), 1);
+    EXPECT_EQ(lives.lives, 1);
+    EXPECT_EQ(logCount("INFO Respawn flag reset - ready for next respawn"), 0);
+    w.seconds(1.0f);
+    EXPECT_EQ(logCount("INFO Respawn flag reset - ready for next respawn"), 1);
+    EXPECT_FALSE(respawn()->isRespawning);
+}
+
 INSTANTIATE_TEST_SUITE_P(, Guard,
                          ::testing::Values(GuardCase{"SameFrame", 0, 1},
                                            GuardCase{"OneSecondApart", 1, 1},
