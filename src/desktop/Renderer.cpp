@@ -154,8 +154,8 @@ void main() {
     } else {
         // Sky above, ground bounce below, and a highlight towards the light.
         vec3 ambient = mix(vec3(0.22, 0.2, 0.18), vec3(0.42, 0.46, 0.55), n.y * 0.5 + 0.5);
-        float spec = pow(max(dot(n, normalize(uLightDir + toEye)), 0.0), 32.0);
-        lit = uColor.rgb * (ambient + 0.7 * diffuse) + vec3(0.35 * spec * step(0.0, diffuse));
+        float shine = pow(max(dot(n, normalize(uLightDir + toEye)), 0.0), 32.0);
+        lit = uColor.rgb * (ambient + 0.7 * diffuse) + vec3(0.35 * shine * step(0.0, diffuse));
     }
     float d = uFogDensity * length(vWorld - uCameraPos);
     float keep = exp(-d * d);

@@ -289,17 +289,17 @@ bool readCallEvent(Reader& r, const json& e, const std::string& at, ScriptEvent&
 
 bool readSetEvent(Reader& r, const json& e, const std::string& at, ScriptEvent& ev) {
     if (!readString(r, e, at, "path", ev.path)) return false;
-    std::string spec;
-    if (!readString(r, e, at, "set", spec)) return false;
-    const std::size_t dot = spec.find('.');
+    std::string fieldPath;
+    if (!readString(r, e, at, "set", fieldPath)) return false;
+    const std::size_t dot = fieldPath.find('.');
     const platform::TypeInfo* type =
-        dot == std::string::npos ? nullptr : platform::findType(spec.substr(0, dot));
-    const platform::FieldInfo* f = type ? type->findField(spec.substr(dot + 1)) : nullptr;
+        dot == std::string::npos ? nullptr : platform::findType(fieldPath.substr(0, dot));
+    const platform::FieldInfo* f = type ? type->findField(fieldPath.substr(dot + 1)) : nullptr;
     if (!f) return r.fail(at + "/set", "a registered field as Type.field, e.g. Life.dead");
-    ev.component = spec.substr(0, dot);
-    ev.field = spec.substr(dot + 1);
+    ev.component = fieldPath.substr(0, dot);
+    ev.field = fieldPath.substr(dot + 1);
     auto v = e.find("value");
-    if (v == e.end()) return r.fail(at + "/value", "the value for " + spec);
+    if (v == e.end()) return r.fail(at + "/value", "the value for " + fieldPath);
     // References name objects of the running scene; a script sets plain values only.
     const RefResolver noRefs = [](const json&, const platform::FieldInfo&, platform::RefBase*) {
         return std::string("a plain value (references cannot be set by a script)");
