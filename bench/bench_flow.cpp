@@ -13,6 +13,7 @@
 #include <string>
 
 #include "AllocCounter.h"
+#include "GameScene.h"
 #include "game/flow/saveAndLoad.h"
 #include "platform/Input.h"
 #include "platform/Object.h"
@@ -31,15 +32,9 @@ void BM_GameSceneFrame(benchmark::State& state) {
     const auto activity = static_cast<Activity>(state.range(0));
     platform::Prefs::deleteAll();
     testing_support::TestWorld tw;
-    tw.world().scenes().addOverride({"MobileInputAdapter", "autoDetectMobile", "false"});
-    tw.world().scenes().addOverride({"MobileInputAdapter", "useMobileInput", "false"});
     // A first play starting 3 m along the lane: 1.5 s of walking each way stays short of
     // the first checkpoint (z 10), so no frame flushes the store.
-    tw.world().scenes().addOverride({"saveAndLoad", "playerStartingPosition", "[0, -0.1, 3]"});
-    std::ifstream in(std::string(SIDELANE_ASSETS_DIR) + "/scenes/game.json");
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string err = tw.load(text.str(), "game.json");
+    const std::string err = bench_scene::loadGameScene(tw, "[0, -0.1, 3]");
     if (!err.empty()) {
         state.SkipWithError(err.c_str());
         return;

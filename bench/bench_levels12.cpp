@@ -14,6 +14,7 @@
 #include <string>
 
 #include "AllocCounter.h"
+#include "GameScene.h"
 #include "game/player/Life.h"
 #include "platform/Input.h"
 #include "platform/Object.h"
@@ -29,15 +30,9 @@ using platform::Key;
 void BM_Levels12Frame(benchmark::State& state) {
     platform::Prefs::deleteAll();
     testing_support::TestWorld tw;
-    tw.world().scenes().addOverride({"MobileInputAdapter", "autoDetectMobile", "false"});
-    tw.world().scenes().addOverride({"MobileInputAdapter", "useMobileInput", "false"});
-    tw.world().scenes().addOverride({"ChapterUI", "displayDuration", "0"});
     // A new game started in the barn, just past its chapter trigger.
-    tw.world().scenes().addOverride({"saveAndLoad", "playerStartingPosition", "[0, -0.1, 58.5]"});
-    std::ifstream in(std::string(SIDELANE_ASSETS_DIR) + "/scenes/game.json");
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string err = tw.load(text.str(), "game.json");
+    const std::string err =
+        bench_scene::loadGameScene(tw, "[0, -0.1, 58.5]", {{"ChapterUI", "displayDuration", "0"}});
     if (!err.empty()) {
         state.SkipWithError(err.c_str());
         return;

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "AllocCounter.h"
+#include "GameScene.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/LifeManager.h"
 #include "game/flow/Respawn.h"
@@ -33,13 +34,7 @@ void BM_HudFrame(benchmark::State& state) {
     const auto activity = static_cast<Activity>(state.range(0));
     platform::Prefs::deleteAll();
     testing_support::TestWorld tw;
-    tw.world().scenes().addOverride({"MobileInputAdapter", "autoDetectMobile", "false"});
-    tw.world().scenes().addOverride({"MobileInputAdapter", "useMobileInput", "false"});
-    tw.world().scenes().addOverride({"saveAndLoad", "playerStartingPosition", "[0, -0.1, 3]"});
-    std::ifstream in(std::string(SIDELANE_ASSETS_DIR) + "/scenes/game.json");
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string err = tw.load(text.str(), "game.json");
+    const std::string err = bench_scene::loadGameScene(tw, "[0, -0.1, 3]");
     if (!err.empty()) {
         state.SkipWithError(err.c_str());
         return;
