@@ -517,7 +517,7 @@ bool registerComponentType() {
 // In the component's .cpp file, once: describe() from the lists, and the registration.
 #define SL_DESCRIBE(Class, ...)                        \
     void Class::describe(::platform::TypeBuilder& t) { \
-        using Self = Class;                            \
+        using Self [[maybe_unused]] = Class;           \
         (void)t __VA_ARGS__;                           \
     }                                                  \
     SL_REGISTER(Class)
@@ -541,7 +541,7 @@ bool registerComponentType() {
 // In the record's .cpp file: describeRecord() from the field list.
 #define SL_DESCRIBE_RECORD(Class, ...)                       \
     void Class::describeRecord(::platform::TypeBuilder& t) { \
-        using Self = Class;                                  \
+        using Self [[maybe_unused]] = Class;                 \
         (void)t __VA_ARGS__;                                 \
     }
 

@@ -68,7 +68,9 @@ TEST_P(Kills, KillsOnContactAndRespawnsOnceAfterItsDelay) {
 
     const float took = h.walkUntilDead();
     ASSERT_TRUE(h.life().dead) << "walked " << took << " s without dying";
-    if (*c.sound) EXPECT_EQ(h.r.plays(c.sound), 1);
+    if (*c.sound) {
+        EXPECT_EQ(h.r.plays(c.sound), 1);
+    }
     if (!*c.delayedCall) {
         EXPECT_FALSE(hazard->isCallPending());
         h.r.secondsOf(5.0f);
@@ -88,7 +90,9 @@ TEST_P(Kills, KillsOnContactAndRespawnsOnceAfterItsDelay) {
     // Every report of this one death is in: one life's worth of respawn.
     h.r.secondsOf(3.0f);
     EXPECT_EQ(h.respawnsAccepted(), 1);
-    if (*c.sound) EXPECT_EQ(h.r.plays(c.sound), 1);
+    if (*c.sound) {
+        EXPECT_EQ(h.r.plays(c.sound), 1);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Hazards, Kills, ::testing::ValuesIn(kKills),

@@ -131,7 +131,9 @@ TEST_F(SceneryTest, TractorShuttlesBetweenItsTwoPoints) {
     bool headingB = true;
     for (int i = 0; i < 60 * 20 && turns.size() < 3; ++i) {
         tw.frame();
-        if (i == 0) EXPECT_TRUE(tractor->targeted_pt_b);
+        if (i == 0) {
+            EXPECT_TRUE(tractor->targeted_pt_b);
+        }
         if (tractor->targeted_pt_b != headingB) {
             headingB = tractor->targeted_pt_b;
             EXPECT_NE(tractor->targeted_pt_a, tractor->targeted_pt_b);

@@ -270,9 +270,10 @@ TEST(FogZone, DensityMovesBetweenItsBoundsPassingEachByAtMostOneStep) {
         // Half a second in: the density moves at 0.2 a second (unless it is past its bound).
         r.tw.seconds(0.5f, c.dt);
         const bool moving = c.enter ? c.start > c.bound : c.start < c.bound;
-        if (moving && std::abs(c.start - c.bound) > 0.1f + step)
+        if (moving && std::abs(c.start - c.bound) > 0.1f + step) {
             EXPECT_NEAR(std::abs(r.fog->densityStrength - c.start), 0.1f, step + 1e-4f)
                 << c.start << " " << c.dt;
+        }
         r.tw.seconds(6.0f, c.dt);
         const float s = r.fog->densityStrength;
         if (!moving) {
