@@ -1,6 +1,7 @@
 // The game scene played headless through chapter and level triggers: the title card comes
 // up for its three seconds with the chapter's texts, the player held where it stood, then
 // it goes and the player, key still held, walks on. Also the new game's first card.
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -12,45 +13,16 @@ using namespace sandbox;
 using testing_support::dumpComponent;
 using testing_support::dumpObject;
 
-struct Lines {
-    RunResult run;
-    std::vector<json> states;
-};
-
 // Continues a saved game at `fromZ` on the lane (a new game when below 0) and walks right
-// (key D held from frame 5), dumping the state every 5 frames.
-Lines walkFrom(float fromZ, int frames) {
+// (key D held from frame 5), dumping the state every 5 frames, the title card's hold kept.
+GameLines walkFrom(float fromZ, int frames) {
     char dir[] = "/tmp/sidelane-chapters-XXXXXX";
-    const std::string path = std::string(mkdtemp(dir)) + "/dump.jsonl";
-    const std::string script = std::string(dir) + "/walk.json";
+    const std::string folder = mkdtemp(dir);
+    const std::string script = folder + "/walk.json";
     std::ofstream(script)
         << R"({"version": 1, "events": [{"frame": 5, "key": "d", "down": true}]})";
-    std::vector<std::string> args = {"--headless",
-                                     "--scene",
-                                     "game.json",
-                                     "--frames",
-                                     std::to_string(frames),
-                                     "--prefs",
-                                     ":memory:",
-                                     "--debug-logs",
-                                     "--set",
-                                     "MobileInputAdapter.autoDetectMobile=false",
-                                     "--set",
-                                     "MobileInputAdapter.useMobileInput=false",
-                                     "--input",
-                                     script,
-                                     "--dump-every",
-                                     "5",
-                                     "--dump",
-                                     path};
-    if (fromZ >= 0)
-        args.insert(args.end(), {"--pref", "alreadyPlayed=int:1", "--pref", "playerY=float:-0.1",
-                                 "--pref", "playerZ=float:" + std::to_string(fromZ)});
-    Lines r{testing_support::runGame(args, false), {}};
-    std::ifstream in(path);
-    for (std::string line; std::getline(in, line);)
-        r.states.push_back(json::parse(line, nullptr, false));
-    std::filesystem::remove_all(dir);
+    GameLines r = playGameScene({script, frames, {"--dump-every", "5"}, fromZ, true});
+    std::filesystem::remove_all(folder);
     return r;
 }
 

@@ -11,44 +11,14 @@ namespace {
 
 using namespace sandbox;
 
-struct LevelRun {
-    RunResult run;
-    std::vector<json> states;  // one per dumped frame
-};
-
 // Plays tests/e2e/levels/<script> on game.json with keyboard movement and no title-card
 // hold; `continueAt` >= 0 continues a saved game standing there on the lane.
-LevelRun playLevel(const std::string& script, int frames, const std::string& dumpAt,
-                   float continueAt = -1) {
-    char dir[] = "/tmp/sidelane-levels-XXXXXX";
-    const std::string path = std::string(mkdtemp(dir)) + "/dump.jsonl";
-    std::vector<std::string> args = {"--headless",
-                                     "--scene",
-                                     "game.json",
-                                     "--frames",
-                                     std::to_string(frames),
-                                     "--prefs",
-                                     ":memory:",
-                                     "--debug-logs",
-                                     "--input-profile",
-                                     "desktop",
-                                     "--set",
-                                     "ChapterUI.displayDuration=0",
-                                     "--input",
-                                     testing_support::testFile("e2e/levels/" + script),
-                                     "--dump-at",
-                                     dumpAt,
-                                     "--dump",
-                                     path};
-    if (continueAt >= 0)
-        args.insert(args.end(), {"--pref", "alreadyPlayed=int:1", "--pref", "playerY=float:-0.1",
-                                 "--pref", "playerZ=float:" + std::to_string(continueAt)});
-    LevelRun r{testing_support::runGame(args, false), {}};
-    std::ifstream in(path);
-    for (std::string line; std::getline(in, line);)
-        r.states.push_back(json::parse(line, nullptr, false));
-    std::remove(path.c_str());
-    return r;
+GameLines playLevel(const std::string& script, int frames, const std::string& dumpAt,
+                    float continueAt = -1) {
+    return playGameScene({testing_support::testFile("e2e/levels/" + script),
+                          frames,
+                          {"--dump-at", dumpAt},
+                          continueAt});
 }
 
 const json& obj(const json& state, const std::string& path) {
@@ -132,19 +102,7 @@ TEST(Levels, ThreeWalksIntoTheSpikesEndInTheRestartOneCheckpointBack) {
         << "input is back after the restart";
     EXPECT_EQ(comp(r.states[3], "HUD", "LifeManager")["fields"]["isGameOverInProgress"], false);
 
-    for (const char* line : {"INFO LifeManager: Lost a life. Lives remaining: 2",
-                             "INFO LifeManager: Lost a life. Lives remaining: 1",
-                             "INFO LifeManager: Lost a life. Lives remaining: 0",
-                             "INFO LifeManager: All lives lost - Game Over",
-                             "INFO [LifeManager] OnGameOver triggered. AdsManager.inst=NULL",
-                             "INFO [LifeManager] AdsManager not found — skipping ad, restarting "
-                             "chapter.",
-                             "INFO [LifeManager] RestartChapterAfterGameOver — delegating to "
-                             "Respawn.RestartChapter (checkpoint-1).",
-                             "INFO All lives lost - respawning at checkpoint-1",
-                             "INFO Current checkpoint: 3", "INFO Respawning at checkpoint: 2",
-                             "INFO [LifeManager] Game-over flow complete. Lives: 3"})
-        EXPECT_EQ(logCount(r.run, line), 1) << line;
+    for (const std::string& line : gameOverLines(3)) EXPECT_EQ(logCount(r.run, line), 1) << line;
     EXPECT_EQ(logCount(r.run, "INFO respawn called"), 3) << r.run.err;
     EXPECT_EQ(r.run.err.find("ERROR"), std::string::npos) << r.run.err;
 }

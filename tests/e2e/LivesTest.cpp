@@ -10,41 +10,9 @@ namespace {
 
 using namespace sandbox;
 
-struct LinesRun {
-    RunResult run;
-    std::vector<json> states;  // one per dumped frame
-};
-
-LinesRun playLines(const std::string& script, int frames, const std::string& dumpAt) {
-    char dir[] = "/tmp/sidelane-lives-XXXXXX";
-    const std::string path = std::string(mkdtemp(dir)) + "/dump.jsonl";
-    LinesRun r{testing_support::runGame({"--headless",
-                                         "--scene",
-                                         "game.json",
-                                         "--frames",
-                                         std::to_string(frames),
-                                         "--prefs",
-                                         ":memory:",
-                                         "--debug-logs",
-                                         "--set",
-                                         "ChapterUI.displayDuration=0",
-                                         "--set",
-                                         "MobileInputAdapter.autoDetectMobile=false",
-                                         "--set",
-                                         "MobileInputAdapter.useMobileInput=false",
-                                         "--input",
-                                         testing_support::testFile("e2e/level/" + script),
-                                         "--dump-at",
-                                         dumpAt,
-                                         "--dump",
-                                         path},
-                                        false),
-               {}};
-    std::ifstream in(path);
-    for (std::string line; std::getline(in, line);)
-        r.states.push_back(json::parse(line, nullptr, false));
-    std::remove(path.c_str());
-    return r;
+GameLines playLines(const std::string& script, int frames, const std::string& dumpAt) {
+    return playGameScene(
+        {testing_support::testFile("e2e/level/" + script), frames, {"--dump-at", dumpAt}});
 }
 
 const json& comp(const json& state, const std::string& path, const std::string& type) {
@@ -88,19 +56,7 @@ TEST(Lives, ThreeDeathsThenTheGameOverRestartsOneCheckpointBackAndEscapePauses) 
     }
     EXPECT_EQ(comp(at(3), "HUD", "LifeManager")["fields"]["isGameOverInProgress"], false);
 
-    for (const char* line : {"INFO LifeManager: Lost a life. Lives remaining: 2",
-                             "INFO LifeManager: Lost a life. Lives remaining: 1",
-                             "INFO LifeManager: Lost a life. Lives remaining: 0",
-                             "INFO LifeManager: All lives lost - Game Over",
-                             "INFO [LifeManager] OnGameOver triggered. AdsManager.inst=NULL",
-                             "INFO [LifeManager] AdsManager not found — skipping ad, restarting "
-                             "chapter.",
-                             "INFO [LifeManager] RestartChapterAfterGameOver — delegating to "
-                             "Respawn.RestartChapter (checkpoint-1).",
-                             "INFO All lives lost - respawning at checkpoint-1",
-                             "INFO Current checkpoint: 2", "INFO Respawning at checkpoint: 1",
-                             "INFO [LifeManager] Game-over flow complete. Lives: 3"})
-        EXPECT_EQ(logCount(r.run, line), 1) << line;
+    for (const std::string& line : gameOverLines(2)) EXPECT_EQ(logCount(r.run, line), 1) << line;
     // Lives reset on the first frame, twice by the first level's chapter trigger under the
     // player's start (a chapter refills them, once directly and once through its restart
     // point), and again by the restart.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -125,6 +126,60 @@ inline int logCount(const RunResult& r, const std::string& fragment) {
          at = r.err.find(fragment, at + 1))
         ++n;
     return n;
+}
+
+// A headless run of the game scene with keyboard movement, its dumps read back one state a
+// line. `dump` is the flag and its value ({"--dump-at", "60,120"}, {"--dump-every", "5"});
+// a `continueAt` of 0 or more continues a saved game standing there on the lane; the title
+// card's three-second hold is kept only when `titleCardHold` is true.
+struct GameLines {
+    RunResult run;
+    std::vector<json> states;  // one per dumped frame
+};
+struct GameRun {
+    std::string script;  // an input script's path
+    int frames = 0;
+    std::vector<std::string> dump;
+    float continueAt = -1;
+    bool titleCardHold = false;
+};
+inline GameLines playGameScene(const GameRun& g) {
+    char dir[] = "/tmp/sidelane-game-XXXXXX";
+    const std::string folder = mkdtemp(dir);
+    const std::string path = folder + "/dump.jsonl";
+    std::vector<std::string> args = {
+        "--headless", "--scene",  "game.json",    "--frames",        std::to_string(g.frames),
+        "--prefs",    ":memory:", "--debug-logs", "--input-profile", "desktop",
+        "--input",    g.script};
+    if (!g.titleCardHold) args.insert(args.end(), {"--set", "ChapterUI.displayDuration=0"});
+    args.insert(args.end(), g.dump.begin(), g.dump.end());
+    args.insert(args.end(), {"--dump", path});
+    if (g.continueAt >= 0)
+        args.insert(args.end(), {"--pref", "alreadyPlayed=int:1", "--pref", "playerY=float:-0.1",
+                                 "--pref", "playerZ=float:" + std::to_string(g.continueAt)});
+    GameLines r{testing_support::runGame(args, false), {}};
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);)
+        r.states.push_back(json::parse(line, nullptr, false));
+    std::system(("rm -rf '" + folder + "'").c_str());
+    return r;
+}
+
+// The game-over flow's log lines, in order, for lives lost at checkpoint `current` and the
+// restart one checkpoint back.
+inline std::vector<std::string> gameOverLines(int current) {
+    return {"INFO LifeManager: Lost a life. Lives remaining: 2",
+            "INFO LifeManager: Lost a life. Lives remaining: 1",
+            "INFO LifeManager: Lost a life. Lives remaining: 0",
+            "INFO LifeManager: All lives lost - Game Over",
+            "INFO [LifeManager] OnGameOver triggered. AdsManager.inst=NULL",
+            "INFO [LifeManager] AdsManager not found — skipping ad, restarting chapter.",
+            "INFO [LifeManager] RestartChapterAfterGameOver — delegating to "
+            "Respawn.RestartChapter (checkpoint-1).",
+            "INFO All lives lost - respawning at checkpoint-1",
+            "INFO Current checkpoint: " + std::to_string(current),
+            "INFO Respawning at checkpoint: " + std::to_string(current - 1),
+            "INFO [LifeManager] Game-over flow complete. Lives: 3"};
 }
 
 }  // namespace sandbox
