@@ -9,15 +9,17 @@
 # each other, and the adapter raises the weapon cycle: those are the design's own edges.
 cmake_minimum_required(VERSION 3.25)
 
+set(ALLOW_links    "")
 set(ALLOW_debug    "")
 set(ALLOW_audio    "debug")
 set(ALLOW_settings "debug;audio")
-set(ALLOW_player   "debug;audio;input")
-set(ALLOW_input    "debug;player;weapons")
-set(ALLOW_weapons  "debug;audio;player;input")
-set(ALLOW_enemies  "debug;audio;settings;player;input;weapons")
-set(ALLOW_level    "debug;audio;settings;player;input;weapons;enemies")
-set(ALLOW_flow     "debug;audio;settings;player;input;weapons;enemies;level")
+set(ALLOW_player   "debug;audio;input;links")
+set(ALLOW_input    "debug;player;weapons;links")
+set(ALLOW_level    "debug;audio;settings;player;input;links")
+set(ALLOW_enemies  "debug;audio;settings;player;input;level;links")
+set(ALLOW_weapons  "debug;audio;player;input;level;enemies;links")
+set(ALLOW_story    "debug;audio;settings;player;input;level;enemies;links")
+set(ALLOW_flow     "debug;audio;settings;player;input;level;enemies;weapons;story;links")
 
 if(NOT GAME_DIR)
   message(FATAL_ERROR "GAME_DIR is not set")

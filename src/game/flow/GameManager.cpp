@@ -29,10 +29,12 @@ constexpr int kGameScene = 2;
 void GameManager::onCreate() {
     claimInstance(inst, *this);
     deathLinks::deathScreen = this;
+    gameLinks::manager = this;
 }
 
 void GameManager::onDestroy() {
     if (deathLinks::deathScreen == this) deathLinks::deathScreen = nullptr;
+    if (gameLinks::manager == this) gameLinks::manager = nullptr;
 }
 
 void GameManager::onFirstFrame() {

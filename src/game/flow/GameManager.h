@@ -6,13 +6,14 @@
 
 #include "game/audio/stopAllAudio.h"
 #include "game/flow/deathLinks.h"
+#include "game/links/gameLinks.h"
 #include "platform/Animation.h"
 #include "platform/Object.h"
 #include "platform/Registry.h"
 
 namespace game {
 
-class GameManager : public platform::Behaviour, public DeathScreenLink {
+class GameManager : public platform::Behaviour, public DeathScreenLink, public GameManagerLink {
     SL_TYPE(GameManager)
   public:
     // The live instance; a later one simply replaces it.
@@ -43,6 +44,9 @@ class GameManager : public platform::Behaviour, public DeathScreenLink {
 
     void deathUiFade();
     void offDeathUi() override;
+    int& killCount() override { return robotKillCount; }
+    bool& ownsWeapons() override { return camUseGun; }
+    bool isPaused() const override { return pauseUIActive; }
     // Pauses or resumes.
     void UI_Toggle();
     void toMainMenu();

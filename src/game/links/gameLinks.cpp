@@ -1,0 +1,7 @@
+#include "game/links/gameLinks.h"
+
+namespace game {
+
+GameManagerLink* gameLinks::manager = nullptr;
+
+}  // namespace game
