@@ -12,6 +12,7 @@ struct RunResult {
     std::string out;      // standard output
     std::string err;      // standard error
     nlohmann::json dump;  // parsed --dump, when the run wrote one
+    long maxRssKb = 0;    // the run's peak resident size, in KiB
 };
 
 // Runs the game binary with these arguments (plus --dump to a temporary file when
