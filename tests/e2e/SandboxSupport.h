@@ -142,6 +142,7 @@ struct GameRun {
     std::vector<std::string> dump;
     float continueAt = -1;
     bool titleCardHold = false;
+    std::vector<std::string> extra;  // more flags, last
 };
 inline GameLines playGameScene(const GameRun& g) {
     char dir[] = "/tmp/sidelane-game-XXXXXX";
@@ -154,6 +155,7 @@ inline GameLines playGameScene(const GameRun& g) {
     if (!g.titleCardHold) args.insert(args.end(), {"--set", "ChapterUI.displayDuration=0"});
     args.insert(args.end(), g.dump.begin(), g.dump.end());
     args.insert(args.end(), {"--dump", path});
+    args.insert(args.end(), g.extra.begin(), g.extra.end());
     if (g.continueAt >= 0)
         args.insert(args.end(), {"--pref", "alreadyPlayed=int:1", "--pref", "playerY=float:-0.1",
                                  "--pref", "playerZ=float:" + std::to_string(g.continueAt)});
