@@ -67,7 +67,12 @@ namespace desktop::gl {
     X(PFNGLBINDRENDERBUFFERPROC, BindRenderbuffer)                             \
     X(PFNGLDELETERENDERBUFFERSPROC, DeleteRenderbuffers)                       \
     X(PFNGLRENDERBUFFERSTORAGEMULTISAMPLEPROC, RenderbufferStorageMultisample) \
-    X(PFNGLBLITFRAMEBUFFERPROC, BlitFramebuffer)
+    X(PFNGLBLITFRAMEBUFFERPROC, BlitFramebuffer)                               \
+    X(PFNGLGENTEXTURESPROC, GenTextures)                                       \
+    X(PFNGLBINDTEXTUREPROC, BindTexture)                                       \
+    X(PFNGLTEXPARAMETERIPROC, TexParameteri)                                   \
+    X(PFNGLTEXIMAGE2DPROC, TexImage2D)                                         \
+    X(PFNGLDELETETEXTURESPROC, DeleteTextures)
 
 #define SL_GL_DECLARE(type, name) extern type name;
 SL_GL_FUNCTIONS(SL_GL_DECLARE)

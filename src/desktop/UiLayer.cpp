@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cstdint>
 #include <cstdio>
 
 #include "desktop/DeviceFeed.h"
+#include "desktop/ShapedText.h"
 #include "platform/Engine.h"
 #include "platform/Input.h"
 #include "platform/UI.h"
@@ -64,6 +66,20 @@ void drawImage(const WidgetPass& pass, const platform::Image& img, const Place& 
 void drawText(const WidgetPass& pass, const platform::Text& text, const Place& at) {
     const ImVec2 tl = at.topLeft, br = at.bottomRight, size = at.size;
     const float px = std::max(6.0f, static_cast<float>(text.fontSize) * pass.textScale);
+    if (ShapedText::needsShaping(text.text)) {
+        if (const ShapedText::Run* run = ShapedText::get().layout(text.text, px, size.x)) {
+            const auto w = static_cast<float>(run->width), h = static_cast<float>(run->height);
+            float x = tl.x;
+            if (text.alignment == platform::TextAlign::Centre) x = tl.x + (size.x - w) / 2;
+            if (text.alignment == platform::TextAlign::Right) x = br.x - w;
+            const float y = tl.y + (size.y - h) / 2;
+            pass.drawList->AddImage(
+                reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(run->texture)),
+                ImVec2(x, y), ImVec2(x + w, y + h), ImVec2(0, 0), ImVec2(1, 1),
+                colourOf(text.colour));
+            return;
+        }
+    }
     const ImVec2 ts = pass.font->CalcTextSizeA(px, FLT_MAX, size.x, text.text.c_str());
     float x = tl.x;
     if (text.alignment == platform::TextAlign::Centre) x = tl.x + (size.x - ts.x) / 2;

@@ -539,6 +539,93 @@ TEST(Window, F2DrawsTheTriggerVolumes) {
     EXPECT_EQ(elsewhere, 0);
 }
 
+// Myanmar hints are shaped as they are drawn. tests/desktop/scenes/myanmar.json writes four
+// texts on white, left-aligned at one x, in four bands: "က" alone, "ကေ" (the vowel sign E
+// follows its consonant in the text), "ကြ" (the medial RA follows it too) and "က္က" (a
+// stacked pair). In the picture the consonant of the second and third bands must be found to
+// the right of where it stands alone (its sign was drawn before it, on its left), and the
+// stacked pair must be one cluster: about one letter wide, the second letter drawn below.
+namespace {
+
+struct Ink {
+    int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1, count = 0;
+    int width() const { return x1 - x0 + 1; }
+    int height() const { return y1 - y0 + 1; }
+};
+
+bool dark(const unsigned char* p) {
+    return p[0] < 180 && p[1] < 180 && p[2] < 180;
+}
+
+Ink inkIn(const Picture& pic, int top, int bottom) {
+    Ink ink;
+    for (int y = top; y < bottom; ++y)
+        for (int x = 0; x < pic.w; ++x)
+            if (dark(pic.at(x, y))) {
+                ink.x0 = std::min(ink.x0, x), ink.x1 = std::max(ink.x1, x);
+                ink.y0 = std::min(ink.y0, y), ink.y1 = std::max(ink.y1, y);
+                ++ink.count;
+            }
+    return ink;
+}
+
+// The shift along x at which the lone consonant's pixels best match the band's: the
+// consonant's place in that band, relative to its place alone.
+int consonantShift(const Picture& pic, const Ink& alone, int aloneTop, int bandTop) {
+    int best = 0, fewest = 1 << 30;
+    for (int s = -20; s <= 120; ++s) {
+        int mismatches = 0;
+        for (int y = alone.y0; y <= alone.y1; ++y)
+            for (int x = alone.x0; x <= alone.x1; ++x) {
+                const int bx = x + s, by = y - aloneTop + bandTop;
+                const bool there = bx >= 0 && bx < pic.w && dark(pic.at(bx, by));
+                if (dark(pic.at(x, y)) != there) ++mismatches;
+            }
+        if (mismatches < fewest) fewest = mismatches, best = s;
+    }
+    return best;
+}
+
+}  // namespace
+
+TEST(Window, MyanmarTextIsShapedWhereItIsDrawn) {
+    REQUIRE_VIRTUAL_DISPLAY();
+    const std::string shot = temp("myanmar.png");
+    std::string err;
+    ASSERT_EQ(underXvfb(game({"--scene", testFile("desktop/scenes/myanmar.json"), "--window",
+                              "1280x720", "--frames", "5", "--prefs", ":memory:", "--pref",
+                              "desktop.controlsShown=int:1", "--screenshot", shot}),
+                        err),
+              0)
+        << err;
+    Picture pic;
+    ASSERT_TRUE(pic.load(shot)) << err;
+    // The bands' tops and bottoms in window pixels (each text is 240 of 1080 high).
+    const int top[] = {20, 193, 367, 540}, bottom[] = {180, 353, 527, 700};
+    Ink ink[4];
+    for (int i = 0; i < 4; ++i) {
+        ink[i] = inkIn(pic, top[i], bottom[i]);
+        ASSERT_GT(ink[i].count, 100) << "band " << i << " holds no text\n" << err;
+    }
+    const Ink& ka = ink[0];
+    // Every band starts at the same x: the text is left-aligned there.
+    for (int i = 1; i < 3; ++i) EXPECT_NEAR(ink[i].x0, ka.x0, 8) << "band " << i;
+    // "ကေ": the sign E is drawn first, left of the consonant, which sits a sign's width right.
+    const int afterE = consonantShift(pic, ka, top[0], top[1]);
+    EXPECT_GE(afterE, 15) << "the consonant of ကေ was drawn where it starts alone";
+    EXPECT_GT(ink[1].width(), ka.width() + 15);
+    // "ကြ": the medial RA opens on the left and wraps the consonant, which sits inside it.
+    const int insideRa = consonantShift(pic, ka, top[0], top[2]);
+    EXPECT_GE(insideRa, 4) << "the consonant of ကြ was drawn where it starts alone";
+    EXPECT_LT(ink[2].x0, ka.x0 + insideRa);
+    EXPECT_GT(ink[2].height(), ka.height() * 3 / 2);
+    // "က္က": one cluster, not two letters and a sign side by side.
+    EXPECT_LT(ink[3].width(), ka.width() * 13 / 10);
+    EXPECT_GT(ink[3].height(), ka.height() * 3 / 2);
+    std::printf("shaped: E shifts the consonant %d px, RA %d px; stack %dx%d against %dx%d\n",
+                afterE, insideRa, ink[3].width(), ink[3].height(), ka.width(), ka.height());
+}
+
 TEST(Window, FallsBackToHeadlessWhenNoWindowOpens) {
     // A display that does not exist: the window cannot open, the run still happens.
     const std::string stage = testFile("desktop/scenes/stage.json");
