@@ -626,6 +626,48 @@ TEST(Window, MyanmarTextIsShapedWhereItIsDrawn) {
                 afterE, insideRa, ink[3].width(), ink[3].height(), ka.width(), ka.height());
 }
 
+// A game in play pauses when the window loses the keyboard focus, through the game's own
+// pause, and resumes when the focus comes back. The focus moves by the X server's own focus
+// request (what a window manager does when the player switches away).
+TEST(Window, LosingTheFocusPausesTheGameAndRegainingItResumes) {
+    REQUIRE_VIRTUAL_DISPLAY();
+    if (!onPath("python3")) GTEST_SKIP() << "python3 is needed to move the X focus";
+    struct Case {
+        const char* steps;
+        bool pausedAtEnd;
+        int escapeTaps;
+    };
+    const Case cases[] = {{"wait:1.0 unfocus wait:1.0", true, 1},
+                          {"wait:1.0 unfocus wait:1.0 focus wait:1.0", false, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.steps);
+        const std::string rec = temp("focus.json"), dump = temp("state.json");
+        const std::string run = game(
+            {"--scene", "2", "--window", "1280x720", "--prefs", ":memory:", "--pref",
+             "desktop.controlsShown=int:1", "--input-profile", "desktop", "--set",
+             "ChapterUI.displayDuration=0", "--seconds", "4", "--record", rec, "--dump", dump});
+        std::string err;
+        ASSERT_EQ(underXvfb(run + " & pid=$!; python3 " + quote(testFile("desktop/xinput.py")) +
+                                " " + c.steps + "; wait $pid",
+                            err),
+                  0)
+            << err;
+        const auto state = nlohmann::json::parse(slurp(dump), nullptr, false);
+        ASSERT_TRUE(state.is_object()) << err;
+        bool paused = false;
+        for (const auto& o : state["objects"])
+            for (const auto& comp : o["components"])
+                if (comp["type"] == "GameManager") paused = comp["fields"]["pauseUIActive"];
+        EXPECT_EQ(paused, c.pausedAtEnd);
+        // The recording holds the pause key's taps, so a replay pauses where the window did.
+        const auto script = nlohmann::json::parse(slurp(rec), nullptr, false);
+        int taps = 0;
+        for (const auto& e : script["events"])
+            if (e.value("key", "") == "escape" && e.value("down", false)) ++taps;
+        EXPECT_EQ(taps, c.escapeTaps);
+    }
+}
+
 TEST(Window, FallsBackToHeadlessWhenNoWindowOpens) {
     // A display that does not exist: the window cannot open, the run still happens.
     const std::string stage = testFile("desktop/scenes/stage.json");

@@ -5,7 +5,9 @@ window system delivers them to SDL exactly as a person's presses would be.
 usage: xinput.py STEP...   where a STEP is  key:NAME:SECONDS  (press, hold, release),
        click:X:Y  (move the pointer there, left press and release), move:X:Y, wait:SECONDS,
        type:TEXT  (each character a key press), close  (what a window manager's close button
-       sends: WM_DELETE_WINDOW to every top-level window)
+       sends: WM_DELETE_WINDOW to every top-level window), unfocus  (the keyboard focus goes
+       to the root window: the game's window loses it, as when a player switches away),
+       focus  (the focus back on the game's window)
 Waits for the first window to be mapped before the first step."""
 import ctypes
 import sys
@@ -61,6 +63,7 @@ class Event(ctypes.Union):
 
 x11.XInternAtom.restype = ctypes.c_ulong
 x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x11.XSetInputFocus.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_ulong]
 x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
                            ctypes.POINTER(Event)]
 
@@ -121,6 +124,10 @@ for step in sys.argv[1:]:
             tap(KEYSYMS.get(ch, ch))
     elif kind == "close":
         close_windows()
+    elif kind == "unfocus":
+        x11.XSetInputFocus(d, root, 2, 0)  # RevertToParent, CurrentTime
+    elif kind == "focus":
+        x11.XSetInputFocus(d, top_level()[-1], 2, 0)
     elif kind == "wait":
         time.sleep(float(args[0]))
     else:
