@@ -14,8 +14,7 @@ void playerDrillDamage::onFrame() {
 }
 
 void playerDrillDamage::onCollisionEnter(const Collision& collision) {
-    if (collision.transform && collision.transform->compareTag("Drill"))
-        hazards::killPlayer(this);
+    if (collision.transform && collision.transform->compareTag("Drill")) hazards::killPlayer(this);
 }
 
 }  // namespace game

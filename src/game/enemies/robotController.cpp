@@ -16,10 +16,9 @@ SL_INSTANCE(robotController, inst)
 
 SL_DESCRIBE(robotController,
             SL_FIELDS(bloodSlider, explo, rbd, mainLegs, dist_bet_player, blood, Player, agent,
-                      dist_threshold, weapon, startRobot, FollowPlayer, IsCombat, duringCombat,
-                      rag, isDead, isStopped, robotKillCount, finalBotWeapon,
-                      playerEffectiveThres, combatPosition)
-                SL_OPS(DestroySelf, backTo_Follow, delayDestroy, delayHide))
+                      dist_threshold, weapon, startRobot, FollowPlayer, IsCombat, duringCombat, rag,
+                      isDead, isStopped, robotKillCount, finalBotWeapon, playerEffectiveThres,
+                      combatPosition) SL_OPS(DestroySelf, backTo_Follow, delayDestroy, delayHide))
 
 namespace {
 constexpr int kAttack = Animator::hash("attack");
