@@ -185,7 +185,8 @@ TEST(Robots, ADrillKillRespawnsThePlayerOnceAndLeavesADormantRobot) {
     RobotRig h;
     h.start();
     h.manager.count = 2;  // deep into a fight
-    game::robotController* killer = h.first();
+    platform::Ref<game::robotController> killer = h.first();
+    const platform::Ref<GameObject> killerRoot = h.firstRobot;
     killer->startRobot = true;
     // The robot stops to swing at 3 m; the player walks on into its reach.
     h.r.key(Key::D, true);
@@ -196,7 +197,8 @@ TEST(Robots, ADrillKillRespawnsThePlayerOnceAndLeavesADormantRobot) {
     h.r.secondsOf(2.2f);
     EXPECT_EQ(h.respawnsAccepted(), 1) << "the first call removes the drill and the rest";
     EXPECT_EQ(h.kills(), 0);
-    EXPECT_FALSE(h.firstRobot->alive()) << "the robot that killed is gone";
+    EXPECT_FALSE(killerRoot) << "the robot that killed is gone";
+    EXPECT_FALSE(killer);
     auto live = h.liveRobots();
     ASSERT_EQ(live.size(), 1u);
     game::robotController* waiting = live[0];
