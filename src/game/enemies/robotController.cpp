@@ -66,7 +66,12 @@ void robotController::die() {
     hazards::playOnPlayer("explosion", this);
     isDead = true;
     startRobot = false;
-    if (explo) explo->play();
+    if (explo) {
+        // The effect sits outside the body so that it outlives the hiding: it goes off
+        // where the robot stands now, not where it was spawned.
+        explo->transform().setPosition(transform().position() + Vec3(0, 1, 0));
+        explo->play();
+    }
     if (agent) agent->setEnabled(false);
     if (auto* body = getComponent<RigidBody>()) {
         body->useGravity = true;

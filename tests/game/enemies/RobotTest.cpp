@@ -80,7 +80,7 @@ TEST(Robots, TenHitsKillWithOneExplosionAndTheNextRobotHuntsAtOnce) {
     h.start();
     game::robotController* c = h.first();
     c->startRobot = true;
-    h.r.steps(1);
+    h.r.secondsOf(0.5f);  // on its way down the lane
     RobotRig::strike(*c, 9);
     h.r.steps(2);
     EXPECT_FALSE(c->isDead) << "nine hits leave it standing";
@@ -90,6 +90,8 @@ TEST(Robots, TenHitsKillWithOneExplosionAndTheNextRobotHuntsAtOnce) {
     EXPECT_FALSE(c->startRobot);
     EXPECT_EQ(h.r.plays("explosion"), 1);
     EXPECT_TRUE(c->explo->isPlaying());
+    EXPECT_LT(std::abs(c->explo->transform().position().z - c->transform().position().z), 0.01f)
+        << "it goes off where the robot fell, not at the spawn point";
     EXPECT_FALSE(c->agent->enabled());
     EXPECT_FALSE(c->getComponent<platform::RigidBody>()->isKinematic);
     EXPECT_FALSE(c->finalBotWeapon->enabled());
