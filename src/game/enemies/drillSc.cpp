@@ -20,7 +20,9 @@ void drillSc::onFrame() {
 }
 
 void drillSc::onTriggerEnter(Collider& other) {
-    DebugManager::Log(format("The Target is : {0}", other.gameObject().name()));
+    // The drill brushes every volume it passes: build the line only when the gate is open.
+    if (DebugManager::EnableDebugLogs())
+        DebugManager::Log(format("The Target is : {0}", other.gameObject().name()));
     if (hazards::isPlayer(other) && !(rCont && rCont->isDead)) kill();
 }
 
