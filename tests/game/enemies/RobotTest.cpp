@@ -6,7 +6,10 @@
 #include <cmath>
 
 #include "RobotFixture.h"
+#include "game/enemies/playerDrillDamage.h"
+#include "game/enemies/robotBarFollow.h"
 #include "platform/Engine.h"
+#include "platform/UI.h"
 
 using namespace robottest;
 
@@ -280,6 +283,77 @@ TEST(Robots, AtDeathTheLegsComeLooseAndTheDestroyerClearsThemAfterThePlayersDeat
     h.r.secondsOf(0.2f);
     EXPECT_FALSE(legs[0]) << "loose legs are cleared a second after the player's death";
     EXPECT_FALSE(legs[1]);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Robots, TouchingTheDrillKillsAtAnyDistanceAndOnlyTheDrillOrNoBloodKillsOnThePlayer) {
+    struct Case {
+        const char* what;
+        void (*act)(RobotRig&);
+        bool kills;
+    };
+    const Case cases[] = {
+        {"the player walks into the drill's volume, its robot far away",
+         [](RobotRig& h) {
+             auto* drill = h.first()->gameObject().getComponentInChildren<game::drillSc>();
+             drill->gameObject().transform().setPosition(h.r.player->transform().position() +
+                                                         Vec3(0, 1.5f, 0));
+             h.first()->dist_bet_player = 9;
+         },
+         true},
+        {"the player's own blood runs out",
+         [](RobotRig& h) { h.r.player->getComponent<game::playerDrillDamage>()->blood = 0; }, true},
+        {"nothing touches the player", [](RobotRig&) {}, false},
+    };
+    for (const Case& k : cases) {
+        RobotRig h;
+        h.r.tw.add<game::playerDrillDamage>(h.r.player);
+        h.start();
+        k.act(h);
+        h.r.steps(3);
+        EXPECT_EQ(h.life().dead, k.kills) << k.what;
+    }
+}
+
+TEST(Robots, TheHealthBarStandsOverItsRobotAndHidesWithIt) {
+    RobotRig h;
+    GameObject* barObject = h.r.tw.object("Bar");
+    auto* bar = h.r.tw.add<platform::Slider>(barObject);
+    auto* follow = h.r.tw.add<game::robotBarFollow>(barObject);
+    follow->bar = bar;
+    game::robotController* c = h.first();
+    follow->target = &c->transform();
+    h.start();
+    auto* cam = platform::Camera::main();
+    ASSERT_NE(cam, nullptr);
+    // Where the main camera shows a world point, on the UI's reference screen.
+    auto onScreen = [&](Vec3 world) {
+        const Vec3 p = cam->worldToScreenPoint(world);
+        return platform::Vec2{
+            p.x * platform::kUiReferenceSize.x / platform::Application::screenWidth(),
+            p.y * platform::kUiReferenceSize.y / platform::Application::screenHeight()};
+    };
+    for (float z : {12.0f, 6.0f}) {
+        c->gameObject().transform().setPosition({0, 0, z});
+        h.r.steps(1);
+        const platform::UiRect rect = bar->screenRect();
+        const platform::Vec2 centre = (rect.min + rect.max) * 0.5f;
+        const platform::Vec2 body = onScreen(c->transform().position() + Vec3(0, 1, 0));
+        const platform::Vec2 top = onScreen(c->transform().position() + Vec3(0, 2.2f, 0));
+        EXPECT_TRUE(bar->visible()) << z;
+        EXPECT_NEAR(centre.x, body.x, 1.0f) << "over the robot at z " << z;
+        EXPECT_GT(centre.y, top.y + 1.0f) << "above its head at z " << z;
+    }
+    c->gameObject().setActive(false);
+    h.r.steps(1);
+    EXPECT_FALSE(bar->visible()) << "hidden with its robot";
+    c->gameObject().setActive(true);
+    h.lookAway();
+    h.r.steps(1);
+    EXPECT_FALSE(bar->visible()) << "hidden while behind the camera";
 }
 
 }  // namespace
