@@ -24,8 +24,8 @@ namespace {
 
 void BM_FightFrame(benchmark::State& state) {
     testing_support::TestWorld tw;
-    const std::string err = bench_scene::loadGameScene(tw, "[0, -0.1, 246]",
-                                                       {{"ChapterUI", "displayDuration", "0"}});
+    const std::string err =
+        bench_scene::loadGameScene(tw, "[0, -0.1, 246]", {{"ChapterUI", "displayDuration", "0"}});
     if (!err.empty()) {
         state.SkipWithError(err.c_str());
         return;
