@@ -36,6 +36,7 @@ void robotController::onFirstFrame() {
     isStopped = false;
     Player = findWithTag("Player");
     agent = getComponent<NavigationAgent>();
+    body_ = getComponent<MeshRenderer>();
     if (weapon) weapon->setActive(false);
     // A new robot re-arms the spawner.
     if (RobotRespawn::inst) RobotRespawn::inst->respawned = false;
@@ -45,10 +46,7 @@ void robotController::onFirstFrame() {
 
 void robotController::onFrame() {
     if (!startRobot || isDead) return;
-    if (agent) {
-        const auto* body = getComponent<MeshRenderer>();
-        agent->speed = body && body->isVisible() ? kOnScreenSpeed : kOffScreenSpeed;
-    }
+    if (agent) agent->speed = body_ && body_->isVisible() ? kOnScreenSpeed : kOffScreenSpeed;
     if (Player) {
         const Vec3 target = Player->transform().position();
         dist_bet_player = (transform().position() - target).magnitude();

@@ -8,6 +8,7 @@
 #include "platform/Object.h"
 #include "platform/Particles.h"
 #include "platform/Registry.h"
+#include "platform/Render.h"
 #include "platform/UI.h"
 
 namespace game {
@@ -74,6 +75,8 @@ class robotController : public platform::Behaviour {
 
   private:
     platform::Routine StopAndResumeMovement();
+    // The body's renderer, which decides the speed (found on the first frame).
+    platform::Ref<platform::MeshRenderer> body_;
     void die();
 };
 
