@@ -119,6 +119,7 @@ TEST(Bots, TheDrillKillsThePlayerWhoRespawnsOnceAndADormantRobotWaits) {
     EXPECT_FALSE(robot(waits, kSecond)["isDead"].get<bool>());
 
     EXPECT_TRUE(robot(woken, kSecond)["startRobot"].get<bool>()) << "the entrance wakes it";
+    EXPECT_EQ(r.run.err.find("ERROR"), std::string::npos) << r.run.err;
 }
 
 // The rig's virtual camera the main camera stands on (its blend done), or "".
