@@ -11,11 +11,20 @@ namespace game {
 class RobotHitGlow : public platform::Behaviour {
     SL_TYPE(RobotHitGlow)
   public:
+    static constexpr float kGlowTime = 0.1f;
+
     platform::Rgba glowMat{1, 0.2f, 0.2f, 1};
     // The renderer's own colour, taken on the first frame.
     platform::Rgba orig_mat;
 
+    void onFirstFrame() override;
     void Glow();
+
+  private:
+    platform::Routine resetMat();
+    // The own colour was taken (a hit can come before the body's first frame).
+    bool captured_ = false;
+    void capture();
 };
 
 }  // namespace game

@@ -1,0 +1,91 @@
+// A steady frame of the robot fight on the game scene: three robots chasing the player on
+// the navigation mesh, each with its health bar placed over it, the camera rig live. The
+// player is moved to the far end of the arena whenever the robots come within 5 m, so the
+// chase goes on without a kill. Time per frame and heap allocations per frame (target 0).
+//
+//   build/release/bench_fight --benchmark_counters_tabular=true
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "AllocCounter.h"
+#include "GameScene.h"
+#include "game/enemies/RobotRespawn.h"
+#include "game/enemies/robotController.h"
+#include "game/links/gameLinks.h"
+#include "game/player/Life.h"
+#include "platform/Object.h"
+#include "platform/UI.h"
+#include "runtime/input/Devices.h"
+
+namespace {
+
+void BM_FightFrame(benchmark::State& state) {
+    testing_support::TestWorld tw;
+    const std::string err =
+        bench_scene::loadGameScene(tw, "[0, -0.1, 246]", {{"ChapterUI", "displayDuration", "0"}});
+    if (!err.empty()) {
+        state.SkipWithError(err.c_str());
+        return;
+    }
+    runtime::inputDevices().reset();
+    tw.seconds(0.5f);
+    // Two kills' worth of spawns: the first robot and two that hunt at once.
+    auto* spawner = game::RobotRespawn::inst.get();
+    if (!spawner || !game::robotController::inst || !game::gameLinks::manager) {
+        state.SkipWithError("no fight in the game scene");
+        return;
+    }
+    for (int i = 0; i < 2; ++i) {
+        spawner->multiRespawn();
+        tw.frame();
+    }
+    std::vector<game::robotController*> robots = platform::findAll<game::robotController>();
+    for (auto* r : robots) r->startRobot = true;
+    platform::Transform& player = game::Life::inst->transform();
+    auto keepAway = [&] {
+        float nearest = 1e9f, sumZ = 0;
+        for (auto* r : robots) {
+            nearest = std::min(nearest, r->dist_bet_player);
+            sumZ += r->transform().position().z;
+        }
+        if (nearest > 5.0f) return false;
+        const float middle = sumZ / static_cast<float>(robots.size());
+        player.setPosition({0, -0.1f, middle < 249 ? 255.5f : 242.5f});
+        return true;
+    };
+    for (int i = 0; i < 120; ++i) {
+        keepAway();
+        tw.frame();
+    }
+    int moves = 0;
+    float walked = 0;
+    const long long before = bench_alloc::count();
+    for (auto _ : state) {
+        const float z = robots[0]->transform().position().z;
+        moves += keepAway() ? 1 : 0;
+        tw.frame();
+        walked += std::abs(robots[0]->transform().position().z - z);
+    }
+    const long long allocs = bench_alloc::count() - before;
+    const double n = static_cast<double>(state.iterations());
+    state.counters["allocs_per_frame"] = static_cast<double>(allocs) / n;
+    // What ran: robots hunting, how far the first walked, the bars shown, and no kill.
+    int hunting = 0, bars = 0;
+    for (auto* r : robots) hunting += r->startRobot && !r->isDead;
+    for (auto* s : platform::findAll<platform::Slider>())
+        bars += s->gameObject().name() == "HealthBarSlider" && s->visible();
+    state.counters["robots_hunting"] = hunting;
+    state.counters["bars_shown"] = bars;
+    state.counters["robot0_walked_m"] = walked;
+    state.counters["player_moves"] = moves;
+    state.counters["dead"] = game::Life::inst->dead ? 1 : 0;
+}
+// 1200 frames: 20 s of chasing.
+BENCHMARK(BM_FightFrame)->Iterations(1200)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
