@@ -142,7 +142,7 @@ struct GameRun {
     std::vector<std::string> dump;
     float continueAt = -1;
     bool titleCardHold = false;
-    std::vector<std::string> extra;  // more flags, last
+    std::vector<std::string> extra = {};  // more flags, last
 };
 inline GameLines playGameScene(const GameRun& g) {
     char dir[] = "/tmp/sidelane-game-XXXXXX";

@@ -70,7 +70,9 @@ TEST(Robots, SwingsForThreeSecondsWithTheAgentOffThenChasesAgain) {
     for (int i = 0; i < 400 && ended < 0; ++i) {
         h.r.steps(1);
         if (!c->isStopped) ended = platform::Time::time();
-        if (c->isStopped) EXPECT_LT((c->transform().position() - at).magnitude(), 1e-4f);
+        if (c->isStopped) {
+            EXPECT_LT((c->transform().position() - at).magnitude(), 1e-4f);
+        }
     }
     EXPECT_NEAR(ended - began, 3.0f, 1.5f / 60.0f);
     EXPECT_TRUE(c->agent->enabled());
