@@ -13,6 +13,7 @@
 #include "game/enemies/FatmanManager.h"
 #include "game/enemies/FatmanTrigger.h"
 #include "game/enemies/fallTrigger.h"
+#include "platform/Camera.h"
 #include "platform/Navigation.h"
 #include "platform/Particles.h"
 #include "runtime/animation/Animator.h"
@@ -135,6 +136,35 @@ TEST(Fatman, InAChaseHeShootsOnlyWithinFourMetresMeasuredOnAllThreeAxes) {
     }
 }
 
+TEST(Fatman, HeRunsAtSevenInSightOrWithoutABodyAndAtTwentyOutOfSight) {
+    struct Case {
+        const char* what;
+        bool withBody;
+        float cameraZ;  // the camera at x = 12 looks across the lane at this z
+        float speed;
+    };
+    const Case cases[] = {
+        {"his body in sight", true, -14, game::FatmanLife::kChaseSpeed},
+        {"his body out of sight", true, 30, game::FatmanLife::kUnseenSpeed},
+        {"no body to see", false, 30, game::FatmanLife::kChaseSpeed},
+    };
+    for (const Case& c : cases) {
+        FatmanRig h;
+        h.r.camera->setTag("MainCamera");
+        h.r.camera->transform().setPosition({12, 1.5f, c.cameraZ});
+        h.r.camera->transform().setRotation(Quat::euler(0, -90, 0));
+        h.r.tw.add<platform::Camera>(h.r.camera);
+        if (c.withBody) {
+            GameObject* body = h.r.tw.object("Body", h.fatman);
+            h.r.tw.add<platform::MeshRenderer>(body)->size = {0.9f, 1.9f, 0.9f};
+            h.fl->body = body;
+        }
+        h.start();
+        EXPECT_EQ(h.fl->bodyRenderer.get() != nullptr, c.withBody) << c.what;
+        EXPECT_FLOAT_EQ(h.agent->speed, c.speed) << c.what;
+    }
+}
+
 TEST(Fatman, AWatchZoneSeesAnUprightPlayerAndMissesACrouchingOneOrOneInAChase) {
     struct Case {
         const char* what;
@@ -248,7 +278,7 @@ TEST(Fatman, AfterADeathHeIsBackAtHisPostTheDoorIsBackAndThePlayerRespawnsOnce) 
     EXPECT_GT(h.zOf(), h.post.z + 1.0f);
 }
 
-TEST(Fatman, EnteringTheChaseTriggerDeadOrTwiceStartsNoChase) {
+TEST(Fatman, EnteringTheChaseTriggerWhileDeadStartsNoChase) {
     FatmanRig h;
     game::FatmanTrigger* trigger = h.r.tw.add<game::FatmanTrigger>(h.zone("Chase", 1.5f));
     h.start();
