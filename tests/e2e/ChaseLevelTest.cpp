@@ -3,6 +3,11 @@
 // stops at the edge, walks off and is gone; an upright player shot in the open watch zone
 // and a crouching one passing it; a player caught in the chase, with the fat man and his
 // fence door back in place after the respawn.
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
 #include "SandboxSupport.h"
 #include "platform/Math.h"
 
@@ -77,6 +82,53 @@ TEST(ChaseLevel, IsPlayedFromItsTriggerOverTheCliffToTheNextLevelsTrigger) {
     EXPECT_FALSE(dead(r.states[3]));
     EXPECT_EQ(logCount(r.run, "respawn called"), 0) << "no death on the way";
     EXPECT_EQ(r.run.err.find("ERROR"), std::string::npos) << r.run.err;
+}
+
+TEST(ChaseLevel, IsBeatenByTouchAsWell) {
+    // The scene's own touch movement: one finger drags right and stays down, its downward
+    // flick crouches before the low frame; a second finger's upward flick stands the player
+    // up after the open zone.
+    char dir[] = "/tmp/sidelane-chase-XXXXXX";
+    const std::string dump = std::string(mkdtemp(dir)) + "/dump.jsonl";
+    const RunResult run =
+        testing_support::runGame({"--headless",
+                                  "--scene",
+                                  "game.json",
+                                  "--frames",
+                                  "800",
+                                  "--prefs",
+                                  ":memory:",
+                                  "--debug-logs",
+                                  "--input-profile",
+                                  "touch",
+                                  "--input",
+                                  testing_support::testFile("e2e/levels/chase_touch.json"),
+                                  "--set",
+                                  "ChapterUI.displayDuration=0",
+                                  "--pref",
+                                  "alreadyPlayed=int:1",
+                                  "--pref",
+                                  "playerY=float:-0.1",
+                                  "--pref",
+                                  "playerZ=float:76.5",
+                                  "--dump-at",
+                                  "540,800",
+                                  "--dump",
+                                  dump},
+                                 false);
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<json> states;
+    std::ifstream in(dump);
+    for (std::string line; std::getline(in, line);) states.push_back(json::parse(line));
+    std::system(("rm -rf '" + dump.substr(0, dump.rfind('/')) + "'").c_str());
+    ASSERT_EQ(states.size(), 2u);
+    EXPECT_EQ(fieldsOf(states[0], "Player", "Life")["isCrounching"], true);
+    EXPECT_GT(coordOf(states[0], "Player", 2), 88.5f);
+    EXPECT_GT(coordOf(states[1], "Player", 2), 96.5f);
+    EXPECT_FALSE(dead(states[1]));
+    EXPECT_EQ(fieldsOf(states[1], kFatman, "FatmanLife")["playerFall"], true);
+    EXPECT_EQ(logCount(run, "INFO ChapterTrigger: Triggered chapter 0, level 3"), 1) << run.err;
+    EXPECT_EQ(logCount(run, "respawn called"), 0);
 }
 
 TEST(ChaseLevel, TheOpenWatchZoneShootsAnUprightPlayerAndMissesACrouchingOne) {
