@@ -165,6 +165,22 @@ TEST(ChaseLevel, TheOpenWatchZoneShootsAnUprightPlayerAndMissesACrouchingOne) {
     }
 }
 
+TEST(ChaseLevel, ThreeShotsInTheOpenZoneEndInOneGameOverAndAFullRestart) {
+    // D held from the fat man's respawn point: each revival walks straight back into the
+    // zone; D is let go while the player lies dead the third time.
+    auto r = playChase("chase_zone_three_times.json", 900, "700,900", kRespawnZ);
+    ASSERT_EQ(r.run.status, 0) << r.run.err;
+    ASSERT_EQ(r.states.size(), 2u);
+    for (const std::string& line : gameOverLines(5)) EXPECT_EQ(logCount(r.run, line), 1) << line;
+    // The restart is not followed by a late respawn of the last death.
+    EXPECT_EQ(logCount(r.run, "INFO respawn called"), 3) << r.run.err;
+    for (const json& s : r.states) {
+        EXPECT_EQ(lives(s), 3) << "frame " << s["frame"];
+        EXPECT_FALSE(dead(s)) << "frame " << s["frame"];
+    }
+    EXPECT_LT(distanceTo(r.states[1], kFatman, kPost), 0.01f);
+}
+
 TEST(ChaseLevel, CaughtInTheChaseThePlayerRespawnsWithTheFatManAndHisDoorBackInPlace) {
     // Through the chase trigger and then standing still at the foot of the ramp.
     auto r = playChase("chase_caught.json", 420, "150,240,285,420", 89.0f);

@@ -35,8 +35,14 @@ void FatmanManager::onFirstFrame() {
 
 void FatmanManager::onFrame() {
     if (!playerGotShot) return;
-    callLater("respawn", 2.8f);
-    callLater("teleportFatman", 2.4f);
+    // One death sends several reports (he shoots on every frame until it lands): the first
+    // schedules the reset, the rest fall inside it. Left to pile up, the late respawns of a
+    // last life arrive after the game over has restarted the chapter and opened the respawn
+    // guard again, and each costs a life of the fresh start.
+    if (!isCallPending("respawn")) {
+        callLater("respawn", 2.8f);
+        callLater("teleportFatman", 2.4f);
+    }
     // Once he is gone there is nobody left to calm down.
     if (FatmanLife::inst) FatmanLife::inst->playerCaught = false;
     playerGotShot = false;

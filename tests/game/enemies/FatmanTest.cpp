@@ -266,6 +266,8 @@ TEST(Fatman, AfterADeathHeIsBackAtHisPostTheDoorIsBackAndThePlayerRespawnsOnce) 
     EXPECT_LT(h.distanceToRespawnPoint(), 0.05f);
     h.r.secondsOf(0.5f);
     EXPECT_EQ(h.respawnsAccepted(), 1);
+    EXPECT_EQ(h.logCount("Respawn already in progress, ignoring duplicate call"), 0)
+        << "one reset per death, however many reports of it";
 
     // He waits at his post until set off again; the chase trigger fires again.
     h.r.secondsOf(3.0f);
