@@ -125,7 +125,7 @@ void Voltage_main::onCreate() {
     one_equal = two_equal = three_equal = four_equal = false;
 }
 
-void Voltage_main::onFrame() {
+void Voltage_main::onLateFrame() {
     if (!(one_equal && two_equal && three_equal && four_equal)) return;
     setCursorHidden(true);
     allEqual = true;

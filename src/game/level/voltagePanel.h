@@ -56,7 +56,9 @@ class Voltage_main : public platform::Behaviour {
     bool allEqual = false;
 
     void onCreate() override;
-    void onFrame() override;
+    // Late in the frame, after every row has set its flag, so a panel solves in the frame
+    // its last slider reaches the target whatever order the rows were made in.
+    void onLateFrame() override;
 };
 
 // The terminal's volume: interact opens and closes the panel while the player stands in it.
