@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "game/debug/DebugManager.h"
+#include "game/input/MobileInputAdapter.h"
 #include "game/level/doors.h"
 #include "game/level/interactCommand.h"
 #include "game/level/mainIconController.h"
@@ -19,7 +20,8 @@ SL_DESCRIBE(slider_sc, SL_FIELDS(target_text, current_text, slider, target, main
                                  current_val, isEqualVal, slider_index) SL_OPS(slider_val_change))
 SL_DESCRIBE(Voltage_main, SL_FIELDS(one_equal, two_equal, three_equal, four_equal, Volt_panel,
                                     nextBox, timer, ori_col, allEqual))
-SL_DESCRIBE(Voltage_trigger, SL_FIELDS(inputs, voltage_panel, Triggererd, canPressButton, intWin))
+SL_DESCRIBE(Voltage_trigger,
+            SL_FIELDS(inputs, voltage_panel, Triggererd, canPressButton, intWin) SL_OPS(leavePanel))
 SL_DESCRIBE(finalVoltage, SL_FIELDS(v_main, dcb))
 
 namespace {
@@ -155,19 +157,53 @@ void Voltage_trigger::onTriggerExit(Collider& other) {
 }
 
 void Voltage_trigger::onFrame() {
-    if (!canPressButton || !interactCommand(findInteractAction(inputs))) return;
-    if (!Triggererd) {
-        DebugManager::Log("Opened Panel!!");
-        if (voltage_panel) voltage_panel->setActive(true);
-        setMover(false);
-        setCursorHidden(false);
-        Triggererd = true;
-    } else {
-        if (voltage_panel) voltage_panel->setActive(false);
-        setMover(true);
-        setCursorHidden(true);
-        Triggererd = false;
+    const InputAction* interact = findInteractAction(inputs);
+    const bool pressed = interact && interact->triggered();
+    if (!canPressButton) {
+        tapOpens();  // keeps the panel's shown time
+        return;
     }
+    if (!pressed && !tapOpens()) return;
+    if (!Triggererd)
+        openPanel();
+    else
+        closePanel();
+}
+
+bool Voltage_trigger::tapOpens() {
+    const bool shown = voltage_panel && voltage_panel->activeInHierarchy();
+    const float now = Time::unscaledTime();
+    if (shown) {
+        hiddenSince_ = -1;
+        if (canPressButton) MobileInputAdapter::GetInteractInput();  // a tap on the panel
+        return false;
+    }
+    if (hiddenSince_ < 0) hiddenSince_ = now;
+    constexpr float kTapGrace = 0.5f;
+    if (now - hiddenSince_ < kTapGrace) {
+        if (canPressButton) MobileInputAdapter::GetInteractInput();
+        return false;
+    }
+    return canPressButton && MobileInputAdapter::GetInteractInput();
+}
+
+void Voltage_trigger::openPanel() {
+    DebugManager::Log("Opened Panel!!");
+    if (voltage_panel) voltage_panel->setActive(true);
+    setMover(false);
+    setCursorHidden(false);
+    Triggererd = true;
+}
+
+void Voltage_trigger::closePanel() {
+    if (voltage_panel) voltage_panel->setActive(false);
+    setMover(true);
+    setCursorHidden(true);
+    Triggererd = false;
+}
+
+void Voltage_trigger::leavePanel() {
+    if (Triggererd && voltage_panel && voltage_panel->activeInHierarchy()) closePanel();
 }
 
 // --- finalVoltage

@@ -75,6 +75,17 @@ class Voltage_trigger : public platform::Behaviour {
     void onFrame() override;
     void onTriggerEnter(platform::Collider& other) override;
     void onTriggerExit(platform::Collider& other) override;
+    // The panel's own leave button (touch has no E): closes an open panel.
+    void leavePanel();
+
+  private:
+    void openPanel();
+    void closePanel();
+    // A tap opens the panel only while it is hidden and has been for a moment: taps made on
+    // the panel's sliders and buttons reach the touch recognizer too, and must not close it
+    // (or reopen it just after its leave button closed it).
+    bool tapOpens();
+    float hiddenSince_ = -1;
 };
 
 // Opens the door once the panel is solved.

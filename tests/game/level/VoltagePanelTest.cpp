@@ -122,11 +122,31 @@ TEST(VoltageTerminal, OpensFreezesAndOnlyInteractInsideCloses) {
     EXPECT_TRUE(p.open()) << "interact outside does not close it";
 
     p.enter<game::Voltage_trigger>("terminal");
-    p.tap();
+    p.pressE();
     EXPECT_FALSE(p.open());
     EXPECT_TRUE(p.life().controller->enabled());
     EXPECT_TRUE(p.life().canHideCursor);
     EXPECT_FALSE(p.terminal()->Triggererd);
+}
+
+TEST(VoltageTerminal, ATapOpensButTapsOnTheOpenPanelDoNotCloseIt) {
+    Panel p;
+    p.enter<game::Voltage_trigger>("terminal");
+    p.tw.seconds(0.6f);
+    p.tap();
+    ASSERT_TRUE(p.open());
+    p.tap();  // a tap on a slider
+    EXPECT_TRUE(p.open());
+    EXPECT_FALSE(game::MobileInputAdapter::interactInputThisFrame) << "taken, not left for others";
+
+    p.terminal()->leavePanel();  // the panel's leave button
+    EXPECT_FALSE(p.open());
+    EXPECT_TRUE(p.life().controller->enabled());
+    p.tap();  // the same press reaching the recognizer
+    EXPECT_FALSE(p.open());
+    p.tw.seconds(0.6f);
+    p.tap();
+    EXPECT_TRUE(p.open());
 }
 
 TEST(VoltagePanel, SolvesInTheFirstFrameAllFourMatchAndOpensTheDoorEveryFrame) {
