@@ -96,6 +96,7 @@ TEST(BuildingSite, IsPlayedFromItsTriggerToTheNextByKeyboardAndByTouch) {
         ASSERT_EQ(r.run.status, 0) << c.what << r.run.err;
         ASSERT_EQ(r.states.size(), 4u) << c.what;
         const json& before = r.states[0];
+        EXPECT_EQ(fields(before, "HintIcons/InteractIcon", "iconFader")["alpha"], 0.0f) << c.what;
         EXPECT_NEAR(coord(before, kSite + "L1-5 Fence", 1), 1.0f, 0.01f) << c.what;
         EXPECT_NEAR(coord(before, kSite + "L1-5 Bridge", 0), -2.7f, 0.01f) << c.what;
         // The fence is down in the ground and the player is past it.
@@ -105,6 +106,8 @@ TEST(BuildingSite, IsPlayedFromItsTriggerToTheNextByKeyboardAndByTouch) {
         const json& bridge = r.states[2];
         EXPECT_NEAR(coord(bridge, kSite + "L1-5 Bridge", 0), 0.0f, 0.05f) << c.what;
         EXPECT_EQ(fields(bridge, kSite + "L1-5 BridgeVolume", "firstPl")["playerIsin"], true);
+        EXPECT_EQ(fields(bridge, "HintIcons/InteractIcon", "iconFader")["alpha"], 1.0f)
+            << c.what << ": the prompt shown in the volume";
         const json& end = r.states[3];
         EXPECT_GT(coord(end, "Player", 2), 136.5f) << c.what;
         EXPECT_EQ(fields(end, "Player", "Life")["dead"], false) << c.what;
@@ -123,11 +126,16 @@ TEST(BuildingSite, IsPlayedFromItsTriggerToTheNextByKeyboardAndByTouch) {
 // The cage puzzle: the targets are read from a first run, the level's script is given them
 // (its checked-in values are for seed 7) and played.
 
-constexpr int kPanelOpenFrame = 220;  // the panel is up and its rows have drawn their targets
+struct CageCase {
+    const char* what;
+    const char* script;
+    bool touch;
+    int panelUp;  // a frame with the panel up and its rows' targets drawn
+};
 
-std::vector<int> seededTargets(int seed) {
-    auto probe = play({levelScript("cage_puzzle.json"), kPanelOpenFrame + 1,
-                       std::to_string(kPanelOpenFrame), 212, false, seed});
+std::vector<int> seededTargets(const CageCase& c, int seed) {
+    auto probe =
+        play({levelScript(c.script), c.panelUp + 1, std::to_string(c.panelUp), 212, c.touch, seed});
     EXPECT_EQ(probe.run.status, 0) << probe.run.err;
     std::vector<int> out;
     if (probe.states.empty()) return out;
@@ -140,8 +148,9 @@ std::vector<int> seededTargets(int seed) {
 
 // The level's script with each row's slider event set to that row's target; written to a
 // file of its own.
-std::string scriptWithTargets(const std::vector<int>& targets, const std::string& file) {
-    std::ifstream in(levelScript("cage_puzzle.json"));
+std::string scriptWithTargets(const CageCase& c, const std::vector<int>& targets,
+                              const std::string& file) {
+    std::ifstream in(levelScript(c.script));
     json script = json::parse(in);
     int set = 0;
     for (json& e : script["events"]) {
@@ -157,57 +166,67 @@ std::string scriptWithTargets(const std::vector<int>& targets, const std::string
 }
 
 TEST(CagePuzzle, IsSolvedWithTheSeededTargetsAndPlayedToTheNextTrigger) {
-    for (int seed : {7, 123}) {
-        const std::vector<int> targets = seededTargets(seed);
-        ASSERT_EQ(targets.size(), 4u);
-        for (int t : targets) {
-            EXPECT_GE(t, 1);
-            EXPECT_LE(t, 9);
+    // E at the terminal, or a tap with a finger walking; the last slider set at frame 260.
+    const CageCase cases[] = {{"keyboard", "cage_puzzle.json", false, 220},
+                              {"touch", "cage_puzzle_touch.json", true, 228}};
+    for (const CageCase& c : cases)
+        for (int seed : {7, 123}) {
+            const std::string what = std::string(c.what) + ", seed " + std::to_string(seed);
+            const std::vector<int> targets = seededTargets(c, seed);
+            ASSERT_EQ(targets.size(), 4u) << what;
+            for (int t : targets) {
+                EXPECT_GE(t, 1) << what;
+                EXPECT_LE(t, 9) << what;
+            }
+            EXPECT_EQ(seededTargets(c, seed), targets) << what << ": the same seed, the same draws";
+            char dir[] = "/tmp/sidelane-cage-XXXXXX";
+            const std::string folder = mkdtemp(dir);
+            const std::string script = scriptWithTargets(c, targets, folder + "/cage.json");
+            // Open, solved, waiting at the fold, the end.
+            auto r = play({script, 800, "258,262,480", 212, c.touch, seed});
+            std::system(("rm -rf '" + folder + "'").c_str());
+            ASSERT_EQ(r.run.status, 0) << what << r.run.err;
+            ASSERT_EQ(r.states.size(), 4u) << what;
+
+            const json& open = r.states[0];
+            EXPECT_EQ(obj(open, kCage + "VoltagePanel")["active"], true) << what;
+            const json& mover =
+                testing_support::dumpComponent(obj(open, "Player"), "CharacterMover");
+            EXPECT_EQ(mover["enabled"], false) << what << ": the player is held";
+            EXPECT_EQ(fields(open, "Player", "Life")["canHideCursor"], false) << what;
+            EXPECT_EQ(fields(open, kCage + "VoltagePanel/Row1", "slider_sc")["current_val"],
+                      targets[0])
+                << what;
+            EXPECT_EQ(fields(open, kCage + "L2-4 VoltageLogic", "Voltage_main")["allEqual"], false);
+            EXPECT_EQ(obj(open, kCage + "L2-4 Lamp")["active"], false) << what;
+
+            const json& solved = r.states[1];
+            EXPECT_EQ(obj(solved, kCage + "VoltagePanel")["active"], false)
+                << what << ": closed by itself";
+            EXPECT_EQ(fields(solved, kCage + "L2-4 VoltageLogic", "Voltage_main")["allEqual"], true)
+                << what;
+            EXPECT_EQ(obj(solved, kCage + "L2-4 Lamp")["active"], true) << what;
+            EXPECT_EQ(fields(solved, "Player", "Life")["canHideCursor"], true) << what;
+            EXPECT_EQ(
+                testing_support::dumpComponent(obj(solved, "Player"), "CharacterMover")["enabled"],
+                true)
+                << what;
+
+            // Waiting at the fold for the bridge; the cage door is up.
+            EXPECT_GT(coord(r.states[2], kCage + "L2-4 CageDoor", 1), 3.0f) << what;
+            EXPECT_GT(coord(r.states[2], "Player", 2), 227.0f) << what;
+
+            const json& end = r.states[3];
+            EXPECT_GT(coord(end, "Player", 2), 236.5f) << what;
+            EXPECT_NEAR(coord(end, kCage + "L2-4 FoldBridge", 0), 0.0f, 0.05f) << what;
+            EXPECT_EQ(fields(end, "Player", "Life")["dead"], false) << what;
+            EXPECT_EQ(logCount(r.run, "INFO Opened Panel!!"), 1) << what;
+            EXPECT_GT(logCount(r.run, "INFO fuck All done"), 500) << what << ": every frame";
+            EXPECT_EQ(logCount(r.run, "INFO ChapterTrigger: Triggered chapter 1, level 4"), 1)
+                << what << r.run.err;
+            EXPECT_EQ(logCount(r.run, "respawn called"), 0) << what;
+            EXPECT_EQ(r.run.err.find("ERROR"), std::string::npos) << what << r.run.err;
         }
-        EXPECT_EQ(seededTargets(seed), targets) << "the same seed draws the same targets";
-        char dir[] = "/tmp/sidelane-cage-XXXXXX";
-        const std::string folder = mkdtemp(dir);
-        const std::string script = scriptWithTargets(targets, folder + "/cage.json");
-        // Open, solved (the last slider at frame 260), at the fold, the end.
-        auto r = play({script, 800, "258,262,480", 212, false, seed});
-        std::system(("rm -rf '" + folder + "'").c_str());
-        ASSERT_EQ(r.run.status, 0) << r.run.err;
-        ASSERT_EQ(r.states.size(), 4u);
-
-        const json& open = r.states[0];
-        EXPECT_EQ(obj(open, kCage + "VoltagePanel")["active"], true);
-        const json& mover = testing_support::dumpComponent(obj(open, "Player"), "CharacterMover");
-        EXPECT_EQ(mover["enabled"], false) << "the player is held while the panel is up";
-        EXPECT_EQ(fields(open, "Player", "Life")["canHideCursor"], false) << "cursor shown";
-        EXPECT_EQ(fields(open, kCage + "VoltagePanel/Row1", "slider_sc")["current_val"],
-                  targets[0]);
-        EXPECT_EQ(fields(open, kCage + "L2-4 VoltageLogic", "Voltage_main")["allEqual"], false);
-        EXPECT_EQ(obj(open, kCage + "L2-4 Lamp")["active"], false);
-
-        const json& solved = r.states[1];
-        EXPECT_EQ(obj(solved, kCage + "VoltagePanel")["active"], false) << "closed by itself";
-        EXPECT_EQ(fields(solved, kCage + "L2-4 VoltageLogic", "Voltage_main")["allEqual"], true);
-        EXPECT_EQ(obj(solved, kCage + "L2-4 Lamp")["active"], true);
-        EXPECT_EQ(fields(solved, "Player", "Life")["canHideCursor"], true);
-        EXPECT_EQ(
-            testing_support::dumpComponent(obj(solved, "Player"), "CharacterMover")["enabled"],
-            true);
-
-        // Waiting at the fold for the bridge; the cage door is up.
-        EXPECT_GT(coord(r.states[2], kCage + "L2-4 CageDoor", 1), 3.0f);
-        EXPECT_GT(coord(r.states[2], "Player", 2), 227.0f);
-
-        const json& end = r.states[3];
-        EXPECT_GT(coord(end, "Player", 2), 236.5f);
-        EXPECT_NEAR(coord(end, kCage + "L2-4 FoldBridge", 0), 0.0f, 0.05f);
-        EXPECT_EQ(fields(end, "Player", "Life")["dead"], false);
-        EXPECT_EQ(logCount(r.run, "INFO Opened Panel!!"), 1);
-        EXPECT_GT(logCount(r.run, "INFO fuck All done"), 500) << "the door told every frame";
-        EXPECT_EQ(logCount(r.run, "INFO ChapterTrigger: Triggered chapter 1, level 4"), 1)
-            << r.run.err;
-        EXPECT_EQ(logCount(r.run, "respawn called"), 0);
-        EXPECT_EQ(r.run.err.find("ERROR"), std::string::npos) << r.run.err;
-    }
 }
 
 TEST(CagePuzzle, LeavingTheTerminalDoesNotCloseThePanel) {
