@@ -101,7 +101,13 @@ void slider_sc::onDestroy() {
 
 void slider_sc::slider_val_change(float newValue) {
     const int v = nearestVolt(newValue);
-    if (v == prev_value) return;
+    if (v == prev_value) {
+        // A drag moves the slider off the whole value again between frames; the volts have
+        // not changed, but the slider goes back onto them.
+        if (Slider* s = slider.get(); s && s->value() != static_cast<float>(v))
+            s->setValueWithoutNotify(static_cast<float>(v));
+        return;
+    }
     prev_value = v;
     if (Slider* s = slider.get()) s->setValue(static_cast<float>(v));
     current_val = v;

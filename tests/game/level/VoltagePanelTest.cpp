@@ -81,6 +81,18 @@ TEST(VoltageSlider, SnapsToTheNearestVoltHalvesToEven) {
     }
 }
 
+TEST(VoltageSlider, StaysOnWholeVoltsWhileDraggedWithinOne) {
+    // A held drag sets the slider every frame: 7.39 snaps to 7, and 7.39 again (still 7
+    // volts) must not leave it off the whole value.
+    Panel p;
+    p.openPanel();
+    for (float v : {7.39f, 7.39f, 7.2f, 6.8f}) {
+        p.drag(1, v);
+        EXPECT_EQ(p.slider(1)->value(), 7.0f) << v;
+        EXPECT_EQ(p.row(1)->current_val, 7) << v;
+    }
+}
+
 TEST(VoltageSlider, TargetsAreDrawnOnceFromTheSeededRandom) {
     auto targets = [] {
         runtime::GameRandom::seed(42);
