@@ -543,7 +543,7 @@ TEST(Window, AClickOnAVoltageSliderSnapsItToWholeVolts) {
     REQUIRE_VIRTUAL_DISPLAY();
     if (!onPath("python3")) GTEST_SKIP() << "python3 is needed to send X input events";
     // Continued before the cage puzzle: the script walks to the terminal and opens the panel
-    // (frame 212, 3.5 s in); the real pointer then clicks the first wire's slider at about
+    // (frame 212); the real pointer then clicks the first wire's slider at about
     // 72 % of its width (it spans x 279 to 470 at y 175 of the 800x450 window, which stands
     // centred on the 1280x720 display, at 240, 135).
     const std::string dump = temp("dump.json");

@@ -260,6 +260,22 @@ TEST(Icons, PushAndClimbIconsFollowTheProbes) {
     EXPECT_TRUE(s.flag("climbIcon", "fade"));
 }
 
+TEST(Icons, BillboardFacesTheWayTheCameraFaces) {
+    Stage s(R"({"id": "cam", "name": "Main Camera", "tag": "MainCamera",
+                "transform": {"position": [9, 2.5, 0], "rotation": [10, -90, 0]},
+                "components": [{"type": "Camera"}]},
+              {"id": "board", "name": "Board", "transform": {"position": [0, 1, 30]},
+                "components": [{"type": "UILookAt"}]},)");
+    s.tw.frame();
+    const platform::Transform& cam = s.obj("cam")->transform();
+    const platform::Transform& board = s.obj("board")->transform();
+    EXPECT_NEAR((board.forward() - cam.forward()).magnitude(), 0.0f, 1e-4f);
+    EXPECT_NEAR((board.up() - cam.up()).magnitude(), 0.0f, 1e-4f);
+    EXPECT_GT((board.forward() - platform::Vec3::forward()).magnitude(), 0.5f)
+        << "it did turn from its own +z";
+    EXPECT_NEAR(board.position().z, 30.0f, 1e-5f) << "turned, not moved";
+}
+
 TEST(MissingReferences, PiecesWithoutAnimatorsOrIconsDoNothingAndKeepTheTap) {
     Stage s(piece("bareDoor", "firstControlDoor", kInputs) +
                 piece("bareButton", "buttonFunc", kInputs) + piece("bareFall", "fixedDoorSc", "") +
