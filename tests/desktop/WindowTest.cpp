@@ -668,6 +668,42 @@ TEST(Window, LosingTheFocusPausesTheGameAndRegainingItResumes) {
     }
 }
 
+TEST(Window, AClickOnAVoltageSliderSnapsItToWholeVolts) {
+    REQUIRE_VIRTUAL_DISPLAY();
+    if (!onPath("python3")) GTEST_SKIP() << "python3 is needed to send X input events";
+    // Continued before the cage puzzle: the script walks to the terminal and opens the panel
+    // (frame 212); the real pointer then clicks the first wire's slider at about
+    // 72 % of its width (it spans x 279 to 470 at y 175 of the 800x450 window, which stands
+    // centred on the 1280x720 display, at 240, 135).
+    const std::string dump = temp("dump.json");
+    const std::string run = game({"--scene",         "2",
+                                  "--window",        "800x450",
+                                  "--prefs",         ":memory:",
+                                  "--input-profile", "desktop",
+                                  "--set",           "ChapterUI.displayDuration=0",
+                                  "--input",         testFile("desktop/input/voltage_open.json"),
+                                  "--pref",          "alreadyPlayed=int:1",
+                                  "--pref",          "playerY=float:-0.1",
+                                  "--pref",          "playerZ=float:212",
+                                  "--pref",          "desktop.controlsShown=int:1",
+                                  "--seed",          "7",
+                                  "--dump",          dump}) +
+                            " & pid=$!; python3 " + quote(testFile("desktop/xinput.py")) +
+                            " wait:5 click:657:310 wait:0.5 close; wait $pid";
+    std::string err;
+    ASSERT_EQ(underXvfb(run, err), 0) << err;
+    const auto state = nlohmann::json::parse(slurp(dump), nullptr, false);
+    ASSERT_TRUE(state.is_object()) << err;
+    const auto& row = testing_support::dumpObject(state, "CagePuzzle/VoltagePanel/Row1");
+    ASSERT_TRUE(row.is_object()) << err;
+    EXPECT_EQ(row["active"], true) << "the panel is up";
+    const float value = testing_support::dumpComponent(row, "Slider")["fields"]["value"];
+    const int volts = testing_support::dumpComponent(row, "slider_sc")["fields"]["current_val"];
+    EXPECT_EQ(value, static_cast<float>(volts)) << "snapped to whole volts";
+    EXPECT_GE(volts, 6);
+    EXPECT_LE(volts, 8);
+}
+
 TEST(Window, FallsBackToHeadlessWhenNoWindowOpens) {
     // A display that does not exist: the window cannot open, the run still happens.
     const std::string stage = testFile("desktop/scenes/stage.json");
