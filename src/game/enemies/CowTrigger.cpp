@@ -23,12 +23,18 @@ void CowTrigger::onTriggerEnter(Collider& other) {
     startCow = true;
 }
 
+// A charge that ended before its stings came (the player already butted or in the water,
+// the cow dead in it) does not start them: "drum2" loops, and nothing would stop it again.
+bool CowTrigger::charging() const {
+    return startCow && !(CowLife::inst && CowLife::inst->isdead);
+}
+
 void CowTrigger::delayDrum() {
-    hazards::playOnPlayer("drum2", this);
+    if (charging()) hazards::playOnPlayer("drum2", this);
 }
 
 void CowTrigger::delaySus() {
-    hazards::playOnPlayer("sus", this);
+    if (charging()) hazards::playOnPlayer("sus", this);
 }
 
 }  // namespace game

@@ -19,6 +19,9 @@ class CowTrigger : public platform::Behaviour {
     // Delayed calls.
     void delayDrum();
     void delaySus();
+
+  private:
+    bool charging() const;
 };
 
 }  // namespace game
