@@ -19,9 +19,8 @@ namespace {
 // Clips outlive the world, as loaded assets do in a run.
 struct CowClips {
     std::unique_ptr<platform::AudioClip> clips[5] = {
-        lifetest::silentClip("cscream"), lifetest::silentClip("drum2"),
-        lifetest::silentClip("sus"), lifetest::silentClip("electro"),
-        lifetest::silentClip("moo")};
+        lifetest::silentClip("cscream"), lifetest::silentClip("drum2"), lifetest::silentClip("sus"),
+        lifetest::silentClip("electro"), lifetest::silentClip("moo")};
 };
 
 struct CowRig : CowClips, HazardRig {
