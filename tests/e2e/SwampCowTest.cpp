@@ -116,4 +116,38 @@ TEST(CowLevel, TheCowsButtAndThePondKillThePlayerAndEachDeathIsUndone) {
     EXPECT_EQ(r.run.err.find("ERROR"), std::string::npos) << r.run.err;
 }
 
+// The same two levels by touch: a finger dragged to walk, a second finger's swipe up for
+// each jump (a finger jumps once per touch).
+struct TouchPlay {
+    const char* script;
+    float continueAt;
+    int frames;
+    const char* nextTrigger;
+    float endZ;
+};
+
+class ByTouch : public ::testing::TestWithParam<TouchPlay> {};
+
+TEST_P(ByTouch, TheLevelIsPlayedToTheNextTriggerWithoutADeath) {
+    const TouchPlay& p = GetParam();
+    auto r = playGameScene({testing_support::testFile(std::string("e2e/levels/") + p.script),
+                            p.frames,
+                            {"--dump-at", std::to_string(p.frames), "--input-profile", "touch"},
+                            p.continueAt});
+    ASSERT_EQ(r.run.status, 0) << r.run.err;
+    ASSERT_EQ(r.states.size(), 1u);
+    EXPECT_EQ(logCount(r.run, p.nextTrigger), 1) << r.run.err;
+    EXPECT_GT(coordOf(r.states[0], "Player", 2), p.endZ);
+    EXPECT_EQ(life(r.states[0])["dead"], false);
+    EXPECT_EQ(logCount(r.run, "respawn called"), 0) << "no death on the way";
+    EXPECT_EQ(r.run.err.find("ERROR"), std::string::npos) << r.run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, ByTouch,
+    ::testing::Values(TouchPlay{"swamp_touch.json", 155.5f, 480,
+                                "INFO ChapterTrigger: Triggered chapter 1, level 1", 176.0f},
+                      TouchPlay{"cow_touch.json", 175.5f, 700,
+                                "INFO ChapterTrigger: Triggered chapter 1, level 2", 196.0f}));
+
 }  // namespace
