@@ -53,6 +53,11 @@ TEST(SwampLevel, IsPlayedFromItsTriggerToTheCowsWithTheZonesActingOnThePlayer) {
     EXPECT_EQ(life(end)["dead"], false);
     EXPECT_EQ(life(end)["isCrounching"], false);
     EXPECT_EQ(fields(end, "SaveSystem", "saveAndLoad")["currentCheckpointIndex"], 9);
+    // The run's foot falls sound through the player's registry: two a run cycle.
+    int steps = 0;
+    for (const json& rec : end["audio"])
+        steps += rec["clip"] == "footstep" && rec["kind"] == "oneShot" && rec["object"] == "Player";
+    EXPECT_GE(steps, 10);
     EXPECT_EQ(logCount(r.run, "INFO ChapterTrigger: Triggered chapter 1, level 1"), 1) << r.run.err;
     EXPECT_EQ(logCount(r.run, "respawn called"), 0) << "no death on the way";
     EXPECT_EQ(r.run.err.find("ERROR"), std::string::npos) << r.run.err;
