@@ -121,6 +121,26 @@ TEST(CowLevel, TheCowsButtAndThePondKillThePlayerAndEachDeathIsUndone) {
     EXPECT_EQ(r.run.err.find("ERROR"), std::string::npos) << r.run.err;
 }
 
+TEST(CowLevel, TheButtThrowsTheDeadBodyAlongTheCowsCharge) {
+    // The same butt with the scene's force and with none: the ragdoll's hips come to rest
+    // metres further back along the lane (the cow charges towards -z).
+    auto hipsAt = [](const std::vector<std::string>& extra) {
+        std::vector<std::string> dump = {"--dump-at", "200"};
+        dump.insert(dump.end(), extra.begin(), extra.end());
+        auto r = playGameScene(
+            {testing_support::testFile("e2e/levels/cow_butt.json"), 200, dump, 186.5f});
+        EXPECT_EQ(r.run.status, 0) << r.run.err;
+        EXPECT_EQ(r.states.size(), 1u);
+        if (r.states.empty()) return 0.0f;
+        EXPECT_EQ(life(r.states[0])["dead"], true);
+        return coordOf(r.states[0], "Player/Armature/Hips", 2);
+    };
+    const float pushed = hipsAt({});
+    const float still = hipsAt({"--set", "CowLife.force=0"});
+    EXPECT_LT(pushed, still - 1.5f);
+    EXPECT_GT(pushed, 184.7f) << "not thrown into the pond";
+}
+
 // The same two levels by touch: a finger dragged to walk, a second finger's swipe up for
 // each jump (a finger jumps once per touch).
 struct TouchPlay {

@@ -6,6 +6,7 @@
 #include "game/enemies/electricPond.h"
 #include "game/enemies/hazardCalls.h"
 #include "game/player/Life.h"
+#include "game/player/ragdollController.h"
 #include "platform/Log.h"
 
 using namespace platform;
@@ -112,8 +113,21 @@ void CowLife::onTriggerEnter(Collider& other) {
     if (playerAudioManager) playerAudioManager->Stop("drum2");
     if (electricPond::inst) electricPond::inst->forcowRespawn();
     if (CowTrigger::inst) CowTrigger::inst->startCow = false;
+    push(transform().forward() * force);
+}
+
+// The butt's impulse on the player's body. The player's body is kinematic (its controller
+// moves it), and kinematic bodies ignore forces; once dead, the ragdoll's bones carry the
+// body, so they take the push between them instead.
+void CowLife::push(Vec3 impulse) {
     RigidBody* rb = player ? player->getComponent<RigidBody>() : nullptr;
-    if (rb) rb->addForce(transform().forward() * force, ForceMode::Impulse);
+    if (rb) rb->addForce(impulse, ForceMode::Impulse);
+    if (rb && !rb->isKinematic) return;
+    ragdollController* ragdoll = ragdollController::inst.get();
+    if (!ragdoll || ragdoll->rigidbodies.empty()) return;
+    const Vec3 share = impulse / static_cast<float>(ragdoll->rigidbodies.size());
+    for (const Ref<RigidBody>& bone : ragdoll->rigidbodies)
+        if (bone) bone->addForce(share, ForceMode::Impulse);
 }
 
 void CowLife::startSpark() {

@@ -53,6 +53,7 @@ class CowLife : public platform::Behaviour {
 
   private:
     void setColliders(bool enabled);
+    void push(platform::Vec3 impulse);
     void stayPut();
     // The dead cow's sounds are stopped once, when it dies.
     bool deathHandled_ = false;
