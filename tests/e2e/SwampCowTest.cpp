@@ -48,6 +48,14 @@ TEST(SwampLevel, IsPlayedFromItsTriggerToTheCowsWithTheZonesActingOnThePlayer) {
     EXPECT_NEAR(fields(trunk, "Player", "CharacterMover")["height"].get<float>(),
                 life(trunk)["chrounchHeight"].get<float>(), 1e-3f);
     EXPECT_FLOAT_EQ(life(r.states[2])["playerSpeed"].get<float>(), 4.5f);
+    // The clearing before the bog has thinned the lane's fog, thick again further on.
+    auto fog = [&](const json& state) {
+        return fields(state, "CamerasChapter1/LaneFog", "FogVolume")["densityStrength"]
+            .get<float>();
+    };
+    EXPECT_NEAR(fog(trunk), 0.4f, 1e-4f);
+    EXPECT_LT(fog(r.states[2]), 0.25f);
+    EXPECT_NEAR(fog(r.states[3]), 0.4f, 1e-4f);
     const json& end = r.states[3];
     EXPECT_GT(coordOf(end, "Player", 2), 176.0f);
     EXPECT_EQ(life(end)["dead"], false);
