@@ -35,6 +35,17 @@ GameObject* BulletPool::makeBullet() {
     if (!bulletPrefab) return nullptr;
     GameObject* b = instantiate(*bulletPrefab, &transform());
     b->setActive(false);
+    // Bullets of the pool never hit one another: two shots fired between physics steps
+    // start at the same muzzle.
+    ownColliders_.clear();
+    b->getComponentsInChildren<Collider>(ownColliders_, true);
+    for (const Ref<GameObject>& other : allBullets) {
+        if (!other) continue;
+        otherColliders_.clear();
+        other->getComponentsInChildren<Collider>(otherColliders_, true);
+        for (Collider* mine : ownColliders_)
+            for (Collider* theirs : otherColliders_) Physics::ignoreCollision(*mine, *theirs);
+    }
     allBullets.push_back(b);
     return b;
 }

@@ -10,6 +10,10 @@
 #include "platform/Object.h"
 #include "platform/Registry.h"
 
+namespace platform {
+class Collider;
+}
+
 namespace game {
 
 class BulletPool : public platform::Behaviour {
@@ -39,6 +43,7 @@ class BulletPool : public platform::Behaviour {
     platform::GameObject* makeBullet();
     platform::GameObject* chooseBullet();
     void reserveStorage();
+    std::vector<platform::Collider*> ownColliders_, otherColliders_;
 };
 
 }  // namespace game

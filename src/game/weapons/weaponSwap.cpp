@@ -50,6 +50,9 @@ void weaponSwap::onFrame() {
         switchToNothing();
     } else if (weaponIndex == 1) {
         show(wernch, true);
+        // The gun goes away too: coming from the gun through the held frame, it would
+        // otherwise stay in the other hand.
+        show(gun, false);
         isGunActive = false;
         switchToWrench();
         if (auto* sw = getComponent<wrenchSwitch>()) sw->canUseWrench = true;
