@@ -23,10 +23,17 @@ void combat::onFrame() {
     // The touch flag is only taken when the mouse is not held, so the gun may still see it.
     const bool requested = Input::getMouseButton(kMouseLeft) || MobileInputAdapter::GetFireInput();
     if (!requested || !playerAnimator || !weaponSwap::inst) return;
+    int state = 0, layer = 0;
     if (weaponSwap::inst->isWernchActive)
-        playerAnimator->crossFade(kHit, smoothTime);
+        state = kHit, layer = 1;
     else if (weaponSwap::inst->isGunActive)
-        playerAnimator->crossFade(kShot, smoothTime);
+        state = kShot, layer = 2;
+    else
+        return;
+    // A held button swings again once the last swing is over: fading in anew every frame
+    // would hold the swing at its first frame, and its blow would never land.
+    if (playerAnimator->isInState(state, layer) || playerAnimator->isInTransition(layer)) return;
+    playerAnimator->crossFade(state, smoothTime);
 }
 
 }  // namespace game

@@ -165,11 +165,26 @@ TEST(Combat, TheHeldButtonSwingsTheWeaponThatIsOut) {
         ASSERT_FALSE(r.anim->fades.empty()) << c.state;
         EXPECT_EQ(r.anim->fades.back().first, platform::Animator::hash(c.state));
         EXPECT_FLOAT_EQ(r.anim->fades.back().second, 0.15f);
-        // Held: every frame fades again; a tap is one fade.
-        EXPECT_EQ(r.anim->fades.size(), c.mouse ? 3u : 1u) << c.state;
+        // One fade per swing, however long the button is held.
+        EXPECT_EQ(r.anim->fades.size(), 1u) << c.state;
         // The mouse held leaves a touch fire tap for the gun.
         EXPECT_EQ(game::MobileInputAdapter::fireInputThisFrame, c.mouse && c.tap);
     }
+}
+
+TEST(Combat, AHeldButtonSwingsAgainOnceTheSwingIsOver) {
+    WeaponRig r;
+    r.manager.owns = true;
+    r.swap->weaponIndex = 1;
+    auto* fight = r.tw.add<game::combat>(r.tw.object("Combat"));
+    fight->player = r.player;
+    r.frame();
+    r.dev.queueMouseButton(platform::kMouseLeft, true);
+    r.frames(10);
+    ASSERT_EQ(r.anim->fades.size(), 1u);
+    r.anim->state = platform::Animator::hash("wrenchIdle");  // the swing has ended
+    r.frames(10);
+    EXPECT_EQ(r.anim->fades.size(), 2u);
 }
 
 }  // namespace
