@@ -142,13 +142,15 @@ struct GameRun {
     std::vector<std::string> dump;
     float continueAt = -1;
     bool titleCardHold = false;
+    // The scene to run: the game scene, or a test's copy of it with something added.
+    std::string scene = "game.json";
 };
 inline GameLines playGameScene(const GameRun& g) {
     char dir[] = "/tmp/sidelane-game-XXXXXX";
     const std::string folder = mkdtemp(dir);
     const std::string path = folder + "/dump.jsonl";
     std::vector<std::string> args = {
-        "--headless", "--scene",  "game.json",    "--frames",        std::to_string(g.frames),
+        "--headless", "--scene",  g.scene,        "--frames",        std::to_string(g.frames),
         "--prefs",    ":memory:", "--debug-logs", "--input-profile", "desktop",
         "--input",    g.script};
     if (!g.titleCardHold) args.insert(args.end(), {"--set", "ChapterUI.displayDuration=0"});

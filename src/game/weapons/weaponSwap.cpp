@@ -37,9 +37,10 @@ void weaponSwap::onFrame() {
         }
         if (weaponIndex == 3) weaponIndex = 0;
         // One step per frame at most: a tap in the same frame as Tab stays raised for later.
-        if (Input::getKeyDown(Key::Tab))
-            weaponIndex += 1;
-        else if (MobileInputAdapter::GetWeaponSwapInput())
+        // On the pause screen Tab moves between its buttons and leaves the weapons alone.
+        // The touch flag is read only when Tab did not step.
+        if (!gameLinks::manager->isPaused() &&
+            (Input::getKeyDown(Key::Tab) || MobileInputAdapter::GetWeaponSwapInput()))
             weaponIndex += 1;
     }
     if (weaponIndex == 0) {

@@ -67,6 +67,21 @@ TEST(WeaponCycle, FollowsTabAndTwoFingerTaps) {
     }
 }
 
+TEST(WeaponCycle, ThePauseScreensTabLeavesTheWeaponsAlone) {
+    WeaponRig r;
+    r.manager.owns = true;
+    r.manager.paused = true;
+    r.frame();
+    r.tab();
+    r.frame();
+    EXPECT_EQ(r.swap->weaponIndex, 0);
+    r.manager.paused = false;
+    r.release();
+    r.tab();
+    r.frame();
+    EXPECT_EQ(r.swap->weaponIndex, 1);
+}
+
 TEST(WeaponCycle, BothFlagsSetKeepsTheWrenchOnly) {
     WeaponRig r;
     r.manager.owns = true;
