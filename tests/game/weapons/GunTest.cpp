@@ -9,10 +9,12 @@
 #include "game/audio/attachSound.h"
 #include "game/enemies/RobotHitGlow.h"
 #include "game/enemies/robotController.h"
+#include "game/level/camShaker.h"
 #include "game/weapons/BulletPool.h"
 #include "game/weapons/bulletSc.h"
 #include "game/weapons/gunSc.h"
 #include "platform/Audio.h"
+#include "platform/CameraRig.h"
 #include "platform/Engine.h"
 #include "platform/Particles.h"
 #include "platform/Physics.h"
@@ -259,6 +261,27 @@ TEST(Gun, EachNewPressFiresAgainAndTheFlashStopsAfterItsShot) {
     EXPECT_TRUE(r.flash->isPlaying());
     r.tw.seconds(0.35f);
     EXPECT_FALSE(r.flash->isPlaying());
+}
+
+TEST(Gun, AShotShakesTheCameraUntilItsFlashEnds) {
+    GunRig r;
+    auto* cam = r.tw.add<platform::VirtualCamera>(r.tw.object("WideCam"));
+    auto* shaker = r.tw.add<game::camShaker>(r.tw.object("Shaker"));
+    shaker->mainCam = cam;
+    platform::NoiseOctave strong;
+    strong.frequency = 5;
+    strong.position = {0.5f, 0.5f, 0};
+    shaker->my_volt_shake_noiseProfile.octaves.push_back(strong);
+    r.frame();
+    ASSERT_TRUE(cam->noiseProfile.octaves.empty());
+    r.click();
+    r.frame();
+    ASSERT_EQ(cam->noiseProfile.octaves.size(), 1u);
+    EXPECT_FLOAT_EQ(cam->noiseProfile.octaves[0].position.x, 0.5f);
+    r.tw.seconds(0.25f);
+    EXPECT_EQ(cam->noiseProfile.octaves.size(), 1u);
+    r.tw.seconds(0.1f);
+    EXPECT_TRUE(cam->noiseProfile.octaves.empty()) << "calm again 0.3 s after the shot";
 }
 
 TEST(Gun, WithNoTemplateItStillSoundsAndFiresNothing) {
