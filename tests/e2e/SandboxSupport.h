@@ -144,6 +144,8 @@ struct GameRun {
     bool titleCardHold = false;
     // The scene to run: the game scene, or a test's copy of it with something added.
     std::string scene = "game.json";
+    std::string inputProfile = "desktop";
+    std::vector<std::string> extra;  // more arguments ({"--pref", "weapon=int:1"})
 };
 inline GameLines playGameScene(const GameRun& g) {
     char dir[] = "/tmp/sidelane-game-XXXXXX";
@@ -151,10 +153,11 @@ inline GameLines playGameScene(const GameRun& g) {
     const std::string path = folder + "/dump.jsonl";
     std::vector<std::string> args = {
         "--headless", "--scene",  g.scene,        "--frames",        std::to_string(g.frames),
-        "--prefs",    ":memory:", "--debug-logs", "--input-profile", "desktop",
+        "--prefs",    ":memory:", "--debug-logs", "--input-profile", g.inputProfile,
         "--input",    g.script};
     if (!g.titleCardHold) args.insert(args.end(), {"--set", "ChapterUI.displayDuration=0"});
     args.insert(args.end(), g.dump.begin(), g.dump.end());
+    args.insert(args.end(), g.extra.begin(), g.extra.end());
     args.insert(args.end(), {"--dump", path});
     if (g.continueAt >= 0)
         args.insert(args.end(), {"--pref", "alreadyPlayed=int:1", "--pref", "playerY=float:-0.1",

@@ -119,4 +119,23 @@ TEST(Weapons, AShotAndAWrenchBlowEachTakeTenFromARobot) {
     EXPECT_EQ(r.run.err.find("ERROR"), std::string::npos) << r.run.err;
 }
 
+TEST(Weapons, TwoFingerTapsSwapAndATapWithTheGunOutFires) {
+    // Touch movement, the weapons owned from an earlier play: two two-finger taps (frames 30
+    // and 70) bring out the wrench and then the gun; a single tap at frame 120 fires.
+    GameRun g{testing_support::testFile("e2e/weapons/touch_swap_and_fire.json"),
+              170,
+              {"--dump-at", "60,100,118,170"},
+              241};
+    g.inputProfile = "touch";
+    g.extra = {"--pref", "weapon=int:1"};
+    auto r = playGameScene(g);
+    ASSERT_EQ(r.run.status, 0) << r.run.err;
+    ASSERT_EQ(r.states.size(), 4u);
+    EXPECT_EQ(weaponIndex(r.states[0]), 1);
+    EXPECT_EQ(weaponIndex(r.states[1]), 2);
+    EXPECT_EQ(bulletsInFlight(r.states[2]), 0);
+    EXPECT_EQ(bulletsInFlight(r.states[3]), 1);
+    EXPECT_EQ(logCount(r.run, "TWO-FINGER TAP CONFIRMED! Triggering weapon swap."), 2);
+}
+
 }  // namespace

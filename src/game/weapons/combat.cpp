@@ -20,8 +20,16 @@ void combat::onFirstFrame() {
 }
 
 void combat::onFrame() {
-    // The touch flag is only taken when the mouse is not held, so the gun may still see it.
-    const bool requested = Input::getMouseButton(kMouseLeft) || MobileInputAdapter::GetFireInput();
+    // The touch flag is only read when the mouse is not held. With the gun out it is the
+    // gun's to take: taken here, a touch player's taps would play the shot and never fire.
+    bool requested = Input::getMouseButton(kMouseLeft);
+    if (!requested) {
+        const weaponSwap* swap = weaponSwap::inst.get();
+        if (swap && swap->isGunActive && !swap->isWernchActive)
+            requested = MobileInputAdapter::fireInputThisFrame;
+        else
+            requested = MobileInputAdapter::GetFireInput();
+    }
     if (!requested || !playerAnimator || !weaponSwap::inst) return;
     int state = 0, layer = 0;
     if (weaponSwap::inst->isWernchActive)

@@ -159,9 +159,9 @@ TEST(Combat, TheHeldButtonSwingsTheWeaponThatIsOut) {
         bool mouse, tap;
         const char* state;  // nullptr: no cross-fade
     };
-    for (const Case c :
-         {Case{1, true, false, "hit"}, Case{2, true, false, "shot"}, Case{1, false, true, "hit"},
-          Case{0, true, true, nullptr}, Case{1, false, false, nullptr}}) {
+    for (const Case c : {Case{1, true, false, "hit"}, Case{2, true, false, "shot"},
+                         Case{1, false, true, "hit"}, Case{2, false, true, "shot"},
+                         Case{0, true, true, nullptr}, Case{1, false, false, nullptr}}) {
         WeaponRig r;
         r.manager.owns = true;
         r.swap->weaponIndex = c.index;
@@ -182,8 +182,10 @@ TEST(Combat, TheHeldButtonSwingsTheWeaponThatIsOut) {
         EXPECT_FLOAT_EQ(r.anim->fades.back().second, 0.15f);
         // One fade per swing, however long the button is held.
         EXPECT_EQ(r.anim->fades.size(), 1u) << c.state;
-        // The mouse held leaves a touch fire tap for the gun.
-        EXPECT_EQ(game::MobileInputAdapter::fireInputThisFrame, c.mouse && c.tap);
+        // A held mouse leaves a touch fire tap alone, and with the gun out the tap is the
+        // gun's to take.
+        EXPECT_EQ(game::MobileInputAdapter::fireInputThisFrame, c.tap && (c.mouse || c.index == 2))
+            << c.state;
     }
 }
 
