@@ -213,6 +213,32 @@ TEST(Bullet, RememberTheRobotItHitForTheRestOfTheFlight) {
     EXPECT_TRUE(b->activeSelf()) << "a robot hit keeps the bullet out for 2 s";
 }
 
+TEST(Bullet, AfterAWallARobotStillTakesItsTenAndLaterWallsAreIgnored) {
+    GunRig r;
+    GameObject* wall = r.target("Wall", "Untagged", 30);
+    GameObject* robotObject = r.target("Robot", "Robot", 40);
+    auto* robot = r.tw.add<game::robotController>(robotObject);
+    r.gunComp->Shoot();
+    GameObject* b = r.pool().allBullets.front().get();
+    auto* bullet = b->getComponent<game::bulletSc>();
+    platform::Collision hitWall;
+    hitWall.gameObject = wall;
+    platform::Collision hitRobot;
+    hitRobot.gameObject = robotObject;
+    bullet->onCollisionEnter(hitWall);
+    EXPECT_TRUE(bullet->hitTarget);
+    r.tw.seconds(0.1f);
+    bullet->onCollisionEnter(hitWall);  // a second wall contact: nothing more
+    bullet->onCollisionEnter(hitRobot);
+    bullet->onCollisionEnter(hitRobot);  // every robot contact counts
+    EXPECT_FLOAT_EQ(robot->blood, 80);
+    // The wall's return still comes first, about 0.3 s after it.
+    r.tw.seconds(0.15f);
+    EXPECT_TRUE(b->activeSelf());
+    r.tw.seconds(0.1f);
+    EXPECT_FALSE(b->activeSelf());
+}
+
 TEST(Gun, FiresOncePerPressOnlyWithTheGunOut) {
     struct Case {
         const char* name;
