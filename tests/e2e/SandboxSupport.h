@@ -142,20 +142,23 @@ struct GameRun {
     std::vector<std::string> dump;
     float continueAt = -1;
     bool titleCardHold = false;
-    std::vector<std::string> extra = {};  // more flags, last
+    // The scene to run: the game scene, or a test's copy of it with something added.
+    std::string scene = "game.json";
+    std::string inputProfile = "desktop";
+    std::vector<std::string> extra = {};  // more arguments ({"--pref", "weapon=int:1"})
 };
 inline GameLines playGameScene(const GameRun& g) {
     char dir[] = "/tmp/sidelane-game-XXXXXX";
     const std::string folder = mkdtemp(dir);
     const std::string path = folder + "/dump.jsonl";
     std::vector<std::string> args = {
-        "--headless", "--scene",  "game.json",    "--frames",        std::to_string(g.frames),
-        "--prefs",    ":memory:", "--debug-logs", "--input-profile", "desktop",
+        "--headless", "--scene",  g.scene,        "--frames",        std::to_string(g.frames),
+        "--prefs",    ":memory:", "--debug-logs", "--input-profile", g.inputProfile,
         "--input",    g.script};
     if (!g.titleCardHold) args.insert(args.end(), {"--set", "ChapterUI.displayDuration=0"});
     args.insert(args.end(), g.dump.begin(), g.dump.end());
-    args.insert(args.end(), {"--dump", path});
     args.insert(args.end(), g.extra.begin(), g.extra.end());
+    args.insert(args.end(), {"--dump", path});
     if (g.continueAt >= 0)
         args.insert(args.end(), {"--pref", "alreadyPlayed=int:1", "--pref", "playerY=float:-0.1",
                                  "--pref", "playerZ=float:" + std::to_string(g.continueAt)});
