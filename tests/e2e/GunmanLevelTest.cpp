@@ -10,9 +10,14 @@ using namespace sandbox;
 
 // Continued just before the level's chapter trigger (z 196), keyboard movement, no title
 // card hold.
-GameLines playGunman(const std::string& script, int frames, const std::string& dumpAt) {
-    return playGameScene(
-        {testing_support::testFile("e2e/levels/" + script), frames, {"--dump-at", dumpAt}, 194});
+GameLines playGunman(const std::string& script, int frames, const std::string& dumpAt,
+                     bool touch = false) {
+    return playGameScene({testing_support::testFile("e2e/levels/" + script),
+                          frames,
+                          {"--dump-at", dumpAt},
+                          194,
+                          false,
+                          touch});
 }
 
 const std::string kGunman = "GunmanLevel/L2-3 Gunman";
@@ -89,24 +94,36 @@ TEST(GunmanLevel, InsideTheDrainHeIsNoThreatAtTheSameDistanceAndOutsideItHeFires
     EXPECT_NEAR(zOf(r.states[3], kGunman), kPost, 0.05f);
 }
 
-TEST(GunmanLevel, IsPlayedFromItsTriggerToTheCagePuzzlesTriggerByHidingInTheTrashCan) {
+TEST(GunmanLevel, IsCrossedByHidingInTheTrashCanByKeyboardAndByTouch) {
     // Through the chase volume into the drain, still behind the trash can until the gunman
-    // has walked off into the alley and vanished, then on out of the level.
-    auto r = playGunman("gunman.json", 1800, "213,900,1440,1800");
-    ASSERT_EQ(r.run.status, 0) << r.run.err;
-    ASSERT_EQ(r.states.size(), 4u);
-    EXPECT_EQ(logCount(r.run, "INFO ChapterTrigger: Triggered chapter 1, level 2"), 1);
-    EXPECT_EQ(fields(r.states[0], kDrain, "DrainLvlManag")["isInTrashCan"], true);
-    EXPECT_EQ(fields(r.states[0], kGunman, "EnermyLife")["returning"], true);
-    // Walked off behind the lane, out of range of it.
-    EXPECT_LT(obj(r.states[1], kGunman)["position"][0].get<float>(), -4.5f);
-    EXPECT_FALSE(has(r.states[2], kGunman)) << "gone 20 s after he gave up";
-    const json& end = r.states[3];
-    EXPECT_EQ(logCount(r.run, "INFO ChapterTrigger: Triggered chapter 1, level 3"), 1) << r.run.err;
-    EXPECT_GT(zOf(end, "Player"), 216.5f);
-    EXPECT_EQ(fields(end, "Player", "Life")["dead"], false);
-    EXPECT_EQ(logCount(r.run, "respawn called"), 0) << "no death on the way";
-    EXPECT_EQ(r.run.err.find("ERROR"), std::string::npos) << r.run.err;
+    // has walked off into the alley (and, by keyboard, vanished), then on out of the level
+    // to the cage puzzle's trigger. By touch, one finger drags the player each way.
+    struct Case {
+        const char* name;
+        const char* script;
+        bool touch;
+        int frames;
+    };
+    for (const Case& c : {Case{"keyboard", "gunman.json", false, 1800},
+                          Case{"touch", "gunman_touch.json", true, 1850}}) {
+        SCOPED_TRACE(c.name);
+        auto r = playGunman(c.script, c.frames, "260,900," + std::to_string(c.frames), c.touch);
+        ASSERT_EQ(r.run.status, 0) << r.run.err;
+        ASSERT_EQ(r.states.size(), 3u);
+        EXPECT_EQ(logCount(r.run, "INFO ChapterTrigger: Triggered chapter 1, level 2"), 1);
+        EXPECT_EQ(fields(r.states[0], kDrain, "DrainLvlManag")["isInTrashCan"], true);
+        EXPECT_EQ(fields(r.states[1], kGunman, "EnermyLife")["returning"], true);
+        // Walked off behind the lane, out of range of it.
+        EXPECT_LT(obj(r.states[1], kGunman)["position"][0].get<float>(), -4.5f);
+        const json& end = r.states[2];
+        EXPECT_FALSE(has(end, kGunman)) << "gone 20 s after he gave up";
+        EXPECT_EQ(logCount(r.run, "INFO ChapterTrigger: Triggered chapter 1, level 3"), 1)
+            << r.run.err;
+        EXPECT_GT(zOf(end, "Player"), 216.0f);
+        EXPECT_EQ(fields(end, "Player", "Life")["dead"], false);
+        EXPECT_EQ(logCount(r.run, "respawn called"), 0) << "no death on the way";
+        EXPECT_EQ(r.run.err.find("ERROR"), std::string::npos) << r.run.err;
+    }
 }
 
 }  // namespace

@@ -128,10 +128,10 @@ inline int logCount(const RunResult& r, const std::string& fragment) {
     return n;
 }
 
-// A headless run of the game scene with keyboard movement, its dumps read back one state a
-// line. `dump` is the flag and its value ({"--dump-at", "60,120"}, {"--dump-every", "5"});
-// a `continueAt` of 0 or more continues a saved game standing there on the lane; the title
-// card's three-second hold is kept only when `titleCardHold` is true.
+// A headless run of the game scene with keyboard (or touch) movement, its dumps read back one state
+// a line. `dump` is the flag and its value ({"--dump-at", "60,120"}, {"--dump-every", "5"}); a
+// `continueAt` of 0 or more continues a saved game standing there on the lane; the title card's
+// three-second hold is kept only when `titleCardHold` is true.
 struct GameLines {
     RunResult run;
     std::vector<json> states;  // one per dumped frame
@@ -142,6 +142,8 @@ struct GameRun {
     std::vector<std::string> dump;
     float continueAt = -1;
     bool titleCardHold = false;
+    // Touch movement (the scene's own defaults) instead of the keyboard.
+    bool touch = false;
 };
 inline GameLines playGameScene(const GameRun& g) {
     char dir[] = "/tmp/sidelane-game-XXXXXX";
@@ -149,7 +151,7 @@ inline GameLines playGameScene(const GameRun& g) {
     const std::string path = folder + "/dump.jsonl";
     std::vector<std::string> args = {
         "--headless", "--scene",  "game.json",    "--frames",        std::to_string(g.frames),
-        "--prefs",    ":memory:", "--debug-logs", "--input-profile", "desktop",
+        "--prefs",    ":memory:", "--debug-logs", "--input-profile", g.touch ? "touch" : "desktop",
         "--input",    g.script};
     if (!g.titleCardHold) args.insert(args.end(), {"--set", "ChapterUI.displayDuration=0"});
     args.insert(args.end(), g.dump.begin(), g.dump.end());

@@ -8,9 +8,14 @@ namespace {
 using namespace sandbox;
 
 // Continued just before the level's chapter trigger (z 96).
-GameLines playSewer(const std::string& script, int frames, const std::string& dumpAt) {
-    return playGameScene(
-        {testing_support::testFile("e2e/levels/" + script), frames, {"--dump-at", dumpAt}, 94});
+GameLines playSewer(const std::string& script, int frames, const std::string& dumpAt,
+                    bool touch = false) {
+    return playGameScene({testing_support::testFile("e2e/levels/" + script),
+                          frames,
+                          {"--dump-at", dumpAt},
+                          94,
+                          false,
+                          touch});
 }
 
 const json& life(const json& state) {
@@ -55,25 +60,43 @@ TEST(SewerLevel, CrawlingIntoTheSludgeCostsALifeAndComesBackBeforeThePipe) {
     EXPECT_EQ(logCount(r.run, "INFO respawn called"), 1) << r.run.err;
 }
 
-TEST(SewerLevel, IsPlayedFromItsTriggerToTheBuildingSitesTrigger) {
-    // Crouch (S) under the first pipe, stand (W) and jump (W) the first pit, crouch under the
-    // second pipe, stand, and jump the second pit.
-    auto r = playSewer("sewer.json", 900, "300,420,655,900");
-    ASSERT_EQ(r.run.status, 0) << r.run.err;
-    ASSERT_EQ(r.states.size(), 4u);
-    EXPECT_EQ(logCount(r.run, "INFO ChapterTrigger: Triggered chapter 0, level 3"), 1);
-    EXPECT_GT(zOf(r.states[1]), 107.0f) << "over the first pit";
-    EXPECT_EQ(life(r.states[2])["isCrounching"], true);
-    EXPECT_GT(zOf(r.states[2]), 109.0f) << "under the second pipe";
-    const json& end = r.states[3];
-    EXPECT_EQ(logCount(r.run, "INFO ChapterTrigger: Triggered chapter 0, level 4"), 1) << r.run.err;
-    EXPECT_GT(zOf(end), 116.5f);
-    EXPECT_EQ(life(end)["dead"], false);
-    EXPECT_EQ(testing_support::dumpComponent(testing_support::dumpObject(end, "SaveSystem"),
-                                             "saveAndLoad")["fields"]["currentCheckpointIndex"],
-              6);
-    EXPECT_EQ(logCount(r.run, "respawn called"), 0) << "no death on the way";
-    EXPECT_EQ(r.run.err.find("ERROR"), std::string::npos) << r.run.err;
+TEST(SewerLevel, IsPlayedFromItsTriggerToTheBuildingSitesTriggerByKeyboardAndByTouch) {
+    // Crouch under the first pipe, stand and take a running jump over the first pit, crouch
+    // under the second pipe, stand, and jump the second pit. By keyboard: S, W, W; by touch:
+    // a second finger swipes down and up, the walking finger turns upward for the jumps.
+    struct Case {
+        const char* name;
+        const char* script;
+        bool touch;
+        int underFirst, overFirstPit, underSecond;
+    };
+    for (const Case& c : {Case{"keyboard", "sewer.json", false, 300, 420, 655},
+                          Case{"touch", "sewer_touch.json", true, 352, 480, 707}}) {
+        SCOPED_TRACE(c.name);
+        auto r = playSewer(c.script, 1000,
+                           std::to_string(c.underFirst) + "," + std::to_string(c.overFirstPit) +
+                               "," + std::to_string(c.underSecond) + ",1000",
+                           c.touch);
+        ASSERT_EQ(r.run.status, 0) << r.run.err;
+        ASSERT_EQ(r.states.size(), 4u);
+        EXPECT_EQ(logCount(r.run, "INFO ChapterTrigger: Triggered chapter 0, level 3"), 1);
+        EXPECT_GT(zOf(r.states[0]), 102.0f) << "through the first pipe";
+        EXPECT_GT(zOf(r.states[1]), 107.0f) << "over the first pit";
+        EXPECT_EQ(life(r.states[2])["isCrounching"], true);
+        EXPECT_GT(zOf(r.states[2]), 109.0f) << "under the second pipe";
+        const json& end = r.states[3];
+        EXPECT_EQ(logCount(r.run, "INFO ChapterTrigger: Triggered chapter 0, level 4"), 1)
+            << r.run.err;
+        EXPECT_GT(zOf(end), 116.5f);
+        EXPECT_EQ(life(end)["dead"], false);
+        // The level's checkpoint, past the first pit, is saved on the way.
+        EXPECT_EQ(
+            testing_support::dumpComponent(testing_support::dumpObject(r.states[2], "SaveSystem"),
+                                           "saveAndLoad")["fields"]["currentCheckpointIndex"],
+            6);
+        EXPECT_EQ(logCount(r.run, "respawn called"), 0) << "no death on the way";
+        EXPECT_EQ(r.run.err.find("ERROR"), std::string::npos) << r.run.err;
+    }
 }
 
 }  // namespace
