@@ -671,6 +671,8 @@ TEST(Window, LosingTheFocusPausesTheGameAndRegainingItResumes) {
 TEST(Window, AClickOnAVoltageSliderSnapsItToWholeVolts) {
     REQUIRE_VIRTUAL_DISPLAY();
     if (!onPath("python3")) GTEST_SKIP() << "python3 is needed to send X input events";
+    // The game continues in the gun man's level with him already gone (the script's first
+    // event), as he is once the player has hidden from him.
     // Continued before the cage puzzle: the script walks to the terminal and opens the panel
     // (frame 212); the real pointer then clicks the first wire's slider at about
     // 72 % of its width (it spans x 279 to 470 at y 175 of the 800x450 window, which stands

@@ -128,10 +128,10 @@ inline int logCount(const RunResult& r, const std::string& fragment) {
     return n;
 }
 
-// A headless run of the game scene with keyboard movement, its dumps read back one state a
-// line. `dump` is the flag and its value ({"--dump-at", "60,120"}, {"--dump-every", "5"});
-// a `continueAt` of 0 or more continues a saved game standing there on the lane; the title
-// card's three-second hold is kept only when `titleCardHold` is true.
+// A headless run of the game scene with keyboard (or touch) movement, its dumps read back one state
+// a line. `dump` is the flag and its value ({"--dump-at", "60,120"}, {"--dump-every", "5"}); a
+// `continueAt` of 0 or more continues a saved game standing there on the lane; the title card's
+// three-second hold is kept only when `titleCardHold` is true.
 struct GameLines {
     RunResult run;
     std::vector<json> states;  // one per dumped frame
