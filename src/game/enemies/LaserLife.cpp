@@ -7,19 +7,22 @@
 #include "game/enemies/hazardCalls.h"
 #include "game/level/FlashController.h"
 #include "game/player/Life.h"
+#include "platform/Engine.h"
 #include "platform/Physics.h"
 
 using namespace platform;
 
 namespace game {
 
-SL_DESCRIBE(LaserLife, SL_FIELDS(respawn, anim) SL_OPS(laserDead, subRespawn))
+SL_DESCRIBE(LaserLife, SL_FIELDS(respawn, anim, lastHitTime) SL_OPS(laserDead, subRespawn))
 SL_INSTANCE(LaserLife, inst)
 
 namespace {
 constexpr int kMove = Animator::hash("move");
 constexpr int kFade = Animator::hash("fade");
 constexpr int kFall = Animator::hash("fall");
+// Shorter than a beam takes to pass a standing player, longer than one physics step.
+constexpr float kOnePass = 0.25f;
 
 bool funnelDown() {
     return funnelLife::inst && funnelLife::inst->isExploded;
@@ -40,6 +43,9 @@ void LaserLife::onFrame() {
 void LaserLife::onTriggerEnter(Collider& other) {
     if (!hazards::isPlayer(other) || !Life::inst) return;
     if (Life::inst->isIdleJumping || funnelDown()) return;
+    const float now = Time::time();
+    if (lastHitTime >= 0 && now - lastHitTime < kOnePass) return;
+    lastHitTime = now;
     hazards::playOnPlayer("laserDie", this);
     if (FlashController::instance) FlashController::instance->playFlash();
     if (finalStageController::inst) finalStageController::inst->minusLife();

@@ -18,6 +18,9 @@ class LaserLife : public platform::Behaviour {
     platform::Ref<platform::Behaviour> respawn;
     // The lasers' animator; bool "move".
     platform::Ref<platform::Animator> anim;
+    // Game time of the last heart a laser took; the player's capsule and hit box enter a
+    // beam together, and one pass is one hit.
+    float lastHitTime = -1;
 
     void onCreate() override;
     void onFrame() override;

@@ -26,6 +26,10 @@ constexpr int kFall = Animator::hash("fall");
 void finalDoorTrigger::onCreate() {
     claimInstance(inst, *this);
     if (backgroundAudio) backgroundAudioSource = backgroundAudio->getComponent<AudioSource>();
+    findPlayerSounds();
+}
+
+void finalDoorTrigger::findPlayerSounds() {
     if (GameObject* player = findWithTag("Player"))
         playerAudioManager = player->getComponent<AudioManager>();
 }
@@ -56,6 +60,8 @@ void finalDoorTrigger::onTriggerEnter(Collider& other) {
     if (!hazards::isPlayer(other) || triggered) return;
     animator->setBool(kFall, true);
     triggered = true;
+    // A door made before the player finds the player's sounds now.
+    if (!playerAudioManager) findPlayerSounds();
     if (playerAudioManager) {
         playerAudioManager->Play("horn");
         playerAudioManager->Play("synth");

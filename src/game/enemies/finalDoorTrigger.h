@@ -38,6 +38,9 @@ class finalDoorTrigger : public platform::Behaviour {
 
     void delayStartFinal();
     void delaDrum();
+
+  private:
+    void findPlayerSounds();
 };
 
 }  // namespace game

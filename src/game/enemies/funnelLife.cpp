@@ -37,7 +37,7 @@ void fling(GameObject* glass, bool detach) {
 
 void funnelLife::onCreate() {
     claimInstance(inst, *this);
-    explosion->stop();
+    if (explosion) explosion->stop();
 }
 
 void funnelLife::onFirstFrame() {
@@ -77,14 +77,14 @@ void funnelLife::explode() {
     if (funnelMain) funnelMain->setActive(false);
     // Straight to the engine log, not through the logging gate.
     logInfo("Funnel dead sir");
-    explosion->play();
+    if (explosion) explosion->play();
     hazards::playOnPlayer("explosion", this);
     if (auto* hum = getComponent<AudioSource>()) hum->stop();
     callLater("stopExplosion", 0.5f);
 }
 
 void funnelLife::stopExplosion() {
-    explosion->stop();
+    if (explosion) explosion->stop();
 }
 
 }  // namespace game
