@@ -4,7 +4,11 @@
 #include <cmath>
 
 #include "game/enemies/finalStageController.h"
+#include "game/enemies/hazardCalls.h"
+#include "game/level/FlashController.h"
+#include "game/player/Life.h"
 #include "platform/Engine.h"
+#include "platform/Physics.h"
 #include "platform/UI.h"
 
 using namespace platform;
@@ -14,6 +18,7 @@ namespace game {
 SL_DESCRIBE(statePose, SL_FIELDS(anim, state, travel, times, amounts, loop, restPosition))
 SL_DESCRIBE(pressTimer, SL_FIELDS(interval, elapsed))
 SL_DESCRIBE(pressRhythm, SL_FIELDS(anim, foreSpark, period, offset, elapsed) SL_OPS(delayStamp))
+SL_DESCRIBE(laserTrap, SL_FIELDS(respawn) SL_OPS(subRespawn))
 SL_DESCRIBE(heartFader, SL_FIELDS(fadeSeconds, alpha))
 
 namespace {
@@ -77,6 +82,19 @@ void pressRhythm::onFrame() {
 void pressRhythm::delayStamp() {
     if (anim) anim->crossFade(kStampState, 0.2f);
     if (foreSpark) foreSpark->stop();
+}
+
+// on trigger enter.
+void laserTrap::onTriggerEnter(Collider& other) {
+    if (!hazards::isPlayer(other) || !Life::inst || Life::inst->dead) return;
+    if (Life::inst->isIdleJumping) return;
+    hazards::playOnPlayer("laserDie", this);
+    if (FlashController::instance) FlashController::instance->playFlash();
+    if (hazards::killPlayer(this)) callLater("subRespawn", 3.0f);
+}
+
+void laserTrap::subRespawn() {
+    hazards::respawnOn(respawn.get(), this);
 }
 
 void heartFader::onLateFrame() {

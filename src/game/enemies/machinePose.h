@@ -66,6 +66,18 @@ class pressRhythm : public platform::Behaviour {
     void delayStamp();
 };
 
+// A beam of the practice hall: it kills the player it meets, unless the player is in a jump
+// in place, and brings the player back through `respawn` 3 s later.
+class laserTrap : public platform::Behaviour {
+    SL_TYPE(laserTrap)
+  public:
+    // The object carrying the Respawn component to call.
+    platform::Ref<platform::GameObject> respawn;
+
+    void onTriggerEnter(platform::Collider& other) override;
+    void subRespawn();
+};
+
 // On a heart icon: its image fades out while its animator is in state "fade".
 class heartFader : public platform::Behaviour {
     SL_TYPE(heartFader)
