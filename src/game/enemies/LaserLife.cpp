@@ -42,7 +42,7 @@ void LaserLife::onFrame() {
 // on trigger enter.
 void LaserLife::onTriggerEnter(Collider& other) {
     if (!hazards::isPlayer(other) || !Life::inst) return;
-    if (Life::inst->isIdleJumping || funnelDown()) return;
+    if (hazards::playerJumpsInPlace() || funnelDown()) return;
     const float now = Time::time();
     if (lastHitTime >= 0 && now - lastHitTime < kOnePass) return;
     lastHitTime = now;

@@ -87,7 +87,7 @@ void pressRhythm::delayStamp() {
 // on trigger enter.
 void laserTrap::onTriggerEnter(Collider& other) {
     if (!hazards::isPlayer(other) || !Life::inst || Life::inst->dead) return;
-    if (Life::inst->isIdleJumping) return;
+    if (hazards::playerJumpsInPlace()) return;
     hazards::playOnPlayer("laserDie", this);
     if (FlashController::instance) FlashController::instance->playFlash();
     if (hazards::killPlayer(this)) callLater("subRespawn", 3.0f);
