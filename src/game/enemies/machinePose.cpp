@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/enemies/LaserLife.h"
 #include "game/enemies/finalStageController.h"
 #include "game/enemies/hazardCalls.h"
 #include "game/level/FlashController.h"
@@ -19,6 +20,7 @@ SL_DESCRIBE(statePose, SL_FIELDS(anim, state, travel, times, amounts, loop, rest
 SL_DESCRIBE(pressTimer, SL_FIELDS(interval, elapsed))
 SL_DESCRIBE(pressRhythm, SL_FIELDS(anim, foreSpark, period, offset, elapsed) SL_OPS(delayStamp))
 SL_DESCRIBE(laserTrap, SL_FIELDS(respawn) SL_OPS(subRespawn))
+SL_DESCRIBE(laserBeam, )
 SL_DESCRIBE(heartFader, SL_FIELDS(fadeSeconds, alpha))
 
 namespace {
@@ -95,6 +97,11 @@ void laserTrap::onTriggerEnter(Collider& other) {
 
 void laserTrap::subRespawn() {
     hazards::respawnOn(respawn.get(), this);
+}
+
+// on trigger enter.
+void laserBeam::onTriggerEnter(Collider& other) {
+    if (LaserLife::inst) LaserLife::inst->onTriggerEnter(other);
 }
 
 void heartFader::onLateFrame() {

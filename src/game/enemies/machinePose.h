@@ -78,6 +78,15 @@ class laserTrap : public platform::Behaviour {
     void subRespawn();
 };
 
+// One beam of the machine room's lasers: what meets it meets the room's LaserLife. The beams
+// hang under the lasers' rig without a rigid body of their own (a kinematic body carrying
+// trigger shapes is swept by the player's mover as if solid), so the rig hears nothing itself.
+class laserBeam : public platform::Behaviour {
+    SL_TYPE(laserBeam)
+  public:
+    void onTriggerEnter(platform::Collider& other) override;
+};
+
 // On a heart icon: its image fades out while its animator is in state "fade".
 class heartFader : public platform::Behaviour {
     SL_TYPE(heartFader)
