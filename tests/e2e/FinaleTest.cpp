@@ -71,8 +71,9 @@ struct BulletAssets {
                   {{{"type", "SphereCollider"}, {"fields", {{"radius", 0.04f}}}},
                    {{"type", "RigidBody"}, {"enabled", false}, {"fields", {{"mass", 0.05f}}}}}}});
         }
-        json tmpl = {{"version", 1},
-                     {"object", {{"id", "testBullets"}, {"name", "TestBullets"}, {"children", bullets}}}};
+        json tmpl = {
+            {"version", 1},
+            {"object", {{"id", "testBullets"}, {"name", "TestBullets"}, {"children", bullets}}}};
         std::ofstream(root / "assets/templates/test_bullets.json") << tmpl.dump();
     }
     ~BulletAssets() { fs::remove_all(root); }
@@ -110,11 +111,11 @@ TEST(Finale, TheFightIsLostOnceThenWonByAHundredHitsAndTheWayOnOpens) {
     // player waits just inside the door, out of the beams' reach, while the hundred bullets
     // land; the funnel explodes and the player walks on to the next level.
     BulletAssets copy;
-    auto r = playGameScene({testing_support::testFile("e2e/levels/finale.json"),
-                            1800,
-                            {"--dump-at", "320,400,650,820,965,1030,1108,1250,1440", "--assets",
-                             copy.assets()},
-                            335.5f});
+    auto r = playGameScene(
+        {testing_support::testFile("e2e/levels/finale.json"),
+         1800,
+         {"--dump-at", "320,400,650,820,965,1030,1108,1250,1440", "--assets", copy.assets()},
+         335.5f});
     ASSERT_EQ(r.run.status, 0) << r.run.err;
     ASSERT_EQ(r.states.size(), 10u);
     EXPECT_EQ(logCount(r.run, "INFO ChapterTrigger: Triggered chapter 2, level 3"), 1) << r.run.err;
@@ -126,7 +127,8 @@ TEST(Finale, TheFightIsLostOnceThenWonByAHundredHitsAndTheWayOnOpens) {
     EXPECT_LT(coordOf(in, "Finale/Final Door", 1), 1.6f);
     EXPECT_TRUE(obj(in, kHud)["active"].get<bool>());
     EXPECT_FLOAT_EQ(musicVolume(in), 0);
-    EXPECT_TRUE(fieldsOf(r.states[1], kStage, "finalStageController")["canStartProcess"].get<bool>());
+    EXPECT_TRUE(
+        fieldsOf(r.states[1], kStage, "finalStageController")["canStartProcess"].get<bool>());
     // The jump in place let the first beam through.
     EXPECT_EQ(lifeLeft(r.states[1]), 3);
     EXPECT_GT(coordOf(r.states[1], "Player", 1), 0.1f);

@@ -13,10 +13,9 @@ using namespace platform;
 
 namespace game {
 
-SL_DESCRIBE(finalDoorTrigger,
-            SL_FIELDS(animator, triggered, backgroundAudio, backgroundAudioSource, heartUI,
-                      resetHearts, heart1, heart2, heart3, playerAudioManager)
-                SL_OPS(delayStartFinal, delaDrum))
+SL_DESCRIBE(finalDoorTrigger, SL_FIELDS(animator, triggered, backgroundAudio, backgroundAudioSource,
+                                        heartUI, resetHearts, heart1, heart2, heart3,
+                                        playerAudioManager) SL_OPS(delayStartFinal, delaDrum))
 SL_INSTANCE(finalDoorTrigger, inst)
 
 namespace {

@@ -10,10 +10,9 @@ using namespace platform;
 
 namespace game {
 
-SL_DESCRIBE(finalStageController,
-            SL_FIELDS(stampDecisions, stamps, canStartProcess, heart1, heart2, heart3, lifeLeft,
-                      heart1Anim, heart2Anim, heart3Anim)
-                SL_OPS(minusLife, delayHideHeart, randomStamp))
+SL_DESCRIBE(finalStageController, SL_FIELDS(stampDecisions, stamps, canStartProcess, heart1, heart2,
+                                            heart3, lifeLeft, heart1Anim, heart2Anim, heart3Anim)
+                                      SL_OPS(minusLife, delayHideHeart, randomStamp))
 SL_INSTANCE(finalStageController, inst)
 
 namespace {
@@ -23,19 +22,27 @@ constexpr int kMove = Animator::hash("move");
 
 GameObject* finalStageController::heart(int number) const {
     switch (number) {
-        case 1: return heart1.get();
-        case 2: return heart2.get();
-        case 3: return heart3.get();
-        default: return nullptr;
+        case 1:
+            return heart1.get();
+        case 2:
+            return heart2.get();
+        case 3:
+            return heart3.get();
+        default:
+            return nullptr;
     }
 }
 
 Animator* finalStageController::heartAnim(int number) const {
     switch (number) {
-        case 1: return heart1Anim.get();
-        case 2: return heart2Anim.get();
-        case 3: return heart3Anim.get();
-        default: return nullptr;
+        case 1:
+            return heart1Anim.get();
+        case 2:
+            return heart2Anim.get();
+        case 3:
+            return heart3Anim.get();
+        default:
+            return nullptr;
     }
 }
 
@@ -68,7 +75,8 @@ void finalStageController::randomStamp() {
     if (!canStartProcess || stamps.empty()) return;
     const int pick = Random::range(0, static_cast<int>(stamps.size()) - 1);
     GameObject* holder = stamps[static_cast<std::size_t>(pick)].get();
-    if (stampController* press = holder ? holder->getComponentInChildren<stampController>() : nullptr)
+    if (stampController* press =
+            holder ? holder->getComponentInChildren<stampController>() : nullptr)
         press->stampPlayer();
 }
 

@@ -13,11 +13,9 @@ using namespace platform;
 
 namespace game {
 
-SL_DESCRIBE(funnelLife,
-            SL_FIELDS(funnelLifeSlider, funnelMain, health, explosion, glassFunnel,
-                      glassFunnelBottom, glut, isExploded, barrier, healthSlider, mText,
-                      finalBlockAnim)
-                SL_OPS(stopExplosion))
+SL_DESCRIBE(funnelLife, SL_FIELDS(funnelLifeSlider, funnelMain, health, explosion, glassFunnel,
+                                  glassFunnelBottom, glut, isExploded, barrier, healthSlider, mText,
+                                  finalBlockAnim) SL_OPS(stopExplosion))
 SL_INSTANCE(funnelLife, inst)
 
 namespace {
@@ -49,8 +47,8 @@ void funnelLife::onFrame() {
     if (!isExploded && mText) {
         // The health as a whole number; written into the text's own storage.
         char digits[16];
-        const auto end = std::to_chars(digits, digits + sizeof digits,
-                                       static_cast<long>(std::lround(health)));
+        const auto end =
+            std::to_chars(digits, digits + sizeof digits, static_cast<long>(std::lround(health)));
         mText->setText(std::string_view(digits, static_cast<std::size_t>(end.ptr - digits)));
     }
     if (Life::inst && Life::inst->dead && !isExploded) {

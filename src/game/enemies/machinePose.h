@@ -79,8 +79,8 @@ class laserTrap : public platform::Behaviour {
 };
 
 // One beam of the machine room's lasers: what meets it meets the room's LaserLife. The beams
-// hang under the lasers' rig without a rigid body of their own (a kinematic body carrying
-// trigger shapes is swept by the player's mover as if solid), so the rig hears nothing itself.
+// hang under the lasers' rig, which has no rigid body to gather their trigger events, so
+// each beam hears its own and hands them on to the one LaserLife of the room.
 class laserBeam : public platform::Behaviour {
     SL_TYPE(laserBeam)
   public:

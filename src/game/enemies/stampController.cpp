@@ -15,11 +15,10 @@ using namespace platform;
 
 namespace game {
 
-SL_DESCRIBE(stampController,
-            SL_FIELDS(anim, stampThePlayer, distance, leftStamp, rightStamp, isMiddleStamp,
-                      isHitted, randomDecision, respawn, foreSpark)
-                SL_OPS(stampPlayer, delayStamp, returnDelay, returnToIdle, shake, stopShake,
-                       subRespawn))
+SL_DESCRIBE(stampController, SL_FIELDS(anim, stampThePlayer, distance, leftStamp, rightStamp,
+                                       isMiddleStamp, isHitted, randomDecision, respawn, foreSpark)
+                                 SL_OPS(stampPlayer, delayStamp, returnDelay, returnToIdle, shake,
+                                        stopShake, subRespawn))
 SL_DESCRIBE(getChildStamp, SL_OPS(stampRandom))
 SL_DESCRIBE(stampTrigger, )
 
@@ -33,7 +32,8 @@ void stampController::onFirstFrame() {
 }
 
 void stampController::onFrame() {
-    if (Life::inst) distance = (Life::inst->transform().position() - transform().position()).magnitude();
+    if (Life::inst)
+        distance = (Life::inst->transform().position() - transform().position()).magnitude();
 }
 
 void stampController::stampPlayer() {

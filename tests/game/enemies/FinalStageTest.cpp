@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "support/FakeAnimator.h"
 #include "HazardFixture.h"
 #include "game/enemies/BossFightTrigger.h"
 #include "game/enemies/LaserLife.h"
@@ -21,6 +20,7 @@
 #include "platform/Particles.h"
 #include "platform/Physics.h"
 #include "platform/UI.h"
+#include "support/FakeAnimator.h"
 
 using namespace hazardtest;
 using platform::Animator;
@@ -289,7 +289,8 @@ TEST(FinalStage, PressWarnsThenStampsAndOnlyWhileTheMachineryRuns) {
     EXPECT_LT(started, 60);
 
     // One started: sparks for a second, then the fade into "stamp" over a fifth of a state.
-    while (!h.press->decide(5)) {}
+    while (!h.press->decide(5)) {
+    }
     h.r.secondsOf(0.9f);
     EXPECT_TRUE(h.spark->isPlaying());
     EXPECT_TRUE(h.pressAnim->fades.empty());
@@ -489,7 +490,8 @@ TEST(MachinePose, CurveIsLinearBetweenKeysAndHeldOutside) {
     pose->amounts = {0, 1, 0.5f};
     const struct {
         float t, amount;
-    } cases[] = {{0, 0}, {0.2f, 0}, {0.3f, 0.5f}, {0.4f, 1}, {0.6f, 0.75f}, {0.8f, 0.5f}, {1, 0.5f}};
+    } cases[] = {{0, 0},        {0.2f, 0},    {0.3f, 0.5f}, {0.4f, 1},
+                 {0.6f, 0.75f}, {0.8f, 0.5f}, {1, 0.5f}};
     for (const auto& c : cases) EXPECT_NEAR(pose->amountAt(c.t), c.amount, 1e-5f) << c.t;
 }
 
