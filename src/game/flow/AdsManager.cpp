@@ -18,9 +18,8 @@ namespace game {
 
 SL_INSTANCE(AdsManager, inst)
 
-SL_DESCRIBE(AdsManager,
-            SL_FIELDS(_adUnitId, _isAdLoaded, _loadRetryCount, _lastAdShownTime)
-                SL_OPS(LoadInterstitialAd))
+SL_DESCRIBE(AdsManager, SL_FIELDS(_adUnitId, _isAdLoaded, _loadRetryCount, _lastAdShownTime)
+                            SL_OPS(LoadInterstitialAd))
 
 namespace {
 const char* trueFalse(bool b) {
@@ -139,9 +138,10 @@ void AdsManager::ShowGameOverAd(std::function<void()> onCompleted) {
     const float now = Time::unscaledTime();
     const float elapsed = now - _lastAdShownTime;
     if (elapsed < MIN_AD_INTERVAL) {
-        logInfo(format("[AdsManager] Ad skipped — cooldown not elapsed. Elapsed={0:F1}s, "
-                       "Required={1}s",
-                       elapsed, static_cast<int>(MIN_AD_INTERVAL)));
+        logInfo(
+            format("[AdsManager] Ad skipped — cooldown not elapsed. Elapsed={0:F1}s, "
+                   "Required={1}s",
+                   elapsed, static_cast<int>(MIN_AD_INTERVAL)));
         InvokeAdCompleted();
         return;
     }
