@@ -142,6 +142,7 @@ struct GameRun {
     std::vector<std::string> dump;
     float continueAt = -1;
     bool titleCardHold = false;
+    std::vector<std::string> extra;  // more flags (--ads nofill, ...)
 };
 inline GameLines playGameScene(const GameRun& g) {
     char dir[] = "/tmp/sidelane-game-XXXXXX";
@@ -153,6 +154,7 @@ inline GameLines playGameScene(const GameRun& g) {
         "--input",    g.script};
     if (!g.titleCardHold) args.insert(args.end(), {"--set", "ChapterUI.displayDuration=0"});
     args.insert(args.end(), g.dump.begin(), g.dump.end());
+    args.insert(args.end(), g.extra.begin(), g.extra.end());
     args.insert(args.end(), {"--dump", path});
     if (g.continueAt >= 0)
         args.insert(args.end(), {"--pref", "alreadyPlayed=int:1", "--pref", "playerY=float:-0.1",

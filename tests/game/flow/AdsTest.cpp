@@ -192,8 +192,9 @@ TEST_F(Ads, FailedLoadsAreRetriedAfterTwoFourAndEightSecondsThenLeftUntilTheNext
         EXPECT_EQ(count(lines, retry), 1) << retry;
     EXPECT_EQ(count(lines, "ERROR [AdsManager] Interstitial failed to load: No fill. (error 3)"),
               4);
-    EXPECT_EQ(count(lines, "WARNING [AdsManager] Max retries reached. Ad will not be available "
-                           "until next game-over cycle."),
+    EXPECT_EQ(count(lines,
+                    "WARNING [AdsManager] Max retries reached. Ad will not be available "
+                    "until next game-over cycle."),
               1);
     EXPECT_EQ(lines.back().text.rfind("WARNING [AdsManager] Max retries", 0), 0u);
     EXPECT_EQ(ads->_loadRetryCount, 4);
