@@ -539,6 +539,65 @@ TEST(Window, F2DrawsTheTriggerVolumes) {
     EXPECT_EQ(elsewhere, 0);
 }
 
+// The game scene continued just before the first level's spikes with one life: D walks the
+// player onto them, and the game over shows the simulated ad's full-screen card, which
+// waits for the player: a click or a key closes it and the chapter restarts.
+TEST(Window, TheGameOverAdCardWaitsForThePlayerAndClosesOnAClickOrAKey) {
+    REQUIRE_VIRTUAL_DISPLAY();
+    if (!onPath("python3")) GTEST_SKIP() << "python3 is needed to send X events";
+    struct Case {
+        const char* name;
+        const char* closeStep;
+        bool closed;
+    } cases[] = {
+        {"left alone", "", false},
+        {"clicked", "click:400:300", true},
+        {"a key pressed", "key:x:0.05", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string png = temp("ad.png");
+        const std::string script = game({"--scene",         "game.json",
+                                         "--window",        "800x450",
+                                         "--prefs",         ":memory:",
+                                         "--pref",          "desktop.controlsShown=int:1",
+                                         "--pref",          "alreadyPlayed=int:1",
+                                         "--pref",          "playerY=float:-0.1",
+                                         "--pref",          "playerZ=float:47",
+                                         "--set",           "LifeManager.maxLives=1",
+                                         "--set",           "ChapterUI.displayDuration=0",
+                                         "--input-profile", "desktop",
+                                         "--screenshot",    png}) +
+                                   " & pid=$!; python3 " + quote(testFile("desktop/xinput.py")) +
+                                   " wait:1 key:d:3 wait:6 " + c.closeStep +
+                                   " wait:1 close; wait $pid";
+        std::string err;
+        ASSERT_EQ(underXvfb(script, err), 0) << err;
+        ASSERT_NE(err.find("INFO [AdsManager] Showing interstitial ad (game over)."),
+                  std::string::npos)
+            << err;
+        const bool closed =
+            err.find("INFO [AdsManager] Ad closed. Pre-loading next ad.") != std::string::npos;
+        EXPECT_EQ(closed, c.closed) << err;
+        EXPECT_EQ(err.find("INFO [LifeManager] Game-over flow complete.") != std::string::npos,
+                  c.closed)
+            << err;
+        // The card is the near-black picture; the lane under the sky is not.
+        Picture p;
+        ASSERT_TRUE(p.load(png)) << err;
+        int dark = 0;
+        for (int y = 0; y < p.h; ++y)
+            for (int x = 0; x < p.w; ++x) {
+                const unsigned char* px = p.at(x, y);
+                dark += px[0] < 40 && px[1] < 40 && px[2] < 50;
+            }
+        if (c.closed)
+            EXPECT_LT(dark, p.w * p.h / 4);
+        else
+            EXPECT_GT(dark, p.w * p.h * 9 / 10);
+    }
+}
+
 TEST(Window, FallsBackToHeadlessWhenNoWindowOpens) {
     // A display that does not exist: the window cannot open, the run still happens.
     const std::string stage = testFile("desktop/scenes/stage.json");
