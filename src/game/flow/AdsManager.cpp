@@ -116,9 +116,10 @@ void AdsManager::onLoadResult(std::uint64_t request, InterstitialAdPtr ad,
     _isAdLoaded = false;
     ++_loadRetryCount;
     if (_loadRetryCount > MAX_LOAD_RETRIES) {
-        logWarning(
-            "[AdsManager] Max retries reached. Ad will not be available until next game-over "
-            "cycle.");
+        // The game's own line, kept whole so that it reads in the source as in the log.
+        // clang-format off
+        logWarning("[AdsManager] Max retries reached. Ad will not be available until next game-over cycle.");
+        // clang-format on
         return;
     }
     const int delay = 1 << _loadRetryCount;  // 2, 4, 8 s
@@ -138,10 +139,10 @@ void AdsManager::ShowGameOverAd(std::function<void()> onCompleted) {
     const float now = Time::unscaledTime();
     const float elapsed = now - _lastAdShownTime;
     if (elapsed < MIN_AD_INTERVAL) {
-        logInfo(
-            format("[AdsManager] Ad skipped — cooldown not elapsed. Elapsed={0:F1}s, "
-                   "Required={1}s",
-                   elapsed, static_cast<int>(MIN_AD_INTERVAL)));
+        // clang-format off
+        logInfo(format("[AdsManager] Ad skipped — cooldown not elapsed. Elapsed={0:F1}s, Required={1}s",
+                       elapsed, static_cast<int>(MIN_AD_INTERVAL)));
+        // clang-format on
         InvokeAdCompleted();
         return;
     }
