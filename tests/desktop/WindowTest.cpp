@@ -541,7 +541,8 @@ TEST(Window, F2DrawsTheTriggerVolumes) {
 
 // The game scene continued just before the first level's spikes with one life: D walks the
 // player onto them, and the game over shows the simulated ad's full-screen card, which
-// waits for the player: a click or a key closes it and the chapter restarts.
+// waits for the player: a click or a key closes it and the chapter restarts. The steps wait
+// for the card's line in the log, however slowly the frames come.
 TEST(Window, TheGameOverAdCardWaitsForThePlayerAndClosesOnAClickOrAKey) {
     REQUIRE_VIRTUAL_DISPLAY();
     if (!onPath("python3")) GTEST_SKIP() << "python3 is needed to send X events";
@@ -557,20 +558,24 @@ TEST(Window, TheGameOverAdCardWaitsForThePlayerAndClosesOnAClickOrAKey) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string png = temp("ad.png");
-        const std::string script = game({"--scene",         "game.json",
-                                         "--window",        "800x450",
-                                         "--prefs",         ":memory:",
-                                         "--pref",          "desktop.controlsShown=int:1",
-                                         "--pref",          "alreadyPlayed=int:1",
-                                         "--pref",          "playerY=float:-0.1",
-                                         "--pref",          "playerZ=float:47",
-                                         "--set",           "LifeManager.maxLives=1",
-                                         "--set",           "ChapterUI.displayDuration=0",
-                                         "--input-profile", "desktop",
-                                         "--screenshot",    png}) +
-                                   " & pid=$!; python3 " + quote(testFile("desktop/xinput.py")) +
-                                   " wait:1 key:d:3 wait:6 " + c.closeStep +
-                                   " wait:1 close; wait $pid";
+        const std::string log = temp("ad.log");
+        const std::string script =
+            game({"--scene",         "game.json",
+                  "--window",        "800x450",
+                  "--prefs",         ":memory:",
+                  "--pref",          "desktop.controlsShown=int:1",
+                  "--pref",          "alreadyPlayed=int:1",
+                  "--pref",          "playerY=float:-0.1",
+                  "--pref",          "playerZ=float:47",
+                  "--set",           "LifeManager.maxLives=1",
+                  "--set",           "ChapterUI.displayDuration=0",
+                  "--input-profile", "desktop",
+                  "--screenshot",    png}) +
+            " 2>" + quote(log) + " & pid=$!; python3 " + quote(testFile("desktop/xinput.py")) +
+            " wait:0.5 key:d:2; n=0; until grep -q 'Showing interstitial' " + quote(log) +
+            " || [ $n -ge 300 ]; do sleep 0.1; n=$((n+1)); done; python3 " +
+            quote(testFile("desktop/xinput.py")) + " wait:0.3 " + c.closeStep +
+            " wait:0.7 close; wait $pid; st=$?; cat " + quote(log) + " >&2; exit $st";
         std::string err;
         ASSERT_EQ(underXvfb(script, err), 0) << err;
         ASSERT_NE(err.find("INFO [AdsManager] Showing interstitial ad (game over)."),
