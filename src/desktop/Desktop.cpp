@@ -270,6 +270,8 @@ class Frontend {
             }
             if (ev.type == SDL_QUIT) {
                 open = false;
+            } else if (UiLayer::closesAdCard(ev)) {
+                // The press went to the card; the game under it never sees it.
             } else if (ev.type == SDL_KEYDOWN && ev.key.keysym.scancode == SDL_SCANCODE_F1) {
                 if (!ev.key.repeat) inspector_.open = !inspector_.open;
             } else if (ev.type == SDL_KEYDOWN && ev.key.keysym.scancode == SDL_SCANCODE_F2) {
@@ -317,6 +319,7 @@ class Frontend {
         ImGui::NewFrame();
         ui_.draw(world_, world_.clock().frameCount);
         controls_.draw(world_);
+        ui_.drawAd();
         inspector_.draw(world_, renderer_.drawnMeshes(), renderer_.drawnParticles(),
                         renderer_.volumeKinds());
         ImGui::Render();

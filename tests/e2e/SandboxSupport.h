@@ -171,14 +171,19 @@ inline GameLines playGameScene(const GameRun& g) {
 }
 
 // The game-over flow's log lines, in order, for lives lost at checkpoint `current` and the
-// restart one checkpoint back.
+// restart one checkpoint back, after the first advertisement of the run (the simulator's
+// default mode fills it; it closes itself after the headless latency).
 inline std::vector<std::string> gameOverLines(int current) {
     return {"INFO LifeManager: Lost a life. Lives remaining: 2",
             "INFO LifeManager: Lost a life. Lives remaining: 1",
             "INFO LifeManager: Lost a life. Lives remaining: 0",
             "INFO LifeManager: All lives lost - Game Over",
-            "INFO [LifeManager] OnGameOver triggered. AdsManager.inst=NULL",
-            "INFO [LifeManager] AdsManager not found — skipping ad, restarting chapter.",
+            "INFO [LifeManager] OnGameOver triggered. AdsManager.inst=exists",
+            "INFO [LifeManager] Calling ShowGameOverAd...",
+            "INFO [AdsManager] ShowGameOverAd called. AdLoaded=True, Ad=exists, CanShow=True",
+            "INFO [AdsManager] Showing interstitial ad (game over).",
+            "INFO [AdsManager] Ad closed. Pre-loading next ad.",
+            "INFO [LifeManager] Ad completed callback fired — restarting chapter.",
             "INFO [LifeManager] RestartChapterAfterGameOver — delegating to "
             "Respawn.RestartChapter (checkpoint-1).",
             "INFO All lives lost - respawning at checkpoint-1",
