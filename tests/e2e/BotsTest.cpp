@@ -23,9 +23,10 @@ const std::string kThird = "Robot/RobotBody#2";
 const std::string kFourth = "Robot/RobotBody#3";
 constexpr float kSpawnZ = 254.5f;
 
-GameLines playFight(const std::string& script, int frames, const std::string& dumpAt) {
+GameLines playFight(const std::string& script, int frames, const std::string& dumpAt,
+                    float from = 240.0f) {
     return playGameScene(
-        {testing_support::testFile("e2e/bots/" + script), frames, {"--dump-at", dumpAt}, 240.0f});
+        {testing_support::testFile("e2e/bots/" + script), frames, {"--dump-at", dumpAt}, from});
 }
 
 float zOf(const json& state, const std::string& path) {
@@ -97,6 +98,38 @@ TEST(Bots, ThreeRobotsOneAfterAnotherThenTheLaneIsFree) {
     EXPECT_GT(zOf(end, "Player"), 256.5f);
     EXPECT_EQ(logCount(r.run, "respawn called"), 0) << r.run.err;
     EXPECT_EQ(r.run.err.find("ERROR"), std::string::npos) << r.run.err;
+}
+
+// The whole level by its own weapons: from its start through the pickup ("weapon" stored),
+// Tab to the wrench, Tab to the gun, then a shot every tenth of a second from where the
+// player stops: each robot takes its ten bullets on the way in and explodes, the next one
+// comes at once, the third kill ends the fight, and the player walks on out of the level.
+TEST(Bots, TheGunWinsTheFightFromThePickupOn) {
+    auto r = playFight("gun_fight.json", 900, "176,186,500", 236.5f);
+    ASSERT_EQ(r.run.status, 0) << r.run.err;
+    ASSERT_EQ(r.states.size(), 4u);
+    const json &wrenchOut = r.states[0], &gunOut = r.states[1], &won = r.states[2],
+               &end = r.states[3];
+    auto swap = [](const json& s) {
+        return dumpComponent(dumpObject(s, "Player"), "weaponSwap")["fields"];
+    };
+    EXPECT_EQ(wrenchOut["prefs"]["weapon"]["value"], 1) << wrenchOut["prefs"];
+    EXPECT_TRUE(swap(wrenchOut)["isWernchActive"].get<bool>());
+    EXPECT_FALSE(swap(wrenchOut)["isGunActive"].get<bool>());
+    EXPECT_TRUE(swap(gunOut)["isGunActive"].get<bool>());
+    // Three robots made (the level's and two spawned), each dead of the bullets alone.
+    for (const std::string& path : {kFirst, kSecond, kThird}) {
+        SCOPED_TRACE(path);
+        EXPECT_TRUE(robot(won, path)["isDead"].get<bool>());
+        EXPECT_LE(robot(won, path)["blood"].get<float>(), 0.0f);
+    }
+    EXPECT_TRUE(dumpObject(won, kFourth).is_null()) << "no fourth robot";
+    EXPECT_EQ(killCount(won), 2);
+    EXPECT_EQ(explosions(won), 3);
+    EXPECT_FALSE(dead(won));
+    EXPECT_FALSE(dead(end));
+    EXPECT_GT(zOf(end, "Player"), 256.5f) << "walked on out of the level";
+    EXPECT_EQ(logCount(r.run, "Lost a life"), 0);
 }
 
 TEST(Bots, TheDrillKillsThePlayerWhoRespawnsOnceAndADormantRobotWaits) {
