@@ -1,8 +1,8 @@
 // "The bots" on the game scene, headless: the player walks into the fight from just before
 // it; the robot hunts; blood set to 0 kills with one explosion, the next robot comes and
-// hunts, the third kill ends the fight and the lane is free; standing still, the robot's
-// drill kills, the player respawns once and a dormant robot waits; the fight's camera volume
-// changes the live camera.
+// hunts, the third kill ends the fight and the lane is free; the level won with its own
+// weapons, the wrench and the gun; stepping into a robot, its drill kills, the player
+// respawns once and a dormant robot waits; the fight's camera volume changes the live camera.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -132,6 +132,26 @@ TEST(Bots, TheGunWinsTheFightFromThePickupOn) {
     EXPECT_EQ(logCount(r.run, "Lost a life"), 0);
 }
 
+// The wrench: the player stops, Tab brings it out, and a blow every quarter of a second
+// strikes the robot that stops at arm's length to swing its drill (which does not reach a
+// player who stands his ground); ten blows, one explosion, and the next robot comes.
+TEST(Bots, TenWrenchBlowsBringTheFirstRobotDown) {
+    auto r = playFight("wrench_fight.json", 800, "190,800", 236.5f);
+    ASSERT_EQ(r.run.status, 0) << r.run.err;
+    ASSERT_EQ(r.states.size(), 2u);
+    const json &armed = r.states[0], &end = r.states[1];
+    const json& swap = dumpComponent(dumpObject(armed, "Player"), "weaponSwap")["fields"];
+    EXPECT_TRUE(swap["isWernchActive"].get<bool>());
+    EXPECT_TRUE(robot(end, kFirst)["isDead"].get<bool>());
+    EXPECT_FLOAT_EQ(robot(end, kFirst)["blood"].get<float>(), 0.0f) << "ten blows of ten";
+    EXPECT_EQ(killCount(end), 1);
+    EXPECT_EQ(explosions(end), 1);
+    EXPECT_TRUE(robot(end, kSecond)["startRobot"].get<bool>()) << "the next one hunts";
+    EXPECT_FALSE(dead(end));
+    EXPECT_EQ(logCount(r.run, "Lost a life"), 0);
+}
+
+// The player walks into the robot that stopped to swing: within 2 m its drill kills.
 TEST(Bots, TheDrillKillsThePlayerWhoRespawnsOnceAndADormantRobotWaits) {
     auto r = playFight("drill_kill.json", 700, "300,420,550,700");
     ASSERT_EQ(r.run.status, 0) << r.run.err;
