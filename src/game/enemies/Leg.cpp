@@ -20,6 +20,7 @@ SL_DESCRIBE(LegController, SL_FIELDS(bodyTransform, legs, maxTipWait, readySwitc
                                      bodyHeightBase, bodyPos, bodyUp, bodyForward, bodyRight,
                                      bodyRotation, PosAdjustRatio, RotAdjustRatio))
 SL_DESCRIBE(PlayerController, SL_FIELDS(MoveSpeed, RotSpeed))
+SL_DESCRIBE(walkerPatrol, SL_FIELDS(speed, span, turnSpeed, travelled, turned))
 SL_DESCRIBE(legBones, SL_FIELDS(leg, hip, thigh, shin, foot, boneLength))
 
 float evaluateCurve(const std::vector<Vec2>& keys, float x) {
@@ -184,6 +185,25 @@ void PlayerController::onFrame() {
     t.translate(t.right() * (Input::getAxis("Horizontal") * MoveSpeed * dt));
     if (Input::getKey(Key::Q)) t.rotate({0, -RotSpeed * dt, 0});
     if (Input::getKey(Key::E)) t.rotate({0, RotSpeed * dt, 0});
+}
+
+// ---------------------------------------------------------------------------------------
+// walkerPatrol
+
+void walkerPatrol::onFrame() {
+    if (speed <= 0 || span <= 0) return;
+    Transform& t = transform();
+    const float dt = Time::deltaTime();
+    if (travelled < span) {
+        const float d = std::min(speed * dt, span - travelled);
+        t.translate(t.forward() * d);
+        travelled += d;
+        return;
+    }
+    const float a = std::min(turnSpeed * dt, 180.0f - turned);
+    t.rotate({0, a, 0});
+    turned += a;
+    if (turned >= 180.0f) travelled = turned = 0;
 }
 
 // ---------------------------------------------------------------------------------------

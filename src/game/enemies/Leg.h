@@ -97,6 +97,20 @@ class PlayerController : public platform::Behaviour {
     void onFrame() override;
 };
 
+// The walker as scenery: walks `span` metres ahead, turns about, walks back, and so on.
+class walkerPatrol : public platform::Behaviour {
+    SL_TYPE(walkerPatrol)
+  public:
+    float speed = 3.2f;       // metres per second; 0 leaves the walker to its driver. Below
+                              // about 2.8 the body never gets far enough ahead of its feet to step.
+    float span = 6.0f;        // metres between turns
+    float turnSpeed = 90.0f;  // degrees per second
+    float travelled = 0;
+    float turned = 0;  // degrees of the turn in progress
+
+    void onFrame() override;
+};
+
 // Draws a leg as two bones from its hip to its foot: places the thigh and the shin (each a
 // mesh scaled along its local y) so that they meet at a knee bent away from the body.
 class legBones : public platform::Behaviour {
