@@ -33,6 +33,10 @@ void RainScript::stopRain() {
 
 void RainControl::onFirstFrame() {
     rainStopped = Prefs::getInt("rainStopped", 0);
+    if (rainStopped == 1) {
+        // Stopped on an earlier visit: it stays stopped to the eye as well as to the ear.
+        if (Animator* anim = rain ? rain->getComponent<Animator>() : nullptr) anim->play(kFadeRain);
+    }
     AudioSource* sound = soundOf(rainSound);
     if (!sound) {
         logError("RainControl: no rain sound set");

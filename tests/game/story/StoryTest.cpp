@@ -145,6 +145,9 @@ TEST_F(StoryTest, TheRainStopsForGoodAndStaysSilentOnLaterVisits) {
         rig.settle();
         EXPECT_EQ(sound->enabled(), c.soundOn) << c.stored;
         EXPECT_EQ(control->rainStopped, c.stored == 1 ? 1 : 0);
+        // A rain stopped before is faded out again, not left falling silently.
+        EXPECT_EQ(anim->state == platform::Animator::hash("FadeRain"), c.stored == 1);
+        anim->state = 0;
 
         // Through the zone, back, and through again.
         for (int pass = 0; pass < 2; ++pass) {
