@@ -18,6 +18,11 @@ GameLines playLevel(const std::string& script, int frames, const std::string& du
                           std::move(extra)});
 }
 
+// The scene's movement source: the keyboard, or touch drags and taps.
+std::vector<std::string> profile(bool touch) {
+    return {"--input-profile", touch ? "touch" : "desktop"};
+}
+
 const json& obj(const json& state, const std::string& path) {
     return testing_support::dumpObject(state, path);
 }
@@ -143,15 +148,19 @@ TEST(Story, TheRainStopsForGood) {
 // ---------------------------------------------------------------------------------------
 // The big eye (chapter 1, level 6): its gaze sweeps the lane; the carts' shadows hide the
 // player from it. Walked straight through, the gaze comes back over the player in the open;
-// waiting behind the first cart for it to pass, then walking on, gets through.
+// waiting behind the first cart for it to pass, then walking on, gets through (by keyboard
+// and by touch).
 
 TEST(StoryLevels, TheBigEyeIsPlayedFromItsTriggerToTheNextAndShootsTheUncovered) {
     struct Case {
         const char* script;
+        bool touch;
         bool shot;
     };
-    for (const Case& c : {Case{"big_eye.json", false}, Case{"big_eye_seen.json", true}}) {
-        auto r = playLevel(c.script, 760, "250,300,340", 135.5f);
+    for (const Case& c :
+         {Case{"big_eye.json", false, false}, Case{"big_eye_touch.json", true, false},
+          Case{"big_eye_seen.json", false, true}}) {
+        auto r = playLevel(c.script, 760, "250,300,340", 135.5f, profile(c.touch));
         ASSERT_EQ(r.run.status, 0) << c.script << r.run.err;
         EXPECT_EQ(logCount(r.run, "INFO ChapterTrigger: Triggered chapter 0, level 5"), 1);
         EXPECT_EQ(logCount(r.run, "respawn called") > 0, c.shot) << c.script;
@@ -170,10 +179,26 @@ TEST(StoryLevels, TheBigEyeIsPlayedFromItsTriggerToTheNextAndShootsTheUncovered)
 
 // ---------------------------------------------------------------------------------------
 // The fans (chapter 3, level 1): no jump at the edge of the fans' wind; the carrier docks,
-// takes the player over the pit and lets go on the far side.
+// takes the player over the pit and lets go on the far side. By keyboard and by touch.
+
+void checkFansRun(const GameLines& r);
 
 TEST(StoryLevels, TheFansArePlayedOnTheCarrierAndThePitKills) {
-    auto r = playLevel("fans.json", 1000, "140,600,760", 275.5f);
+    for (const bool touch : {false, true}) {
+        SCOPED_TRACE(touch ? "touch" : "keyboard");
+        checkFansRun(playLevel(touch ? "fans_touch.json" : "fans.json", 1000, "140,600,760", 275.5f,
+                               profile(touch)));
+    }
+
+    // Walking on while the carrier is away: down into the fans and back at the respawn.
+    auto fall = playLevel("fans_fall.json", 500, "300", 275.5f);
+    ASSERT_EQ(fall.run.status, 0) << fall.run.err;
+    EXPECT_EQ(logCount(fall.run, "respawn called"), 1);
+    EXPECT_LT(playerZ(fall.states.back()), 283.0f);
+    EXPECT_FALSE(playerDead(fall.states.back()));
+}
+
+void checkFansRun(const GameLines& r) {
     ASSERT_EQ(r.run.status, 0) << r.run.err;
     ASSERT_EQ(r.states.size(), 4u);
     EXPECT_EQ(fieldsOf(r.states[0], "Player", "Life")["chaos_Jump"], true) << "in the wind";
@@ -192,13 +217,6 @@ TEST(StoryLevels, TheFansArePlayedOnTheCarrierAndThePitKills) {
     EXPECT_EQ(logCount(r.run, "INFO ChapterTrigger: Triggered chapter 2, level 1"), 1);
     EXPECT_EQ(logCount(r.run, "respawn called"), 0);
     EXPECT_EQ(r.run.err.find("ERROR"), std::string::npos) << r.run.err;
-
-    // Walking on while the carrier is away: down into the fans and back at the respawn.
-    auto fall = playLevel("fans_fall.json", 500, "300", 275.5f);
-    ASSERT_EQ(fall.run.status, 0) << fall.run.err;
-    EXPECT_EQ(logCount(fall.run, "respawn called"), 1);
-    EXPECT_LT(playerZ(fall.states.back()), 283.0f);
-    EXPECT_FALSE(playerDead(fall.states.back()));
 }
 
 // ---------------------------------------------------------------------------------------
