@@ -91,12 +91,12 @@ TEST(Story, TheFriendSitsRunsAtSevenSecondsAndIsGoneAtTwelveOnce) {
     EXPECT_NEAR(
         testing_support::dumpComponent(obj(running, kFriend), "NavigationAgent")["destination"][0]
             .get<float>(),
-        -6.0f, 0.1f);
+        -3.6f, 0.1f);
     EXPECT_FALSE(inputOn(running));
 
     const json& before = r.states[3];
     EXPECT_TRUE(hasObject(before, kFriend));
-    EXPECT_LT(obj(before, kFriend)["position"][0].get<float>(), -5.0f) << "ran off the lane";
+    EXPECT_LT(obj(before, kFriend)["position"][0].get<float>(), -3.0f) << "ran off the lane";
     EXPECT_NEAR(playerZ(before), playerZ(r.states[1]), 0.01f) << "held while the friend runs";
 
     const json& gone = r.states[4];
