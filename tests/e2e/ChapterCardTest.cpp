@@ -35,11 +35,17 @@ int frameOf(const RunResult& r, const std::string& fragment) {
     return -1;
 }
 
+// The player, also once the ending's raft has taken it aboard (it is then the raft's child).
+const json& object(const json& state, const std::string& path) {
+    const json& o = dumpObject(state, path);
+    if (o.is_null() && path == "Player") return dumpObject(state, "Ending/Raft/Player");
+    return o;
+}
 const json& comp(const json& state, const std::string& path, const std::string& type) {
-    return dumpComponent(dumpObject(state, path), type);
+    return dumpComponent(object(state, path), type);
 }
 float zIn(const json& state) {
-    return dumpObject(state, "Player")["position"][2].get<float>();
+    return object(state, "Player")["position"][2].get<float>();
 }
 
 struct Crossing {

@@ -35,7 +35,8 @@ const std::string kRoller = "Chapter1/L1-2 Roller";
 
 TEST(Levels, TheRunawayIsPlayedFromTheStartToTheBarnsTrigger) {
     // Walk; W over the crate, over the hurdle, then a running jump over the spikes.
-    auto r = playLevel("runaway.json", 1260, "1000,1260");
+    // The friend holds the player for twelve seconds at the end of the level.
+    auto r = playLevel("runaway.json", 1980, "1000,1980");
     ASSERT_EQ(r.run.status, 0) << r.run.err;
     ASSERT_EQ(r.states.size(), 2u);
     // Over the crate and the hurdle, not stopped in front of either.

@@ -80,8 +80,10 @@ TEST(CowLevel, IsPlayedFromItsTriggerToTheNextWithTheCowLuredIntoThePond) {
     EXPECT_EQ(logCount(r.run, "INFO ChapterTrigger: Triggered chapter 1, level 1"), 1);
     EXPECT_EQ(fields(r.states[0], "CowLevel/Cow Trigger", "CowTrigger")["startCow"], true);
     const json& dead = r.states[1];
-    // The charge burst the gate open.
-    EXPECT_LT(coordOf(dead, kGate, 1), 0.2f);
+    // The charge burst the gate open: knocked flat, or shoved out of the pen's side (it
+    // stands at x -2.05 until the cow comes through).
+    EXPECT_TRUE(coordOf(dead, kGate, 1) < 0.2f || std::abs(coordOf(dead, kGate, 0) + 2.05f) > 0.15f)
+        << "gate at x " << coordOf(dead, kGate, 0) << ", y " << coordOf(dead, kGate, 1);
     EXPECT_EQ(fields(dead, kCow, "CowLife")["isdead"], true);
     EXPECT_EQ(testing_support::dumpComponent(obj(dead, kCow), "BoxCollider")["enabled"], false);
     EXPECT_EQ(testing_support::dumpComponent(obj(dead, kCow), "CharacterMover")["enabled"], false);

@@ -3,6 +3,6 @@
 namespace game {
 
 MainMenuLink* menuLinks::gameManager = nullptr;
-RaftLink* menuLinks::raft = nullptr;
+RaftLink*& menuLinks::raft = storyLinks::raft;
 
 }  // namespace game

@@ -3,6 +3,8 @@
 // registers itself here (and clears its slot when it goes).
 #pragma once
 
+#include "game/links/storyLinks.h"
+
 namespace game {
 
 // The game manager: fade, then the main menu.
@@ -12,16 +14,10 @@ class MainMenuLink {
     virtual void toMainMenu() = 0;
 };
 
-// The raft pickup of the last level.
-class RaftLink {
-  public:
-    virtual ~RaftLink() = default;
-    virtual bool playerIsInRaft() const = 0;
-};
-
 struct menuLinks {
     static MainMenuLink* gameManager;
-    static RaftLink* raft;
+    // The raft registers from below the flow, in storyLinks; this is the same slot.
+    static RaftLink*& raft;
 };
 
 }  // namespace game

@@ -185,8 +185,11 @@ bool gridConfig(const std::vector<float>& verts, const platform::NavBuildSetting
     cfg.bmax[1] += s.agentHeight;
     cfg.bmin[1] -= halfCell(cfg);
     // A cell of margin all round keeps even a flat or zero-sized box inside a real grid.
+    // The grid's corner is put on a multiple of the cell size, so the cells lie on the same
+    // world lattice whatever else is walkable: a floor added at one end of the lane does not
+    // shift the cells, and with them the mesh and the paths, at the other end.
     for (int i : {0, 2}) {
-        cfg.bmin[i] -= cfg.cs;
+        cfg.bmin[i] = std::floor((cfg.bmin[i] - cfg.cs) / cfg.cs) * cfg.cs;
         cfg.bmax[i] += cfg.cs;
     }
     // Sized in double first: Recast's own int conversion would overflow on huge extents.

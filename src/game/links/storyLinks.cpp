@@ -1,0 +1,7 @@
+#include "game/links/storyLinks.h"
+
+namespace game {
+
+RaftLink* storyLinks::raft = nullptr;
+
+}  // namespace game
