@@ -704,6 +704,54 @@ TEST(Window, AClickOnAVoltageSliderSnapsItToWholeVolts) {
     EXPECT_LE(volts, 8);
 }
 
+// The window as the last run left it: its size, and fullscreen after Alt+Enter; a --window
+// flag still wins. Each screenshot is the size of what the window drew.
+TEST(Window, RemembersItsSizeAndAltEnterTogglesFullscreen) {
+    REQUIRE_VIRTUAL_DISPLAY();
+    if (!onPath("python3")) GTEST_SKIP() << "python3 is needed to send X key presses";
+    const std::string stage = testFile("desktop/scenes/stage.json");
+    const std::string store = temp("prefs.sqlite3");
+    const std::string xin = "python3 " + quote(testFile("desktop/xinput.py"));
+    struct Run {
+        const char* what;
+        std::vector<std::string> flags;
+        const char* keys;  // xinput steps while the window is up, then it is closed; "" none
+        int w, h;
+    };
+    const Run runs[] = {
+        {"a size asked for", {"--window", "900x500"}, "", 900, 500},
+        {"the next launch keeps it", {}, "", 900, 500},
+        {"Alt+Enter goes fullscreen", {}, "wait:0.5 chord:Alt_L+Return wait:1.0 close", 1280, 720},
+        {"and the next launch starts so", {}, "", 1280, 720},
+        {"Alt+Enter again comes back to the size before",
+         {},
+         "wait:0.5 chord:Alt_L+Return wait:1.0 close",
+         900,
+         500},
+        {"the flag wins", {"--window", "800x450"}, "", 800, 450},
+        {"and is kept in turn", {}, "", 800, 450},
+    };
+    for (const Run& r : runs) {
+        SCOPED_TRACE(r.what);
+        const std::string shot = temp("window.png");
+        std::vector<std::string> args = {"--scene", stage, "--prefs", store, "--screenshot", shot};
+        if (*r.keys) {
+            args.insert(args.end(), {"--seconds", "20"});
+        } else {
+            args.insert(args.end(), {"--frames", "30"});
+        }
+        args.insert(args.end(), r.flags.begin(), r.flags.end());
+        const std::string script =
+            *r.keys ? game(args) + " & pid=$!; " + xin + " " + r.keys + "; wait $pid" : game(args);
+        std::string err;
+        ASSERT_EQ(underXvfb(script, err), 0) << err;
+        Picture p;
+        ASSERT_TRUE(p.load(shot)) << "no screenshot\n" << err;
+        EXPECT_EQ(p.w, r.w);
+        EXPECT_EQ(p.h, r.h);
+    }
+}
+
 TEST(Window, FallsBackToHeadlessWhenNoWindowOpens) {
     // A display that does not exist: the window cannot open, the run still happens.
     const std::string stage = testFile("desktop/scenes/stage.json");
