@@ -25,6 +25,7 @@
 #include "platform/Engine.h"
 #include "platform/Input.h"
 #include "platform/Prefs.h"
+#include "runtime/ads/AdsSimulator.h"
 #include "runtime/core/World.h"
 #include "runtime/driver/CommandLine.h"
 #include "runtime/driver/InputProfile.h"
@@ -294,14 +295,15 @@ class Frontend {
     }
 
     // The cursor is out of the way while the game is played with keys or the pad; it is back
-    // for the mouse, in menus (nobody reads the player's actions), on the pause screen and
-    // while the inspector or the controls list is up.
+    // for the mouse, in menus (nobody reads the player's actions), on the pause screen, over
+    // an advertisement card and while the inspector or the controls list is up.
     void updateCursor() {
         const platform::PlayerInput* actions = platform::findFirst<platform::PlayerInput>();
         const bool playing = actions && actions->enabled() && platform::Time::timeScale() != 0;
         const Source s = feed_.source();
         const bool hide = playing && (s == Source::Keyboard || s == Source::Pad) &&
-                          !inspector_.open && !controls_.open;
+                          !inspector_.open && !controls_.open &&
+                          !runtime::AdsSimulator::currentAd();
         if (hide != cursorHidden_) {
             SDL_ShowCursor(hide ? SDL_DISABLE : SDL_ENABLE);
             cursorHidden_ = hide;
@@ -349,6 +351,8 @@ class Frontend {
             } else if (altEnter) {
                 // Alt+Enter is the window's: it never reaches the game as an Enter.
                 if (!ev.key.repeat) setFullscreen(!fullscreen());
+            } else if (UiLayer::closesAdCard(ev)) {
+                // The press went to the card; the game under it never sees it.
             } else if (ev.type == SDL_KEYDOWN && ev.key.keysym.scancode == SDL_SCANCODE_F1) {
                 if (!ev.key.repeat) inspector_.open = !inspector_.open;
             } else if (ev.type == SDL_KEYDOWN && ev.key.keysym.scancode == SDL_SCANCODE_F2) {
@@ -396,6 +400,7 @@ class Frontend {
         ImGui::NewFrame();
         ui_.draw(world_, world_.clock().frameCount);
         controls_.draw(world_, feed_.source() == Source::Pad);
+        ui_.drawAd();
         inspector_.draw(world_, renderer_.drawnMeshes(), renderer_.drawnParticles(),
                         renderer_.volumeKinds());
         ImGui::Render();

@@ -173,6 +173,7 @@ void drawAdCard(const runtime::AdsSimulator::ShownAd& ad, float w, float h) {
                  ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                      ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoNav);
     const char* title = "Advertisement";
+    const char* hint = "Click, tap or press any key to close";
     ImGui::SetWindowFontScale(2.0f);
     ImGui::SetCursorPos(ImVec2((w - ImGui::CalcTextSize(title).x) / 2, h * 0.4f));
     ImGui::TextUnformatted(title);
@@ -182,6 +183,8 @@ void drawAdCard(const runtime::AdsSimulator::ShownAd& ad, float w, float h) {
                   static_cast<unsigned long long>(ad.serial));
     ImGui::SetCursorPos(ImVec2((w - ImGui::CalcTextSize(line).x) / 2, h * 0.4f + 50));
     ImGui::TextUnformatted(line);
+    ImGui::SetCursorPos(ImVec2((w - ImGui::CalcTextSize(hint).x) / 2, h * 0.4f + 80));
+    ImGui::TextUnformatted(hint);
     ImGui::SetCursorPos(ImVec2(w - 110, 20));
     if (ImGui::Button("Close  X", ImVec2(90, 36))) runtime::AdsSimulator::closeCurrentAd();
     ImGui::End();
@@ -194,6 +197,14 @@ void UiLayer::waitForCloseButton(bool wait) {
     if (wait) runtime::AdsSimulator::setAutoClose(std::nullopt);
 }
 
+bool UiLayer::closesAdCard(const SDL_Event& ev) {
+    const bool press = (ev.type == SDL_KEYDOWN && !ev.key.repeat) ||
+                       ev.type == SDL_MOUSEBUTTONDOWN || ev.type == SDL_FINGERDOWN;
+    if (!press || !runtime::AdsSimulator::currentAd()) return false;
+    runtime::AdsSimulator::closeCurrentAd();
+    return true;
+}
+
 void UiLayer::draw(runtime::World& world, int nextFrame) {
     wantsMouse_ = false;
     ImGuiIO& io = ImGui::GetIO();
@@ -201,6 +212,12 @@ void UiLayer::draw(runtime::World& world, int nextFrame) {
     if (w <= 0 || h <= 0) return;
     wantsMouse_ = drawWidgets(world, nextFrame, w, h);
     keyboardFocus(nextFrame);
+}
+
+void UiLayer::drawAd() {
+    ImGuiIO& io = ImGui::GetIO();
+    const float w = io.DisplaySize.x, h = io.DisplaySize.y;
+    if (w <= 0 || h <= 0) return;
     if (auto ad = runtime::AdsSimulator::currentAd()) {
         drawAdCard(*ad, w, h);
         wantsMouse_ = true;

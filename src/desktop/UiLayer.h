@@ -4,6 +4,8 @@
 // full-screen card on top, with its close button.
 #pragma once
 
+#include <SDL.h>
+
 #include <string>
 #include <vector>
 
@@ -23,12 +25,18 @@ class UiLayer {
   public:
     // Inside an ImGui frame. `nextFrame` stamps recorded changes: they take effect before it.
     void draw(runtime::World& world, int nextFrame);
+    // The shown ad's full-screen card, over everything else the frame draws.
+    void drawAd();
     // The pointer is over an interactive widget or the ad card (the game does not get it).
     bool wantsMouse() const { return wantsMouse_; }
     Recorder* recorder = nullptr;
-    // With a player at the window a shown ad stays until its close button is pressed;
-    // scripted runs keep the simulator's own timed close.
+    // With a player at the window a shown ad stays until the player closes it; scripted
+    // runs keep the simulator's own timed close.
     static void waitForCloseButton(bool wait);
+    // While the ad card shows, a key press, a mouse button press or a finger down closes it
+    // (the simulator's closed event follows on its thread). True when the event was the
+    // card's.
+    static bool closesAdCard(const SDL_Event& ev);
     // A button drawn this frame and where (window pixels), for keyboard focus.
     struct FocusTarget {
         platform::Button* button;

@@ -671,6 +671,8 @@ TEST(Window, LosingTheFocusPausesTheGameAndRegainingItResumes) {
 TEST(Window, AClickOnAVoltageSliderSnapsItToWholeVolts) {
     REQUIRE_VIRTUAL_DISPLAY();
     if (!onPath("python3")) GTEST_SKIP() << "python3 is needed to send X input events";
+    // The game continues in the gun man's level with him already gone (the script's first
+    // event), as he is once the player has hidden from him.
     // Continued before the cage puzzle: the script walks to the terminal and opens the panel
     // (frame 212); the real pointer then clicks the first wire's slider at about
     // 72 % of its width (it spans x 279 to 470 at y 175 of the 800x450 window, which stands
@@ -702,6 +704,70 @@ TEST(Window, AClickOnAVoltageSliderSnapsItToWholeVolts) {
     EXPECT_EQ(value, static_cast<float>(volts)) << "snapped to whole volts";
     EXPECT_GE(volts, 6);
     EXPECT_LE(volts, 8);
+}
+
+// The game scene continued just before the first level's spikes with one life: D walks the
+// player onto them, and the game over shows the simulated ad's full-screen card, which
+// waits for the player: a click or a key closes it and the chapter restarts. The steps wait
+// for the card's line in the log, however slowly the frames come.
+TEST(Window, TheGameOverAdCardWaitsForThePlayerAndClosesOnAClickOrAKey) {
+    REQUIRE_VIRTUAL_DISPLAY();
+    if (!onPath("python3")) GTEST_SKIP() << "python3 is needed to send X events";
+    struct Case {
+        const char* name;
+        const char* closeStep;
+        bool closed;
+    } cases[] = {
+        {"left alone", "", false},
+        {"clicked", "click:400:300", true},
+        {"a key pressed", "key:x:0.05", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string png = temp("ad.png");
+        const std::string log = temp("ad.log");
+        const std::string script =
+            game({"--scene",         "game.json",
+                  "--window",        "800x450",
+                  "--prefs",         ":memory:",
+                  "--pref",          "desktop.controlsShown=int:1",
+                  "--pref",          "alreadyPlayed=int:1",
+                  "--pref",          "playerY=float:-0.1",
+                  "--pref",          "playerZ=float:47",
+                  "--set",           "LifeManager.maxLives=1",
+                  "--set",           "ChapterUI.displayDuration=0",
+                  "--input-profile", "desktop",
+                  "--screenshot",    png}) +
+            " 2>" + quote(log) + " & pid=$!; python3 " + quote(testFile("desktop/xinput.py")) +
+            " wait:0.5 key:d:2; n=0; until grep -q 'Showing interstitial' " + quote(log) +
+            " || [ $n -ge 300 ]; do sleep 0.1; n=$((n+1)); done; python3 " +
+            quote(testFile("desktop/xinput.py")) + " wait:0.3 " + c.closeStep +
+            " wait:0.7 close; wait $pid; st=$?; cat " + quote(log) + " >&2; exit $st";
+        std::string err;
+        ASSERT_EQ(underXvfb(script, err), 0) << err;
+        ASSERT_NE(err.find("INFO [AdsManager] Showing interstitial ad (game over)."),
+                  std::string::npos)
+            << err;
+        const bool closed =
+            err.find("INFO [AdsManager] Ad closed. Pre-loading next ad.") != std::string::npos;
+        EXPECT_EQ(closed, c.closed) << err;
+        EXPECT_EQ(err.find("INFO [LifeManager] Game-over flow complete.") != std::string::npos,
+                  c.closed)
+            << err;
+        // The card is the near-black picture; the lane under the sky is not.
+        Picture p;
+        ASSERT_TRUE(p.load(png)) << err;
+        int dark = 0;
+        for (int y = 0; y < p.h; ++y)
+            for (int x = 0; x < p.w; ++x) {
+                const unsigned char* px = p.at(x, y);
+                dark += px[0] < 40 && px[1] < 40 && px[2] < 50;
+            }
+        if (c.closed)
+            EXPECT_LT(dark, p.w * p.h / 4);
+        else
+            EXPECT_GT(dark, p.w * p.h * 9 / 10);
+    }
 }
 
 // The window as the last run left it: its size, and fullscreen after Alt+Enter; a --window

@@ -118,8 +118,10 @@ INSTANTIATE_TEST_SUITE_P(GameScene, ChapterCard,
                              Crossing{"barn", 52, 56, 0, 1, "Chapter 1", "The Runaway"},
                              // Into the second chapter.
                              Crossing{"swamp", 152, 156, 1, 0, "Chapter 2", "The Hollow Village"},
-                             // The last level of the lane.
-                             Crossing{"ending", 352, 356, 2, 4, "Chapter 3", "The Core"}),
+                             // The last level of the lane, continued past the finale's
+                             // way-on block (the lane before it opens only when the fight
+                             // is won).
+                             Crossing{"ending", 354.5f, 356, 2, 4, "Chapter 3", "The Core"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ChapterCard, ANewGameOpensOnTheFirstChaptersCard) {

@@ -70,6 +70,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadRun{"bad_ads_mode",
                {"--headless", "--ads", "always"},
                "--ads expects fill, nofill or fail"},
+        BadRun{"ads_latency_zero",
+               {"--headless", "--ads-latency", "0"},
+               "--ads-latency expects a whole number of frames, 1 or more, got \"0\""},
+        BadRun{"ads_latency_not_a_number",
+               {"--headless", "--ads-latency", "soon"},
+               "--ads-latency expects a whole number of frames"},
         // Numbers past what their field holds are refused, not thrown out of the parser.
         BadRun{"build_index_past_int",
                {"--headless", "--scene", "2147483648", "--prefs", ":memory:"},

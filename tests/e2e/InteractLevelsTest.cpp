@@ -26,6 +26,19 @@ GameLines play(const Play& p) {
     char dir[] = "/tmp/sidelane-interact-XXXXXX";
     const std::string folder = mkdtemp(dir);
     const std::string path = folder + "/dump.jsonl";
+    // A game continued in the gun man's level, before the cage puzzle: the gunman has
+    // already walked off (as he does once the player has hidden from him), or he would shoot
+    // the player standing within 4 m of his post.
+    std::string script = p.script;
+    if (p.continueAt > 196 && p.continueAt < 216) {
+        std::ifstream in(p.script);
+        json events = json::parse(in);
+        events["events"].insert(
+            events["events"].begin(),
+            json{{"frame", 0}, {"path", "GunmanLevel/L2-3 Gunman"}, {"op", "DestroyEne"}});
+        script = folder + "/script.json";
+        std::ofstream(script) << events.dump();
+    }
     std::vector<std::string> args = {"--headless",
                                      "--scene",
                                      "game.json",
@@ -37,7 +50,7 @@ GameLines play(const Play& p) {
                                      "--input-profile",
                                      p.touch ? "touch" : "desktop",
                                      "--input",
-                                     p.script,
+                                     script,
                                      "--set",
                                      "ChapterUI.displayDuration=0",
                                      "--seed",

@@ -32,13 +32,11 @@ std::string hintIn(const nlohmann::json& state) {
 TEST(GameLanguage, AStoredMyanmarShowsTheMyanmarHint) {
     for (const char* stored : {"English", "Myanmar"}) {
         SCOPED_TRACE(stored);
-        const auto r =
-            playGameScene(GameRun{testFile("e2e/language/walk_into_hint.json"),
-                                  80,
-                                  {"--dump-at", "70"},
-                                  -1,
-                                  false,
-                                  {"--pref", std::string("SelectedLanguage=string:") + stored}});
+        const auto r = playGameScene(
+            GameRun{.script = testFile("e2e/language/walk_into_hint.json"),
+                    .frames = 80,
+                    .dump = {"--dump-at", "70"},
+                    .extra = {"--pref", std::string("SelectedLanguage=string:") + stored}});
         ASSERT_EQ(r.run.status, 0) << r.run.err;
         ASSERT_EQ(r.states.size(), 2u);
         const std::string locale = std::string(stored) == "Myanmar" ? "my-MM" : "en";
@@ -47,12 +45,10 @@ TEST(GameLanguage, AStoredMyanmarShowsTheMyanmarHint) {
 }
 
 TEST(GameLanguage, ChoosingOnThePauseScreenChangesTheHintInThatFrame) {
-    const auto r = playGameScene(GameRun{testFile("e2e/language/switch_while_hint.json"),
-                                         90,
-                                         {"--dump-at", "80,81"},
-                                         -1,
-                                         false,
-                                         {"--pref", "SelectedLanguage=string:English"}});
+    const auto r = playGameScene(GameRun{.script = testFile("e2e/language/switch_while_hint.json"),
+                                         .frames = 90,
+                                         .dump = {"--dump-at", "80,81"},
+                                         .extra = {"--pref", "SelectedLanguage=string:English"}});
     ASSERT_EQ(r.run.status, 0) << r.run.err;
     // The dump at 81 is the state at the end of frame 80, the frame of the choice.
     ASSERT_EQ(r.states.size(), 3u);

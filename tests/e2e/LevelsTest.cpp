@@ -77,7 +77,8 @@ TEST(Levels, TheBarnIsPlayedFromItsTriggerToTheChasesTrigger) {
 TEST(Levels, ThreeWalksIntoTheSpikesEndInTheRestartOneCheckpointBack) {
     // D is held throughout and never a jump at the spikes: each revival walks straight back
     // into them.
-    auto r = playLevel("spikes_three_times.json", 1760, "1300,1500,1700,1760");
+    // The third death's advertisement holds the restart for the simulator's 30 frames.
+    auto r = playLevel("spikes_three_times.json", 1790, "1300,1500,1730,1790");
     ASSERT_EQ(r.run.status, 0) << r.run.err;
     ASSERT_EQ(r.states.size(), 4u);
     auto lives = [&](int i) {

@@ -128,10 +128,10 @@ inline int logCount(const RunResult& r, const std::string& fragment) {
     return n;
 }
 
-// A headless run of the game scene with keyboard movement, its dumps read back one state a
-// line. `dump` is the flag and its value ({"--dump-at", "60,120"}, {"--dump-every", "5"});
-// a `continueAt` of 0 or more continues a saved game standing there on the lane; the title
-// card's three-second hold is kept only when `titleCardHold` is true.
+// A headless run of the game scene with keyboard (or touch) movement, its dumps read back one state
+// a line. `dump` is the flag and its value ({"--dump-at", "60,120"}, {"--dump-every", "5"}); a
+// `continueAt` of 0 or more continues a saved game standing there on the lane; the title card's
+// three-second hold is kept only when `titleCardHold` is true.
 struct GameLines {
     RunResult run;
     std::vector<json> states;  // one per dumped frame
@@ -142,20 +142,23 @@ struct GameRun {
     std::vector<std::string> dump;
     float continueAt = -1;
     bool titleCardHold = false;
-    std::vector<std::string> extra = {};  // more flags, last
+    // The scene to run: the game scene, or a test's copy of it with something added.
+    std::string scene = "game.json";
+    std::string inputProfile = "desktop";
+    std::vector<std::string> extra = {};  // more arguments ({"--pref", "weapon=int:1"})
 };
 inline GameLines playGameScene(const GameRun& g) {
     char dir[] = "/tmp/sidelane-game-XXXXXX";
     const std::string folder = mkdtemp(dir);
     const std::string path = folder + "/dump.jsonl";
     std::vector<std::string> args = {
-        "--headless", "--scene",  "game.json",    "--frames",        std::to_string(g.frames),
-        "--prefs",    ":memory:", "--debug-logs", "--input-profile", "desktop",
+        "--headless", "--scene",  g.scene,        "--frames",        std::to_string(g.frames),
+        "--prefs",    ":memory:", "--debug-logs", "--input-profile", g.inputProfile,
         "--input",    g.script};
     if (!g.titleCardHold) args.insert(args.end(), {"--set", "ChapterUI.displayDuration=0"});
     args.insert(args.end(), g.dump.begin(), g.dump.end());
-    args.insert(args.end(), {"--dump", path});
     args.insert(args.end(), g.extra.begin(), g.extra.end());
+    args.insert(args.end(), {"--dump", path});
     if (g.continueAt >= 0)
         args.insert(args.end(), {"--pref", "alreadyPlayed=int:1", "--pref", "playerY=float:-0.1",
                                  "--pref", "playerZ=float:" + std::to_string(g.continueAt)});
@@ -168,14 +171,19 @@ inline GameLines playGameScene(const GameRun& g) {
 }
 
 // The game-over flow's log lines, in order, for lives lost at checkpoint `current` and the
-// restart one checkpoint back.
+// restart one checkpoint back, after the first advertisement of the run (the simulator's
+// default mode fills it; it closes itself after the headless latency).
 inline std::vector<std::string> gameOverLines(int current) {
     return {"INFO LifeManager: Lost a life. Lives remaining: 2",
             "INFO LifeManager: Lost a life. Lives remaining: 1",
             "INFO LifeManager: Lost a life. Lives remaining: 0",
             "INFO LifeManager: All lives lost - Game Over",
-            "INFO [LifeManager] OnGameOver triggered. AdsManager.inst=NULL",
-            "INFO [LifeManager] AdsManager not found — skipping ad, restarting chapter.",
+            "INFO [LifeManager] OnGameOver triggered. AdsManager.inst=exists",
+            "INFO [LifeManager] Calling ShowGameOverAd...",
+            "INFO [AdsManager] ShowGameOverAd called. AdLoaded=True, Ad=exists, CanShow=True",
+            "INFO [AdsManager] Showing interstitial ad (game over).",
+            "INFO [AdsManager] Ad closed. Pre-loading next ad.",
+            "INFO [LifeManager] Ad completed callback fired — restarting chapter.",
             "INFO [LifeManager] RestartChapterAfterGameOver — delegating to "
             "Respawn.RestartChapter (checkpoint-1).",
             "INFO All lives lost - respawning at checkpoint-1",

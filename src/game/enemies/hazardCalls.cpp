@@ -3,6 +3,7 @@
 #include "game/audio/AudioManager.h"
 #include "game/debug/DebugManager.h"
 #include "game/player/Life.h"
+#include "platform/Animation.h"
 #include "platform/Physics.h"
 #include "platform/Registry.h"
 
@@ -36,6 +37,15 @@ bool killPlayer(const Object* who) {
     }
     life->dead = true;
     return true;
+}
+
+bool playerJumpsInPlace() {
+    static constexpr int kJumpInPlace = Animator::hash("jump in place");
+    Life* life = Life::inst;
+    if (!life) return false;
+    if (life->isIdleJumping) return true;
+    Animator* a = life->animator.get();
+    return a && a->isInState(kJumpInPlace, 0);
 }
 
 void playOnPlayer(std::string_view sound, const Object* who) {

@@ -17,6 +17,12 @@ bool isPlayer(const platform::Collision& collision);
 // player controller in the scene.
 bool killPlayer(const platform::Object* who);
 
+// True while the player is in a jump in place: the controller's flag, or its animator in
+// (or fading into) the "jump in place" state. The controller drops the flag in the step after
+// it raises it, while its grounded reading still lags the take-off, so the flag alone would
+// hardly ever be seen in the air.
+bool playerJumpsInPlace();
+
 // Plays a named sound of the sound registry on the player's object (tag "Player").
 void playOnPlayer(std::string_view sound, const platform::Object* who);
 

@@ -4,6 +4,7 @@
 #include "game/flow/ChapterUI.h"
 #include "game/player/Life.h"
 #include "game/player/ragdollController.h"
+#include "game/weapons/wrenchSwitch.h"
 #include "platform/Animation.h"
 #include "platform/Camera.h"
 #include "platform/Engine.h"
@@ -143,7 +144,7 @@ void ChapterManager::RestartChapter() {
             life->playerSpeed = 2.4f;
             life->playDeadSound = true;
         }
-        if (deathLinks::wrench) deathLinks::wrench->resotrePosition();
+        if (WrenchRestorPos::inst) WrenchRestorPos::inst->resotrePosition();
         DebugManager::LogFormat("ChapterManager: Player respawned at chapter start {0}",
                                 chapterStartPosition);
     }

@@ -9,6 +9,7 @@
 #include "game/flow/saveAndLoad.h"
 #include "game/player/Life.h"
 #include "game/player/ragdollController.h"
+#include "game/weapons/wrenchSwitch.h"
 #include "platform/Camera.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
@@ -29,7 +30,7 @@ void offDeathUi() {
 }
 
 void restoreWrench() {
-    if (deathLinks::wrench) deathLinks::wrench->resotrePosition();
+    if (WrenchRestorPos::inst) WrenchRestorPos::inst->resotrePosition();
 }
 
 void deactivateRagdoll() {

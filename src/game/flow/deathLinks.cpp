@@ -5,7 +5,6 @@ namespace game {
 LivesLink* deathLinks::lives = nullptr;
 DeathScreenLink* deathLinks::deathScreen = nullptr;
 ChapterLink* deathLinks::chapters = nullptr;
-WrenchLink* deathLinks::wrench = nullptr;
 GameOverAdLink* deathLinks::ads = nullptr;
 
 }  // namespace game

@@ -1,4 +1,4 @@
-// What the death road asks of the game's lives, screens, chapters, wrench and the
+// What the death road asks of the game's lives, screens, chapters and the
 // game-over advertisement. Each piece that exists registers itself here (and clears its slot
 // when it goes), and the road skips the step of any that is absent: with no lives manager
 // every death respawns at once, with no advertisement the game-over flow restarts at once.
@@ -35,13 +35,6 @@ class ChapterLink {
     virtual void RestartChapter() = 0;
 };
 
-// The wrench's holder.
-class WrenchLink {
-  public:
-    virtual ~WrenchLink() = default;
-    virtual void resotrePosition() = 0;
-};
-
 // The advertisement shown at a game over. It calls `onComplete` exactly once, on the main
 // thread: at once when it shows nothing, or when the shown ad closes or fails to open.
 class GameOverAdLink {
@@ -54,7 +47,6 @@ struct deathLinks {
     static LivesLink* lives;
     static DeathScreenLink* deathScreen;
     static ChapterLink* chapters;
-    static WrenchLink* wrench;
     static GameOverAdLink* ads;
 };
 

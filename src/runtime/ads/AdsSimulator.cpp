@@ -1,5 +1,6 @@
 #include "runtime/ads/AdsSimulator.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <functional>
 #include <map>
@@ -18,23 +19,54 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 // One worker thread delivering timed answers in due order (then in order of request).
+//
+// Answers are timed by the wall clock, or, on the frame clock, by frames: such an answer
+// waits for its frame, and advanceFrame hands that frame's answers to the thread and waits
+// until they have been given, so each lands between the same two frames on every run.
 class Worker {
   public:
     ~Worker() { stop(); }
 
     void post(Clock::duration delay, std::function<void()> job) {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (!thread_.joinable()) {
-            stopping_ = false;
-            thread_ = std::thread([this] { run(); });
-        }
-        jobs_.emplace(std::make_pair(Clock::now() + delay, nextSeq_++), std::move(job));
+        startLocked();
+        jobs_.emplace(std::make_pair(Clock::now() + delay, nextSeq_++), Job{std::move(job), false});
         wake_.notify_all();
+    }
+
+    // Due at the `frames`-th frame end from now, the current frame's counting as the first
+    // (0 is taken as 1): the game, which hears of it at the start of the next frame, sees
+    // the answer `frames` frames after asking.
+    void postAfterFrames(int frames, std::function<void()> job) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const std::uint64_t due = frame_ + static_cast<std::uint64_t>(std::max(frames, 1));
+        frameJobs_.emplace(std::make_pair(due, nextSeq_++), std::move(job));
+    }
+
+    // A frame has ended: give the answers due by now, in order of request, and return once
+    // they have been given.
+    void advanceFrame() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        ++frame_;
+        if (frameJobs_.empty() || frameJobs_.begin()->first.first > frame_) return;
+        startLocked();
+        while (!frameJobs_.empty() && frameJobs_.begin()->first.first <= frame_) {
+            auto node = frameJobs_.extract(frameJobs_.begin());
+            // Due before any wall-clock answer, in the order they were asked for.
+            jobs_.emplace(std::make_pair(Clock::time_point::min(), node.key().second),
+                          Job{std::move(node.mapped()), true});
+            ++frameJobsOut_;
+        }
+        wake_.notify_all();
+        if (std::this_thread::get_id() != thread_.get_id())
+            idle_.wait(lock, [this] { return frameJobsOut_ == 0; });
     }
 
     void cancelPending() {
         std::unique_lock<std::mutex> lock(mutex_);
         jobs_.clear();
+        frameJobs_.clear();
+        frameJobsOut_ = 0;
         // A job being run must not outlive this call: wait for it unless that job is us.
         if (std::this_thread::get_id() != thread_.get_id())
             idle_.wait(lock, [this] { return !running_; });
@@ -42,13 +74,15 @@ class Worker {
 
     std::size_t pending() {
         std::lock_guard<std::mutex> lock(mutex_);
-        return jobs_.size();
+        return jobs_.size() + frameJobs_.size();
     }
 
     void stop() {
         {
             std::lock_guard<std::mutex> lock(mutex_);
             jobs_.clear();
+            frameJobs_.clear();
+            frameJobsOut_ = 0;
             stopping_ = true;
             wake_.notify_all();
         }
@@ -56,6 +90,18 @@ class Worker {
     }
 
   private:
+    struct Job {
+        std::function<void()> work;
+        bool onFrameClock = false;
+    };
+
+    void startLocked() {
+        if (!thread_.joinable()) {
+            stopping_ = false;
+            thread_ = std::thread([this] { run(); });
+        }
+    }
+
     void run() {
         std::unique_lock<std::mutex> lock(mutex_);
         while (!stopping_) {
@@ -68,21 +114,26 @@ class Worker {
                 wake_.wait_until(lock, due);
                 continue;
             }
-            std::function<void()> job = std::move(jobs_.begin()->second);
+            Job job = std::move(jobs_.begin()->second);
             jobs_.erase(jobs_.begin());
             running_ = true;
             lock.unlock();
-            job();
-            job = nullptr;  // what it captured goes before anyone waits on us
+            job.work();
+            job.work = nullptr;  // what it captured goes before anyone waits on us
             lock.lock();
             running_ = false;
+            if (job.onFrameClock && frameJobsOut_ > 0) --frameJobsOut_;
             idle_.notify_all();
         }
     }
 
     std::mutex mutex_;
     std::condition_variable wake_, idle_;
-    std::map<std::pair<Clock::time_point, std::uint64_t>, std::function<void()>> jobs_;
+    std::map<std::pair<Clock::time_point, std::uint64_t>, Job> jobs_;
+    // By due frame, then order of request.
+    std::map<std::pair<std::uint64_t, std::uint64_t>, std::function<void()>> frameJobs_;
+    std::uint64_t frame_ = 0;
+    std::size_t frameJobsOut_ = 0;  // handed over by advanceFrame, not yet given
     std::uint64_t nextSeq_ = 0;
     bool running_ = false;
     bool stopping_ = false;
@@ -97,6 +148,8 @@ struct State {
     AdsMode mode = AdsMode::Fill;
     AdsSimulator::Millis initLatency{100}, loadLatency{250}, failLatency{50};
     std::optional<AdsSimulator::Millis> autoClose = AdsSimulator::Millis(2000);
+    // Set: every answer (and the auto-close) takes this many frames instead.
+    std::optional<int> latencyFrames;
     std::string adUnitId;
     std::shared_ptr<SimAd> shown;
     std::uint64_t nextSerial = 1;
@@ -113,6 +166,22 @@ Worker& worker() {
     state();
     static Worker w;
     return w;
+}
+
+// When an answer is due: after `wall` on the wall clock, or after `frames` frames on the
+// frame clock. Read from the state under its lock; given outside it.
+struct Due {
+    Clock::duration wall{};
+    std::optional<int> frames;
+};
+Due dueAfter(const State& s, Clock::duration wall) {
+    return Due{wall, s.latencyFrames};
+}
+void deliver(const Due& due, std::function<void()> job) {
+    if (due.frames)
+        worker().postAfterFrames(*due.frames, std::move(job));
+    else
+        worker().post(due.wall, std::move(job));
 }
 
 class SimAd final : public platform::ads::InterstitialAd,
@@ -140,18 +209,20 @@ class SimAd final : public platform::ads::InterstitialAd,
         if (refusal.empty() && s.mode == AdsMode::Fail)
             refusal = "Failed to show full-screen content.";
         if (!refusal.empty()) {
-            const auto delay = s.failLatency;
+            const Due due = dueAfter(s, s.failLatency);
             lock.unlock();
             auto self = shared_from_this();
-            worker().post(delay, [self, refusal] { self->failed(AdError{1, refusal}); });
+            deliver(due, [self, refusal] { self->failed(AdError{1, refusal}); });
             return;
         }
         s.shown = shared_from_this();
-        const auto autoClose = s.autoClose;
+        // On the frame clock the card always closes by itself after the latency.
+        const bool closesItself = s.autoClose || s.latencyFrames;
+        const Due due = dueAfter(s, s.autoClose.value_or(AdsSimulator::Millis(0)));
         lock.unlock();
-        if (autoClose) {
+        if (closesItself) {
             std::weak_ptr<SimAd> weak = weak_from_this();
-            worker().post(*autoClose, [weak] {
+            deliver(due, [weak] {
                 if (auto ad = weak.lock()) ad->close();
             });
         }
@@ -238,8 +309,10 @@ const char* modeName(AdsMode m) {
 }
 
 // Answers still queued when a world goes away are dropped with it.
+// On the frame clock, the answers due are given between frames.
 class AdsSystem final : public System {
   public:
+    void endFrame(World&) override { AdsSimulator::advanceFrame(); }
     void shutdown(World&) override { AdsSimulator::cancelPending(); }
 };
 const bool g_adsSystem = registerSystem<AdsSystem>(priority::kAds);
@@ -270,6 +343,21 @@ void AdsSimulator::setLatency(Millis initialize, Millis load, Millis showFailure
     state().failLatency = showFailure;
 }
 
+void AdsSimulator::useFrameClock(std::optional<int> latencyFrames) {
+    if (latencyFrames && *latencyFrames < 1) latencyFrames = 1;
+    std::lock_guard<std::mutex> lock(state().mutex);
+    state().latencyFrames = latencyFrames;
+}
+
+std::optional<int> AdsSimulator::frameLatency() {
+    std::lock_guard<std::mutex> lock(state().mutex);
+    return state().latencyFrames;
+}
+
+void AdsSimulator::advanceFrame() {
+    worker().advanceFrame();
+}
+
 void AdsSimulator::setAutoClose(std::optional<Millis> after) {
     std::lock_guard<std::mutex> lock(state().mutex);
     state().autoClose = after;
@@ -289,8 +377,14 @@ bool AdsSimulator::closeCurrentAd() {
     }
     if (!ad || !ad->takeOffScreen()) return false;
     // The card goes at once; the closed event comes from the SDK's thread, as it would after
-    // a real close button.
-    worker().post(Clock::duration::zero(), [ad] { ad->reportClosed(); });
+    // a real close button (on the frame clock, at the end of this frame).
+    Due due;
+    {
+        std::lock_guard<std::mutex> lock(state().mutex);
+        due = dueAfter(state(), Clock::duration::zero());
+        if (due.frames) due.frames = 1;
+    }
+    deliver(due, [ad] { ad->reportClosed(); });
     return true;
 }
 
@@ -336,13 +430,13 @@ std::string AdError::text() const {
 void AdService::initialize(std::function<void(const InitializationStatus&)> onComplete) {
     auto& s = state();
     std::unique_lock<std::mutex> lock(s.mutex);
-    const auto delay = s.initLatency;
+    const runtime::Due due = runtime::dueAfter(s, s.initLatency);
     const char* mode = runtime::modeName(s.mode);
     lock.unlock();
     InitializationStatus status;
     status.text = std::string("Initialization complete (offline simulator, mode ") + mode + ")";
     status.adapters["SimulatedNetwork"] = {AdapterState::Ready, "Offline ad simulator"};
-    worker().post(delay, [cb = std::move(onComplete), status = std::move(status)] {
+    runtime::deliver(due, [cb = std::move(onComplete), status = std::move(status)] {
         if (cb) cb(status);
     });
 }
@@ -352,11 +446,11 @@ void AdService::loadInterstitial(
     std::function<void(InterstitialAdPtr, std::optional<AdError>)> onLoaded) {
     auto& s = state();
     std::unique_lock<std::mutex> lock(s.mutex);
-    const auto delay = s.loadLatency;
+    const runtime::Due due = runtime::dueAfter(s, s.loadLatency);
     const AdsMode mode = s.mode;
     const std::uint64_t serial = s.nextSerial++;
     lock.unlock();
-    worker().post(delay, [cb = std::move(onLoaded), unit = std::string(adUnitId), mode, serial] {
+    runtime::deliver(due, [cb = std::move(onLoaded), unit = std::string(adUnitId), mode, serial] {
         if (!cb) return;
         if (unit.empty())
             cb(nullptr, AdError{1, "Invalid request: the ad unit id is empty."});

@@ -34,6 +34,16 @@ class AdsSimulator {
     // need); std::nullopt waits for closeCurrentAd (the desktop's close button).
     static void setAutoClose(std::optional<Millis> after);
 
+    // The frame clock (headless runs): every answer, and a shown ad's close, comes after
+    // `latencyFrames` frames (at least 1) instead of a wall-clock delay. Still given on the
+    // worker thread, but between two frames: each frame's end (advanceFrame, called by the
+    // world) gives the answers due and returns once they are given, so a run replays the
+    // same answers at the same frames. std::nullopt goes back to the wall clock (default).
+    static void useFrameClock(std::optional<int> latencyFrames);
+    static std::optional<int> frameLatency();
+    // A frame has ended (the world calls it). Nothing to do on the wall clock.
+    static void advanceFrame();
+
     // The ad on screen, for the front end's card.
     struct ShownAd {
         std::string adUnitId;

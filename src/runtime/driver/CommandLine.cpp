@@ -15,7 +15,8 @@ const char* usageText() {
     return "usage: sidelane [--headless] [--scene N|FILE] [--input FILE] [--frames N | --seconds "
            "S]\n"
            "                [--prefs FILE|:memory:] [--debug-logs] [--log FILE] [--dump FILE|-]\n"
-           "                [--seed N] [--ads fill|nofill|fail] [--assets DIR]\n"
+           "                [--seed N] [--ads fill|nofill|fail] [--ads-latency FRAMES]\n"
+           "                [--assets DIR]\n"
            "                [--set Type.field=value ...] [--record FILE] [--screenshot FILE]\n"
            "                [--window WxH] [--dump-at F1,F2,...] [--dump-every N]\n"
            "                [--pref KEY=TYPE:VALUE ...] [--input-profile touch|desktop]\n"
@@ -35,6 +36,9 @@ const char* usageText() {
            "  --dump-every N    also the state at every N-th frame (JSON lines)\n"
            "  --seed N          seed of the game's random numbers (default 0)\n"
            "  --ads MODE        advertisement simulator: fill, nofill or fail (default fill)\n"
+           "  --ads-latency F   frames the simulator takes to initialize, to load an ad, and\n"
+           "                    to close a shown ad by itself (headless default 30; at a\n"
+           "                    window, given: F/60 s, the card still waits for the player)\n"
            "  --assets DIR      assets folder\n"
            "  --set T.f=V       override field f of every component of type T as scenes load\n"
            "  --record FILE     write this run's input as an input script\n"
@@ -169,6 +173,14 @@ std::string readAds(const std::string& v, RunOptions& o) {
     return {};
 }
 
+std::string readAdsLatency(const std::string& v, RunOptions& o) {
+    long long n;
+    if (!parseInt(v.c_str(), n) || n < 1 || n > kMaxFrames)
+        return "--ads-latency expects a whole number of frames, 1 or more, got \"" + v + "\"";
+    o.adsLatency = static_cast<int>(n);
+    return {};
+}
+
 std::string readInputProfile(const std::string& v, RunOptions& o) {
     o.inputProfile = v;
     if (v != "touch" && v != "desktop")
@@ -217,6 +229,7 @@ constexpr ValueOption kValueOptions[] = {
     {"--pref", readPref},
     {"--seed", readSeed},
     {"--ads", readAds},
+    {"--ads-latency", readAdsLatency},
     {"--assets", [](const std::string& v, RunOptions& o) { return o.assets = v, std::string(); }},
     {"--set", readSet},
     {"--input-profile", readInputProfile},

@@ -26,6 +26,8 @@ struct RunOptions {
     int dumpEvery = 0;
     std::uint64_t seed = 0;
     std::string ads = "fill";
+    // Frames each simulated advertisement answer takes (--ads-latency); unset: the default.
+    std::optional<int> adsLatency;
     std::string assets;
     std::vector<FieldOverride> sets;
     // "touch" or "desktop"; empty: the scene's values headless, detected at a window.

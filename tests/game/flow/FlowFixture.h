@@ -69,7 +69,6 @@ struct Flow : ::testing::Test {
         game::deathLinks::lives = nullptr;
         game::deathLinks::deathScreen = nullptr;
         game::deathLinks::chapters = nullptr;
-        game::deathLinks::wrench = nullptr;
     }
 
     // Loads the lane with the gate open, so progress lines can be checked.

@@ -215,3 +215,31 @@ TEST(RespawnAlone, WithoutRegistryOrSlotTheRestartGoesToTheChapterStart) {
 }
 
 }  // namespace
+
+namespace {
+
+// The wrench holder of the bots level: its wrench knocked off its board and lying on the
+// ground, collider off, until a respawn puts it back.
+const std::string kHolder = R"(,
+  {"id": "holder", "name": "WrenchHolder", "transform": {"position": [-1.3, 1.1, 6]},
+   "children": [{"id": "holderWrench", "name": "HolderWrench", "components": [
+     {"type": "MeshCollider", "fields": {"convex": true}},
+     {"type": "RigidBody", "fields": {"isKinematic": false, "useGravity": false}},
+     {"type": "WrenchRestorPos"}]}]})";
+
+TEST_F(Flow, ARespawnPutsTheWrenchBackOnItsHolder) {
+    load("{}", kHolder);
+    w.frame();
+    platform::GameObject* wrench = w.byId("holderWrench");
+    auto* mesh = wrench->getComponent<platform::MeshCollider>();
+    mesh->setEnabled(false);
+    wrench->transform().setPosition({0.5f, 0, 9});
+    game::Life::inst->dead = true;
+    w.frames(3);
+    w.byId("respawn")->getComponent<game::Respawn>()->respawn();
+    EXPECT_NEAR((wrench->transform().position() - Vec3{-1.3f, 1.1f, 6}).magnitude(), 0, 1e-4f);
+    EXPECT_TRUE(mesh->enabled());
+    EXPECT_TRUE(wrench->getComponent<platform::RigidBody>()->isKinematic);
+}
+
+}  // namespace

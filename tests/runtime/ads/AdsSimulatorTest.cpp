@@ -257,4 +257,61 @@ TEST_F(AdsTest, WorldDeliversPostedCallbacksInItsFrameAndDropsLateOnesOnShutdown
     EXPECT_EQ(onSdkThread.load(), 1);
 }
 
+// Headless runs: the answers wait for frames, not time, and are given on the SDK's thread
+// between two frames, so the game hears of each at the same frame on every run.
+TEST_F(AdsTest, OnTheFrameClockEachAnswerComesAfterItsFramesOnTheSdkThread) {
+    const std::thread::id main = std::this_thread::get_id();
+    struct Heard {
+        std::string what;
+        int frame;
+        bool onSdkThread;
+    };
+    std::vector<Heard> heard;
+    {
+        runtime::World world;
+        AdsSimulator::useFrameClock(3);
+        auto hear = [&heard, main](std::string what) {
+            const bool sdk = std::this_thread::get_id() != main;
+            platform::postToMainThread([&heard, what, sdk] {
+                heard.push_back({what, platform::Time::frameCount(), sdk});
+            });
+        };
+        InterstitialAdPtr ad;
+        AdService::loadInterstitial("unit", {}, [&](InterstitialAdPtr a, std::optional<AdError>) {
+            platform::postToMainThread([&ad, a] { ad = a; });
+            hear("loaded");
+        });
+        // However long the frames take in real time, the answer waits for its three.
+        world.frame(1.0f / 60);
+        std::this_thread::sleep_for(20ms);
+        world.frame(1.0f / 60);
+        EXPECT_TRUE(heard.empty());
+        for (int i = 0; i < 3; ++i) world.frame(1.0f / 60);
+        ASSERT_EQ(heard.size(), 1u);
+        EXPECT_EQ(heard[0].frame, 3) << "given at the end of frame 2, heard at the start of 3";
+        ASSERT_NE(ad, nullptr);
+
+        ad->onAdFullScreenContentClosed([&] { hear("closed"); });
+        world.frame(1.0f / 60);
+        const int shownAt = world.clock().frameCount;
+        ad->show();
+        ASSERT_TRUE(AdsSimulator::currentAd());
+        for (int i = 0; i < 4; ++i) world.frame(1.0f / 60);
+        ASSERT_EQ(heard.size(), 2u);
+        EXPECT_EQ(heard[1].what, "closed") << "the card closes itself after the latency";
+        EXPECT_EQ(heard[1].frame, shownAt + 3);
+        EXPECT_FALSE(AdsSimulator::currentAd());
+        for (const Heard& h : heard) EXPECT_TRUE(h.onSdkThread) << h.what;
+
+        // Dropped with the world, never given.
+        AdService::loadInterstitial(
+            "unit", {}, [&](InterstitialAdPtr, std::optional<AdError>) { hear("late"); });
+        EXPECT_EQ(AdsSimulator::pendingCount(), 1u);
+    }
+    EXPECT_EQ(AdsSimulator::pendingCount(), 0u);
+    AdsSimulator::advanceFrame();
+    AdsSimulator::useFrameClock(std::nullopt);
+    EXPECT_EQ(heard.size(), 2u);
+}
+
 }  // namespace
