@@ -235,8 +235,12 @@ ControlsSheet buildControlsSheet(runtime::World& world, bool pad) {
             if (!how.empty()) sheet.lines.push_back({actionLabel(name), how});
         }
     }
-    // The pause is the game manager's own read of the pad, not an action of the asset.
-    if (sheet.pad) sheet.lines.push_back({"Pause / resume", "Start"});
+    // The weapons and the pause read the pad themselves, not through actions of the asset.
+    if (sheet.pad) {
+        sheet.lines.push_back({"Next weapon (once picked up)", "Right shoulder"});
+        sheet.lines.push_back({"Swing the wrench / fire the gun", "Right trigger"});
+        sheet.lines.push_back({"Pause / resume", "Start"});
+    }
     return sheet;
 }
 

@@ -180,6 +180,9 @@ struct Input {
     static bool getPadButtonUp(PadButton button);
     static Vec2 padStick(PadStick stick);
     static float padTrigger(PadTrigger trigger);
+    // A trigger read as a button: pressed at or past half way, with edges as a button's.
+    static bool getPadTrigger(PadTrigger trigger);
+    static bool getPadTriggerDown(PadTrigger trigger);
 
     static bool getKey(Key key);
     static bool getKeyDown(Key key);

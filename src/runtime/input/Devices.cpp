@@ -99,7 +99,8 @@ void InputDevices::reset() {
     keys_ = {};
     mouse_ = {};
     pad_ = {};
-    padAxes_ = {};  // a pad stays plugged in across worlds
+    padAxes_ = {};
+    triggers_ = {};  // a pad stays plugged in across worlds
     mousePos_ = mouseDelta_ = Vec2();
     touches_.clear();
     queue_.clear();
@@ -199,6 +200,8 @@ void InputDevices::applyPad(const DeviceEvent& e, ChangeFn onChange, void* ctx) 
         default:
             return;
     }
+    press(triggers_[0], padAxes_[static_cast<int>(PadAxis::LeftTrigger)] >= 0.5f);
+    press(triggers_[1], padAxes_[static_cast<int>(PadAxis::RightTrigger)] >= 0.5f);
     if (!onChange) return;
     for (std::size_t i = 0; i < kPadAnalogCount; ++i) {
         const Vec2 now = value(ControlId{Device::Gamepad, kPadAnalog[i]});
@@ -211,6 +214,7 @@ void InputDevices::applyQueued(ChangeFn onChange, void* ctx) {
     for (Button& b : keys_) b.down = b.up = false;
     for (Button& b : mouse_) b.down = b.up = false;
     for (Button& b : pad_) b.down = b.up = false;
+    for (Button& b : triggers_) b.down = b.up = false;
     mouseDelta_ = Vec2();
     // Fingers that ended last frame are gone; the others rest until told otherwise.
     std::erase_if(touches_, [](const Touch& t) { return isEnd(t.phase); });
@@ -439,6 +443,12 @@ Vec2 Input::padStick(PadStick s) {
 float Input::padTrigger(PadTrigger t) {
     return inputDevices().padAxis(t == PadTrigger::Left ? runtime::PadAxis::LeftTrigger
                                                         : runtime::PadAxis::RightTrigger);
+}
+bool Input::getPadTrigger(PadTrigger t) {
+    return inputDevices().padTrigger(t);
+}
+bool Input::getPadTriggerDown(PadTrigger t) {
+    return inputDevices().padTriggerDown(t);
 }
 float Input::getAxisRaw(std::string_view axis) {
     return inputDevices().axisRaw(axis);

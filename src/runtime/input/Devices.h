@@ -111,6 +111,11 @@ class InputDevices {
     // the edge of the dead zone reads 0 and full tilt 1).
     float padAxis(PadAxis a) const;
     platform::Vec2 padStick(platform::PadStick s) const;
+    // A trigger as a button, pressed at or past half way.
+    bool padTrigger(platform::PadTrigger t) const { return triggers_[static_cast<int>(t)].pressed; }
+    bool padTriggerDown(platform::PadTrigger t) const {
+        return triggers_[static_cast<int>(t)].down;
+    }
 
     // A control's current value: 1 or 0 for buttons, the position for positions.
     platform::Vec2 value(ControlId c) const;
@@ -140,6 +145,7 @@ class InputDevices {
     std::array<Button, 3> mouse_{};
     std::array<Button, platform::kPadButtonCount> pad_{};
     std::array<float, static_cast<std::size_t>(PadAxis::Count)> padAxes_{};
+    std::array<Button, 2> triggers_{};
     bool padConnected_ = false;
     platform::Vec2 mousePos_, mouseDelta_;
     std::vector<platform::Touch> touches_;

@@ -93,13 +93,23 @@ TEST(GamepadButtons, ReadAsKeysDoWithEdgesForOneFrame) {
     EXPECT_TRUE(Input::getPadButton(PadButton::Start));
     EXPECT_FLOAT_EQ(Input::padTrigger(platform::PadTrigger::Right), 0.4f);
     EXPECT_FLOAT_EQ(Input::padTrigger(platform::PadTrigger::Left), 0);
+    EXPECT_FALSE(Input::getPadTrigger(platform::PadTrigger::Right));  // short of half way
+    d.queuePadAxis(PadAxis::RightTrigger, 0.5f);
     d.queuePadButton(PadButton::Start, true);  // a repeat is no new press
     d.applyQueued();
     EXPECT_FALSE(Input::getPadButtonDown(PadButton::Start));
+    EXPECT_TRUE(Input::getPadTriggerDown(platform::PadTrigger::Right));  // half way is pressed
+    EXPECT_TRUE(Input::getPadTrigger(platform::PadTrigger::Right));
+    d.queuePadAxis(PadAxis::RightTrigger, 0.9f);
     d.queuePadButton(PadButton::Start, false);
     d.applyQueued();
     EXPECT_TRUE(Input::getPadButtonUp(PadButton::Start));
     EXPECT_FALSE(Input::getPadButton(PadButton::Start));
+    EXPECT_FALSE(Input::getPadTriggerDown(platform::PadTrigger::Right));  // held, not again
+    EXPECT_TRUE(Input::getPadTrigger(platform::PadTrigger::Right));
+    d.queuePadConnected(false);
+    d.applyQueued();
+    EXPECT_FALSE(Input::getPadTrigger(platform::PadTrigger::Right));
     d.reset();
 }
 
