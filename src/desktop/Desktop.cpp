@@ -306,6 +306,9 @@ class Frontend {
                           !runtime::AdsSimulator::currentAd();
         if (hide != cursorHidden_) {
             SDL_ShowCursor(hide ? SDL_DISABLE : SDL_ENABLE);
+            // With --debug-logs each change is told (the window tests follow it).
+            if (options_.debugLogs)
+                std::cerr << "sidelane: cursor " << (hide ? "hidden" : "shown") << "\n";
             cursorHidden_ = hide;
         }
     }

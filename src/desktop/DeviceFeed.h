@@ -95,8 +95,8 @@ class DeviceFeed {
     SDL_GameController* pad_ = nullptr;
     SDL_JoystickID padId_ = -1;
     bool padHeld_[platform::kPadButtonCount] = {};
-    float padAxes_[6] = {};  // left x, y, right x, y (y up), left and right trigger
-    Source source_ = Source::Keyboard;
+    float padAxes_[6] = {};          // left x, y, right x, y (y up), left and right trigger
+    Source source_ = Source::Mouse;  // the cursor shows until a key or the pad is used
 };
 
 }  // namespace desktop

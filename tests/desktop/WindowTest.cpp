@@ -818,6 +818,35 @@ TEST(Window, RemembersItsSizeAndAltEnterTogglesFullscreen) {
     }
 }
 
+// The cursor hides when the game is played from the keyboard and comes back for the mouse
+// and on the pause screen (--debug-logs tells each change).
+TEST(Window, TheCursorHidesForTheKeysAndShowsForTheMouseAndThePause) {
+    REQUIRE_VIRTUAL_DISPLAY();
+    if (!onPath("python3")) GTEST_SKIP() << "python3 is needed to send X events";
+    const std::string run =
+        game({"--scene", "2", "--window", "1280x720", "--prefs", ":memory:", "--pref",
+              "desktop.controlsShown=int:1", "--input-profile", "desktop", "--set",
+              "ChapterUI.displayDuration=0", "--debug-logs"});
+    std::string err;
+    ASSERT_EQ(underXvfb(run + " & pid=$!; python3 " + quote(testFile("desktop/xinput.py")) +
+                            " move:600:300 wait:1.5 key:d:0.3 wait:0.3 move:650:320 wait:0.3"
+                            " key:d:0.3 wait:0.3 key:Escape:0.1 wait:0.5 key:Escape:0.1"
+                            " wait:0.5 close; wait $pid",
+                        err),
+              0)
+        << err;
+    std::vector<std::string> changes;
+    std::istringstream lines(err);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("sidelane: cursor ", 0) == 0) changes.push_back(line.substr(17));
+    EXPECT_EQ(changes, (std::vector<std::string>{"hidden",    // walking with D
+                                                 "shown",     // the mouse moved
+                                                 "hidden",    // D again
+                                                 "shown",     // Escape: the pause screen
+                                                 "hidden"}))  // Escape again: playing
+        << err.substr(0, 2000);
+}
+
 TEST(Window, FallsBackToHeadlessWhenNoWindowOpens) {
     // A display that does not exist: the window cannot open, the run still happens.
     const std::string stage = testFile("desktop/scenes/stage.json");
