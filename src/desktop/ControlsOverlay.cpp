@@ -293,7 +293,8 @@ void ControlsOverlay::draw(runtime::World& world, bool pad) {
             }
         }
         ImGui::Separator();
-        ImGui::TextUnformatted("H  this list    F1  inspector    F2  trigger volumes");
+        ImGui::TextUnformatted(
+            "H  this list    F1  inspector    F2  trigger volumes    Alt+Enter  fullscreen");
         ImGui::TextUnformatted("Close the window to quit");
     }
     ImGui::End();

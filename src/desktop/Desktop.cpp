@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "desktop/ControlsOverlay.h"
 #include "desktop/DeviceFeed.h"
@@ -167,6 +168,72 @@ class FramePacer {
     Clock::time_point next_{};
 };
 
+// SIDELANE_VIRTUAL_PAD="FRAME:STEP,...": a controller made up inside the process and worked
+// at those frames, so a test at a window without a real pad can still plug one in. A STEP is
+// "plug", "unplug", "bN+" / "bN-" (SDL's controller button N down / up) or "aN=V" (SDL's
+// axis N at V, -32768..32767).
+class VirtualPad {
+  public:
+    VirtualPad() {
+        const char* v = std::getenv("SIDELANE_VIRTUAL_PAD");
+        if (!v) return;
+        std::string all = v;
+        for (std::size_t at = 0; at < all.size();) {
+            std::size_t end = all.find(',', at);
+            if (end == std::string::npos) end = all.size();
+            const std::string step = all.substr(at, end - at);
+            at = end + 1;
+            const std::size_t colon = step.find(':');
+            if (colon == std::string::npos) continue;
+            steps_.push_back({std::atoi(step.c_str()), step.substr(colon + 1)});
+        }
+    }
+    ~VirtualPad() { unplug(); }
+    VirtualPad(const VirtualPad&) = delete;
+    VirtualPad& operator=(const VirtualPad&) = delete;
+
+    void step(int frame) {
+        for (; next_ < steps_.size() && steps_[next_].frame <= frame; ++next_) {
+            const std::string& s = steps_[next_].what;
+            if (s == "plug") {
+                SDL_VirtualJoystickDesc desc;
+                SDL_zero(desc);
+                desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+                desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+                desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+                desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+                desc.name = "virtual pad";
+                index_ = SDL_JoystickAttachVirtualEx(&desc);
+                if (index_ >= 0) joystick_ = SDL_JoystickOpen(index_);
+            } else if (s == "unplug") {
+                unplug();
+            } else if (joystick_ && s.size() > 2 && s[0] == 'b') {
+                SDL_JoystickSetVirtualButton(joystick_, std::atoi(s.c_str() + 1),
+                                             s.back() == '+' ? SDL_PRESSED : SDL_RELEASED);
+            } else if (const auto eq = s.find('='); joystick_ && s[0] == 'a' && eq != s.npos) {
+                SDL_JoystickSetVirtualAxis(joystick_, std::atoi(s.c_str() + 1),
+                                           static_cast<Sint16>(std::atoi(s.c_str() + eq + 1)));
+            }
+        }
+    }
+
+  private:
+    void unplug() {
+        if (joystick_) SDL_JoystickClose(joystick_);
+        if (index_ >= 0) SDL_JoystickDetachVirtual(index_);
+        joystick_ = nullptr;
+        index_ = -1;
+    }
+    struct Step {
+        int frame;
+        std::string what;
+    };
+    std::vector<Step> steps_;
+    std::size_t next_ = 0;
+    int index_ = -1;
+    SDL_Joystick* joystick_ = nullptr;
+};
+
 // One run at the window: the session's frames with the devices fed in, the world, the UI and
 // the inspector drawn and the sound out, until the session is done or the window closes.
 class Frontend {
@@ -198,6 +265,7 @@ class Frontend {
         bool drawn = false;
         while (!closed && !session_.done()) {
             takeWindowSize();
+            virtualPad_.step(world_.clock().frameCount);
             closed = !pollEvents();
             if (closed) break;
             updateCursor();
@@ -444,6 +512,7 @@ class Frontend {
     runtime::RunSession& session_;
     runtime::World& world_;
     Recorder recorder_;
+    VirtualPad virtualPad_;  // before the feed: the feed closes its controllers first
     DeviceFeed feed_;
     Inspector inspector_;
     ControlsOverlay controls_;

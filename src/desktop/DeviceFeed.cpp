@@ -367,7 +367,9 @@ void DeviceFeed::handle(const SDL_Event& e, int frame, bool blockKeys, bool bloc
             // SDL's order is left x, left y, right x, right y, then the triggers; its y grows
             // downward. Two decimals, as the recording keeps them.
             float v = std::clamp(static_cast<float>(e.caxis.value) / 32767.0f, -1.0f, 1.0f);
-            if (axis == SDL_CONTROLLER_AXIS_LEFTY || axis == SDL_CONTROLLER_AXIS_RIGHTY) v = -v;
+            // (0 - v rather than -v: a centred stick is +0, not -0, in the recording.)
+            if (axis == SDL_CONTROLLER_AXIS_LEFTY || axis == SDL_CONTROLLER_AXIS_RIGHTY)
+                v = 0.0f - v;
             v = static_cast<float>(pixel(v));
             if (v == padAxes_[axis]) return;
             padAxes_[axis] = v;

@@ -847,6 +847,51 @@ TEST(Window, TheCursorHidesForTheKeysAndShowsForTheMouseAndThePause) {
         << err.substr(0, 2000);
 }
 
+// A controller plugged in at the window (one made up inside the process through SDL's
+// virtual joysticks) drives the game's pad: its buttons by position, its stick with y turned
+// upward, its trigger; unplugging it lets go. The recording holds it all as script events
+// and plays back headless.
+TEST(Window, AControllerPluggedInDrivesThePadAndIsRecorded) {
+    REQUIRE_VIRTUAL_DISPLAY();
+    const std::string stage = testFile("desktop/scenes/stage.json");
+    const std::string rec = temp("pad.json");
+    // SDL's buttons: 0 is the bottom face button, 6 start; axes: 1 the left stick's y
+    // (down positive), 5 the right trigger.
+    const std::string pad =
+        "10:plug,20:b0+,25:b0-,30:a1=-32767,40:a1=0,45:a5=32767,48:b6+,50:unplug";
+    std::string err;
+    ASSERT_EQ(underXvfb("SIDELANE_VIRTUAL_PAD=" + quote(pad) + " " +
+                            game({"--scene", stage, "--prefs", ":memory:", "--frames", "60",
+                                  "--window", "800x450", "--record", rec}),
+                        err),
+              0)
+        << err;
+    const auto script = nlohmann::json::parse(slurp(rec), nullptr, false);
+    ASSERT_TRUE(script.is_object()) << err;
+    std::vector<std::string> seen;
+    for (auto e : script["events"]) {
+        if (e["kind"] == "mouseMove") continue;
+        const int frame = e["frame"];
+        e.erase("frame");
+        seen.push_back(std::to_string(frame) + " " + e.dump());
+    }
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{R"(10 {"kind":"padConnected","padConnected":true})",
+                                        R"(20 {"down":true,"kind":"pad","pad":"buttonSouth"})",
+                                        R"(25 {"down":false,"kind":"pad","pad":"buttonSouth"})",
+                                        R"(30 {"kind":"stick","stick":"left","value":[0.0,1.0]})",
+                                        R"(40 {"kind":"stick","stick":"left","value":[0.0,0.0]})",
+                                        R"(45 {"kind":"trigger","trigger":"right","value":1.0})",
+                                        R"(48 {"down":true,"kind":"pad","pad":"start"})",
+                                        // Unplugged, SDL lets go of what was held first.
+                                        R"(50 {"kind":"trigger","trigger":"right","value":0.0})",
+                                        R"(50 {"down":false,"kind":"pad","pad":"start"})",
+                                        R"(50 {"kind":"padConnected","padConnected":false})"}));
+    auto replay = runGame(
+        {"--headless", "--scene", stage, "--frames", "60", "--prefs", ":memory:", "--input", rec});
+    EXPECT_EQ(replay.status, 0) << replay.err;
+}
+
 TEST(Window, FallsBackToHeadlessWhenNoWindowOpens) {
     // A display that does not exist: the window cannot open, the run still happens.
     const std::string stage = testFile("desktop/scenes/stage.json");
