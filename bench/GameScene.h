@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "runtime/ads/AdsSimulator.h"
 #include "runtime/scene/SceneManager.h"
 #include "support/TestWorld.h"
 
@@ -20,6 +21,10 @@ struct Override {
 
 inline std::string loadGameScene(testing_support::TestWorld& tw, const char* start,
                                  std::initializer_list<Override> more = {}) {
+    // The advertisement simulator answers a frame after each request, as a headless run's
+    // would after its latency: the game-over ad is initialised and loaded within the first
+    // frames of a benchmark's warm-up, not in the middle of its measured frames.
+    runtime::AdsSimulator::useFrameClock(1);
     auto& scenes = tw.world().scenes();
     scenes.addOverride({"MobileInputAdapter", "autoDetectMobile", "false"});
     scenes.addOverride({"MobileInputAdapter", "useMobileInput", "false"});

@@ -1,8 +1,8 @@
 // "The bots" on the game scene, headless: the player walks into the fight from just before
 // it; the robot hunts; blood set to 0 kills with one explosion, the next robot comes and
-// hunts, the third kill ends the fight and the lane is free; standing still, the robot's
-// drill kills, the player respawns once and a dormant robot waits; the fight's camera volume
-// changes the live camera.
+// hunts, the third kill ends the fight and the lane is free; the level won with its own
+// weapons, the wrench and the gun; stepping into a robot, its drill kills, the player
+// respawns once and a dormant robot waits; the fight's camera volume changes the live camera.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -23,9 +23,10 @@ const std::string kThird = "Robot/RobotBody#2";
 const std::string kFourth = "Robot/RobotBody#3";
 constexpr float kSpawnZ = 254.5f;
 
-GameLines playFight(const std::string& script, int frames, const std::string& dumpAt) {
+GameLines playFight(const std::string& script, int frames, const std::string& dumpAt,
+                    float from = 240.0f) {
     return playGameScene(
-        {testing_support::testFile("e2e/bots/" + script), frames, {"--dump-at", dumpAt}, 240.0f});
+        {testing_support::testFile("e2e/bots/" + script), frames, {"--dump-at", dumpAt}, from});
 }
 
 float zOf(const json& state, const std::string& path) {
@@ -99,6 +100,58 @@ TEST(Bots, ThreeRobotsOneAfterAnotherThenTheLaneIsFree) {
     EXPECT_EQ(r.run.err.find("ERROR"), std::string::npos) << r.run.err;
 }
 
+// The whole level by its own weapons: from its start through the pickup ("weapon" stored),
+// Tab to the wrench, Tab to the gun, then a shot every tenth of a second from where the
+// player stops: each robot takes its ten bullets on the way in and explodes, the next one
+// comes at once, the third kill ends the fight, and the player walks on out of the level.
+TEST(Bots, TheGunWinsTheFightFromThePickupOn) {
+    auto r = playFight("gun_fight.json", 900, "176,186,500", 236.5f);
+    ASSERT_EQ(r.run.status, 0) << r.run.err;
+    ASSERT_EQ(r.states.size(), 4u);
+    const json &wrenchOut = r.states[0], &gunOut = r.states[1], &won = r.states[2],
+               &end = r.states[3];
+    auto swap = [](const json& s) {
+        return dumpComponent(dumpObject(s, "Player"), "weaponSwap")["fields"];
+    };
+    EXPECT_EQ(wrenchOut["prefs"]["weapon"]["value"], 1) << wrenchOut["prefs"];
+    EXPECT_TRUE(swap(wrenchOut)["isWernchActive"].get<bool>());
+    EXPECT_FALSE(swap(wrenchOut)["isGunActive"].get<bool>());
+    EXPECT_TRUE(swap(gunOut)["isGunActive"].get<bool>());
+    // Three robots made (the level's and two spawned), each dead of the bullets alone.
+    for (const std::string& path : {kFirst, kSecond, kThird}) {
+        SCOPED_TRACE(path);
+        EXPECT_TRUE(robot(won, path)["isDead"].get<bool>());
+        EXPECT_LE(robot(won, path)["blood"].get<float>(), 0.0f);
+    }
+    EXPECT_TRUE(dumpObject(won, kFourth).is_null()) << "no fourth robot";
+    EXPECT_EQ(killCount(won), 2);
+    EXPECT_EQ(explosions(won), 3);
+    EXPECT_FALSE(dead(won));
+    EXPECT_FALSE(dead(end));
+    EXPECT_GT(zOf(end, "Player"), 256.5f) << "walked on out of the level";
+    EXPECT_EQ(logCount(r.run, "Lost a life"), 0);
+}
+
+// The wrench: the player stops, Tab brings it out, and a blow every quarter of a second
+// strikes the robot that stops at arm's length to swing its drill (which does not reach a
+// player who stands his ground); ten blows, one explosion, and the next robot comes.
+TEST(Bots, TenWrenchBlowsBringTheFirstRobotDown) {
+    auto r = playFight("wrench_fight.json", 800, "190,800", 236.5f);
+    ASSERT_EQ(r.run.status, 0) << r.run.err;
+    ASSERT_EQ(r.states.size(), 2u);
+    const json &armed = r.states[0], &end = r.states[1];
+    const json& swap = dumpComponent(dumpObject(armed, "Player"), "weaponSwap")["fields"];
+    EXPECT_TRUE(swap["isWernchActive"].get<bool>());
+    EXPECT_TRUE(robot(end, kFirst)["isDead"].get<bool>());
+    EXPECT_FLOAT_EQ(robot(end, kFirst)["blood"].get<float>(), 0.0f) << "ten blows of ten";
+    EXPECT_EQ(killCount(end), 1);
+    EXPECT_EQ(explosions(end), 1);
+    EXPECT_TRUE(robot(end, kSecond)["startRobot"].get<bool>()) << "the next one hunts";
+    EXPECT_FALSE(dead(end));
+    EXPECT_EQ(logCount(r.run, "Lost a life"), 0);
+}
+
+// The player walks into the robot that stopped to swing: within 2 m its drill kills.
 TEST(Bots, TheDrillKillsThePlayerWhoRespawnsOnceAndADormantRobotWaits) {
     auto r = playFight("drill_kill.json", 700, "300,420,550,700");
     ASSERT_EQ(r.run.status, 0) << r.run.err;

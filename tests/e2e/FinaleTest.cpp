@@ -195,4 +195,29 @@ TEST(Finale, TheFightIsLostOnceThenWonByAHundredHitsAndTheWayOnOpens) {
     EXPECT_EQ(r.run.err.find("ERROR"), std::string::npos) << r.run.err;
 }
 
+// The same fight won by the gun: continued at the finale's respawn point with the weapons
+// owned, the player stops inside the door, Tab twice brings out the gun, and a shot every
+// tenth of a second brings the funnel from 100 to 0 while the presses and beams run; it
+// explodes once and the player walks on into the ending.
+TEST(Finale, TheGunBringsTheFunnelDownAndTheWayOnOpens) {
+    auto r = playGameScene({.script = testing_support::testFile("e2e/levels/finale_gun.json"),
+                            .frames = 1700,
+                            .dump = {"--dump-at", "230,600,1250"},
+                            .continueAt = 339.0f,
+                            .extra = {"--pref", "weapon=int:1"}});
+    ASSERT_EQ(r.run.status, 0) << r.run.err;
+    ASSERT_EQ(r.states.size(), 4u);
+    const json &armed = r.states[0], &halfway = r.states[1], &won = r.states[2], &end = r.states[3];
+    EXPECT_TRUE(fieldsOf(armed, kDoor, "finalDoorTrigger")["triggered"].get<bool>());
+    EXPECT_EQ(health(armed), 100.0f);
+    EXPECT_TRUE(fieldsOf(armed, "Player", "weaponSwap")["isGunActive"].get<bool>());
+    EXPECT_GT(health(halfway), 0.0f);
+    EXPECT_LT(health(halfway), 100.0f);
+    EXPECT_EQ(health(won), 0.0f);
+    EXPECT_EQ(logCount(r.run, "INFO Funnel dead sir"), 1);
+    EXPECT_EQ(fieldsOf(won, kHud + "/Funnel Text", "Text")["text"], "System Down!...");
+    for (const json* s : {&armed, &halfway, &won, &end}) EXPECT_FALSE(dead(*s));
+    EXPECT_GT(coordOf(end, "Player", 2), 356.0f) << "walked on into the ending";
+}
+
 }  // namespace

@@ -16,7 +16,9 @@ void RobotHitGlow::onFirstFrame() {
 // Each hit restores the own colour 0.1 s after it, so overlapping hits always end on it.
 void RobotHitGlow::Glow() {
     auto* r = getComponent<platform::MeshRenderer>();
-    if (!r) return;
+    // A hit reported in the step the robot was hidden in: no glow, as nothing could put its
+    // own colour back.
+    if (!r || !gameObject().activeInHierarchy()) return;
     if (!captured_) capture();
     r->color = glowMat;
     startRoutine(resetMat());

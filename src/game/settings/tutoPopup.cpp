@@ -29,16 +29,16 @@ void tutoPopup::onDestroy() {
     Localization::selectedLocaleChanged().removeOwner(this);
 }
 
-std::string tutoPopup::lookUp(const std::string& key, const std::string& fallback) const {
-    std::string text = Localization::getString(localizationTableName, key);
-    if (text.empty()) {
-        const std::string& shown = fallback.empty() ? key : fallback;
+const std::string& tutoPopup::lookUp(const std::string& key, const std::string& fallback) const {
+    const std::string& text = Localization::getString(localizationTableName, key);
+    if (!text.empty()) return text;
+    const std::string& shown = fallback.empty() ? key : fallback;
+    // The warning is only put together when the logging gate would let it through.
+    if (DebugManager::EnableDebugLogs())
         DebugManager::LogWarning("tutoPopup: Localization key '" + key + "' not found in table '" +
                                      localizationTableName + "'. Using fallback: '" + shown + "'",
                                  this);
-        text = shown;
-    }
-    return text;
+    return shown;
 }
 
 void tutoPopup::ShowLocalizedText(const std::string& key, const std::string& fallback, float) {

@@ -33,7 +33,7 @@ class tutoPopup : public platform::Behaviour {
   private:
     // The text for a key in the current language, or the fallback (or the key) with the
     // warning when the table has none.
-    std::string lookUp(const std::string& key, const std::string& fallback) const;
+    const std::string& lookUp(const std::string& key, const std::string& fallback) const;
     void show(const std::string& text);
 
     // The hint on screen, looked up again when the language changes.

@@ -1,13 +1,15 @@
 #include "game/weapons/handSwing.h"
 
 #include "game/weapons/weaponSwap.h"
+#include "platform/Engine.h"
 #include "platform/Physics.h"
 
 using namespace platform;
 
 namespace game {
 
-SL_DESCRIBE(handSwing, SL_FIELDS(hand, restPosition, swingPosition) SL_OPS(swingOut, swingBack))
+SL_DESCRIBE(handSwing,
+            SL_FIELDS(hand, restPosition, swingPosition, thrustSpeed) SL_OPS(swingOut, swingBack))
 
 namespace {
 bool under(const Transform& t, const Ref<GameObject>& root) {
@@ -34,11 +36,27 @@ void handSwing::onFirstFrame() {
 }
 
 void handSwing::swingOut() {
-    if (hand) hand->setLocalPosition(swingPosition);
+    target_ = swingPosition;
+    moving_ = true;
 }
 
 void handSwing::swingBack() {
-    if (hand) hand->setLocalPosition(restPosition);
+    target_ = restPosition;
+    moving_ = true;
+}
+
+void handSwing::onFrame() {
+    if (!moving_ || !hand) return;
+    const Vec3 at = hand->localPosition();
+    const Vec3 to = target_ - at;
+    const float left = to.magnitude();
+    const float step = thrustSpeed * Time::deltaTime();
+    if (left <= step || step <= 0) {
+        hand->setLocalPosition(target_);
+        moving_ = false;
+    } else {
+        hand->setLocalPosition(at + to * (step / left));
+    }
 }
 
 }  // namespace game

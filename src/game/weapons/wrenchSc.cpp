@@ -2,6 +2,7 @@
 
 #include "game/enemies/robotController.h"
 #include "game/player/Life.h"
+#include "game/weapons/handSwing.h"
 #include "platform/Log.h"
 #include "platform/Physics.h"
 
@@ -21,6 +22,9 @@ void wrenchSc::onCollisionEnter(const Collision& collision) {
     if (auto* robot = other->getComponentInParent<robotController>()) robot->blood -= 10;
     if (sparkle) sparkle->play();
     callLater("stopSpark", 0.3f);
+    // The blow stops the thrust: the wrench comes back from what it struck rather than
+    // passing through it and striking it again on the way back.
+    if (auto* swing = gameObject().getComponentInParent<handSwing>()) swing->swingBack();
 }
 
 void wrenchSc::stopSpark() {

@@ -64,6 +64,13 @@ SL_DESCRIBE(ParticleSystem, SL_FIELDS(duration, loop, playOnAwake, rate, lifetim
 
 void ParticleSystem::onEnable() {
     if (auto* s = runtime::ParticleSystems::current()) s->add(this);
+    // The ring is made here, as the scene loads, so the first play in the middle of a game
+    // (a spark, a muzzle flash) allocates nothing; play() still grows it if the cap was
+    // raised since.
+    if (count_ == 0 && static_cast<int>(births_.size()) < std::max(0, maxParticles)) {
+        births_.assign(static_cast<std::size_t>(std::max(0, maxParticles)), 0.0);
+        head_ = 0;
+    }
     if (playOnAwake) play();
 }
 

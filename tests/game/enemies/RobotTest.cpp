@@ -251,6 +251,10 @@ TEST(Robots, AHitGlowsForATenthOfASecondAndGivesEachRobotItsOwnColourBack) {
     EXPECT_TRUE(same(mesh->color, glow->glowMat));
     h.r.steps(7);
     EXPECT_TRUE(same(mesh->color, kOwnColour)) << "every routine ends on the own colour";
+    // A hit that lands as the robot is hidden leaves its colour alone.
+    h.first()->gameObject().setActive(false);
+    glow->Glow();
+    EXPECT_TRUE(same(mesh->color, kOwnColour)) << "a hidden robot does not glow";
 }
 
 TEST(Robots, AtDeathTheLegsComeLooseAndTheDestroyerClearsThemAfterThePlayersDeath) {
