@@ -49,6 +49,21 @@ std::string controlLabel(std::string_view path) {
             w.insert(at, " mouse");
         return capitalised(w);
     }
+    if (equalsIgnoringCase(device, "Gamepad")) {
+        // "buttonSouth" -> "South button", "dpad/left" -> "D-pad left", "leftStick/up" ->
+        // "Left stick up".
+        if (control.size() > 6 && equalsIgnoringCase(control.substr(0, 6), "button"))
+            return capitalised(words(control.substr(6))) + " button";
+        std::string out;
+        for (std::string_view rest = control; !rest.empty();) {
+            const auto slash = rest.find('/');
+            const std::string_view part = rest.substr(0, slash);
+            if (!out.empty()) out += ' ';
+            out += equalsIgnoringCase(part, "dpad") ? "d-pad" : words(part);
+            rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
+        }
+        return capitalised(out);
+    }
     return capitalised(words(device)) + " " + words(control);
 }
 
@@ -158,9 +173,10 @@ bool onDevice(std::string_view path, std::string_view device) {
 
 // The bindings of one action on the wanted devices, as "A / D, Left arrow / Right arrow".
 std::string bindingsOf(const platform::InputActionAsset& asset, const platform::InputActionMap& map,
-                       std::string_view action, bool touch) {
+                       std::string_view action, bool touch, bool pad) {
     const auto wanted = [&](std::string_view path) {
         if (!deviceAllowed(asset, map, path)) return false;
+        if (pad) return onDevice(path, "Gamepad");
         return touch ? onDevice(path, "Touchscreen")
                      : onDevice(path, "Keyboard") || onDevice(path, "Mouse");
     };
@@ -196,7 +212,7 @@ std::string bindingsOf(const platform::InputActionAsset& asset, const platform::
 
 }  // namespace
 
-ControlsSheet buildControlsSheet(runtime::World& world) {
+ControlsSheet buildControlsSheet(runtime::World& world, bool pad) {
     ControlsSheet sheet;
     platform::GameObject* player = findPlayer(world);
     if (!player) return sheet;
@@ -204,12 +220,13 @@ ControlsSheet buildControlsSheet(runtime::World& world) {
     platform::InputActionAsset* asset = input ? input->actions() : nullptr;
     if (!asset) return sheet;
     sheet.found = true;
-    sheet.touch = touchMovementOn(*player);
+    sheet.pad = pad;
+    sheet.touch = !pad && touchMovementOn(*player);
     for (int m = 0; m < asset->mapCount(); ++m) {
         const platform::InputActionMap& map = asset->map(m);
         for (int a = 0; a < map.actionCount(); ++a) {
             const std::string_view name = map.action(a).name();
-            std::string how = bindingsOf(*asset, map, name, sheet.touch);
+            std::string how = bindingsOf(*asset, map, name, sheet.touch, sheet.pad);
             if (sheet.touch) {
                 std::string gesture(gestureFor(name));
                 if (!gesture.empty() && !how.empty()) gesture += ", ";
@@ -217,6 +234,12 @@ ControlsSheet buildControlsSheet(runtime::World& world) {
             }
             if (!how.empty()) sheet.lines.push_back({actionLabel(name), how});
         }
+    }
+    // The weapons and the pause read the pad themselves, not through actions of the asset.
+    if (sheet.pad) {
+        sheet.lines.push_back({"Next weapon (once picked up)", "Right shoulder"});
+        sheet.lines.push_back({"Swing the wrench / fire the gun", "Right trigger"});
+        sheet.lines.push_back({"Pause / resume", "Start"});
     }
     return sheet;
 }
@@ -228,19 +251,19 @@ void ControlsOverlay::firstLaunch() {
     platform::Prefs::save();
 }
 
-void ControlsOverlay::draw(runtime::World& world) {
+void ControlsOverlay::draw(runtime::World& world, bool pad) {
     hovered_ = false;
     if (!open) {
         built_ = false;
         return;
     }
     // Built when opened, and again when the movement source changes under it.
-    if (!built_ || !sheet_.found) {
-        sheet_ = buildControlsSheet(world);
+    if (!built_ || !sheet_.found || pad != sheet_.pad) {
+        sheet_ = buildControlsSheet(world, pad);
         built_ = true;
     } else if (platform::GameObject* p = findPlayer(world);
-               p && touchMovementOn(*p) != sheet_.touch) {
-        sheet_ = buildControlsSheet(world);
+               p && !pad && touchMovementOn(*p) != sheet_.touch) {
+        sheet_ = buildControlsSheet(world, pad);
     }
     const ImGuiViewport* vp = ImGui::GetMainViewport();
     ImGui::SetNextWindowPos(ImVec2(vp->Pos.x + vp->Size.x - 10, vp->Pos.y + 10), ImGuiCond_Always,
@@ -254,8 +277,9 @@ void ControlsOverlay::draw(runtime::World& world) {
         if (!sheet_.found) {
             ImGui::TextUnformatted("No player with input actions in this scene.");
         } else {
-            ImGui::TextUnformatted(sheet_.touch ? "Touch (the left mouse button is a finger)"
-                                                : "Keyboard and mouse");
+            ImGui::TextUnformatted(sheet_.pad     ? "Gamepad"
+                                   : sheet_.touch ? "Touch (the left mouse button is a finger)"
+                                                  : "Keyboard and mouse");
             ImGui::Separator();
             if (ImGui::BeginTable("controls", 2, ImGuiTableFlags_SizingFixedFit)) {
                 for (const ControlLine& l : sheet_.lines) {
@@ -269,7 +293,8 @@ void ControlsOverlay::draw(runtime::World& world) {
             }
         }
         ImGui::Separator();
-        ImGui::TextUnformatted("H  this list    F1  inspector    F2  trigger volumes");
+        ImGui::TextUnformatted(
+            "H  this list    F1  inspector    F2  trigger volumes    Alt+Enter  fullscreen");
         ImGui::TextUnformatted("Close the window to quit");
     }
     ImGui::End();

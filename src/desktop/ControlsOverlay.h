@@ -19,14 +19,16 @@ struct ControlLine {
 
 // The controls of the player's active movement source: keys and mouse buttons from the
 // input-action asset of the object tagged "Player", or, while touch movement is on, the
-// gestures that drive those same actions. `touch` says which; `found` is false without a
-// player or an asset.
+// gestures that drive those same actions, or, while the gamepad is what the player last
+// played with (`pad`), its buttons and sticks. `touch` and `pad` say which; `found` is false
+// without a player or an asset.
 struct ControlsSheet {
     bool found = false;
     bool touch = false;
+    bool pad = false;
     std::vector<ControlLine> lines;
 };
-ControlsSheet buildControlsSheet(runtime::World& world);
+ControlsSheet buildControlsSheet(runtime::World& world, bool pad = false);
 
 class ControlsOverlay {
   public:
@@ -38,8 +40,8 @@ class ControlsOverlay {
     // notes in the store that it has.
     void firstLaunch();
     void toggle() { open = !open; }
-    // Draws the overlay (inside an ImGui frame) when open.
-    void draw(runtime::World& world);
+    // Draws the overlay (inside an ImGui frame) when open; `pad`: the gamepad is in use.
+    void draw(runtime::World& world, bool pad = false);
     // Whether the overlay has the pointer (then presses do not reach the game).
     bool wantsMouse() const { return hovered_; }
 

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "desktop/ControlsOverlay.h"
 #include "desktop/DeviceFeed.h"
@@ -24,6 +25,8 @@
 #include "imgui_backends/imgui_impl_sdl.h"
 #include "platform/Engine.h"
 #include "platform/Input.h"
+#include "platform/Prefs.h"
+#include "runtime/ads/AdsSimulator.h"
 #include "runtime/core/World.h"
 #include "runtime/driver/CommandLine.h"
 #include "runtime/driver/InputProfile.h"
@@ -44,6 +47,9 @@ struct Window {
     std::string open(const runtime::RunOptions& o) {
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return SDL_GetError();
         sdl = true;
+        // Game controllers are a bonus: without them the keyboard, mouse and touch still play.
+        if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+            std::cerr << "sidelane: no game controllers (" << SDL_GetError() << ")\n";
         // SDL falls back to drivers that show nothing when the display is unusable; a window
         // nobody sees is worse than the headless run, unless those were asked for by name.
         const char* driver = SDL_GetCurrentVideoDriver();
@@ -162,6 +168,72 @@ class FramePacer {
     Clock::time_point next_{};
 };
 
+// SIDELANE_VIRTUAL_PAD="FRAME:STEP,...": a controller made up inside the process and worked
+// at those frames, so a test at a window without a real pad can still plug one in. A STEP is
+// "plug", "unplug", "bN+" / "bN-" (SDL's controller button N down / up) or "aN=V" (SDL's
+// axis N at V, -32768..32767).
+class VirtualPad {
+  public:
+    VirtualPad() {
+        const char* v = std::getenv("SIDELANE_VIRTUAL_PAD");
+        if (!v) return;
+        std::string all = v;
+        for (std::size_t at = 0; at < all.size();) {
+            std::size_t end = all.find(',', at);
+            if (end == std::string::npos) end = all.size();
+            const std::string step = all.substr(at, end - at);
+            at = end + 1;
+            const std::size_t colon = step.find(':');
+            if (colon == std::string::npos) continue;
+            steps_.push_back({std::atoi(step.c_str()), step.substr(colon + 1)});
+        }
+    }
+    ~VirtualPad() { unplug(); }
+    VirtualPad(const VirtualPad&) = delete;
+    VirtualPad& operator=(const VirtualPad&) = delete;
+
+    void step(int frame) {
+        for (; next_ < steps_.size() && steps_[next_].frame <= frame; ++next_) {
+            const std::string& s = steps_[next_].what;
+            if (s == "plug") {
+                SDL_VirtualJoystickDesc desc;
+                SDL_zero(desc);
+                desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+                desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+                desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+                desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+                desc.name = "virtual pad";
+                index_ = SDL_JoystickAttachVirtualEx(&desc);
+                if (index_ >= 0) joystick_ = SDL_JoystickOpen(index_);
+            } else if (s == "unplug") {
+                unplug();
+            } else if (joystick_ && s.size() > 2 && s[0] == 'b') {
+                SDL_JoystickSetVirtualButton(joystick_, std::atoi(s.c_str() + 1),
+                                             s.back() == '+' ? SDL_PRESSED : SDL_RELEASED);
+            } else if (const auto eq = s.find('='); joystick_ && s[0] == 'a' && eq != s.npos) {
+                SDL_JoystickSetVirtualAxis(joystick_, std::atoi(s.c_str() + 1),
+                                           static_cast<Sint16>(std::atoi(s.c_str() + eq + 1)));
+            }
+        }
+    }
+
+  private:
+    void unplug() {
+        if (joystick_) SDL_JoystickClose(joystick_);
+        if (index_ >= 0) SDL_JoystickDetachVirtual(index_);
+        joystick_ = nullptr;
+        index_ = -1;
+    }
+    struct Step {
+        int frame;
+        std::string what;
+    };
+    std::vector<Step> steps_;
+    std::size_t next_ = 0;
+    int index_ = -1;
+    SDL_Joystick* joystick_ = nullptr;
+};
+
 // One run at the window: the session's frames with the devices fed in, the world, the UI and
 // the inspector drawn and the sound out, until the session is done or the window closes.
 class Frontend {
@@ -176,6 +248,7 @@ class Frontend {
         UiLayer::waitForCloseButton(o.input.empty());
         if (std::string e = sound_.open(); !e.empty())
             std::cerr << "sidelane: no sound (" << e << ")\n";
+        restoreWindow();
     }
     Frontend(const Frontend&) = delete;
     Frontend& operator=(const Frontend&) = delete;
@@ -192,8 +265,10 @@ class Frontend {
         bool drawn = false;
         while (!closed && !session_.done()) {
             takeWindowSize();
+            virtualPad_.step(world_.clock().frameCount);
             closed = !pollEvents();
             if (closed) break;
+            updateCursor();
             const int fps =
                 world_.clock().targetFrameRate > 0 ? world_.clock().targetFrameRate : 60;
             // A free run shows at most the display's rate (or a lower rate the game asks
@@ -235,6 +310,77 @@ class Frontend {
             inspector_.focusField = f;
     }
 
+    // The window as the last run left it (the store is open by now), unless --window says.
+    void restoreWindow() {
+        if (options_.windowGiven) return;
+        SDL_GetWindowSize(win_.window, &windowedW_, &windowedH_);
+        if (platform::Prefs::hasKey(kWindowWidthKey) && platform::Prefs::hasKey(kWindowHeightKey)) {
+            windowedW_ = std::clamp(platform::Prefs::getInt(kWindowWidthKey), 64, 16384);
+            windowedH_ = std::clamp(platform::Prefs::getInt(kWindowHeightKey), 64, 16384);
+        }
+        // A fullscreen start keeps the windowed size for later: resizing a window and making
+        // it fullscreen at once leaves some window systems at the old size.
+        if (platform::Prefs::getInt(kFullscreenKey) == 1) {
+            SDL_SetWindowFullscreen(win_.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        } else {
+            SDL_SetWindowSize(win_.window, windowedW_, windowedH_);
+            SDL_SetWindowPosition(win_.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+        }
+    }
+
+    bool fullscreen() const {
+        return (SDL_GetWindowFlags(win_.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    }
+
+    // Fullscreen at the desktop's own resolution (no mode change), noted in the store; back
+    // in a window, the size it had before.
+    void setFullscreen(bool on) {
+        if (on && !fullscreen()) {
+            SDL_GetWindowSize(win_.window, &windowedW_, &windowedH_);
+            SDL_SetWindowFullscreen(win_.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        } else if (!on && fullscreen()) {
+            SDL_SetWindowFullscreen(win_.window, 0);
+            if (windowedW_ >= 64 && windowedH_ >= 64)
+                SDL_SetWindowSize(win_.window, windowedW_, windowedH_);
+        }
+        platform::Prefs::setInt(kFullscreenKey, on ? 1 : 0);
+    }
+
+    // The window's size and mode for the next launch; a fullscreen window keeps the size it
+    // had before, so leaving fullscreen next time comes back to it.
+    void rememberWindow() {
+        int w = 0, h = 0;
+        if (fullscreen()) {
+            w = windowedW_, h = windowedH_;
+        } else {
+            SDL_GetWindowSize(win_.window, &w, &h);
+        }
+        if (w >= 64 && h >= 64) {
+            platform::Prefs::setInt(kWindowWidthKey, w);
+            platform::Prefs::setInt(kWindowHeightKey, h);
+        }
+        platform::Prefs::setInt(kFullscreenKey, fullscreen() ? 1 : 0);
+    }
+
+    // The cursor is out of the way while the game is played with keys or the pad; it is back
+    // for the mouse, in menus (nobody reads the player's actions), on the pause screen, over
+    // an advertisement card and while the inspector or the controls list is up.
+    void updateCursor() {
+        const platform::PlayerInput* actions = platform::findFirst<platform::PlayerInput>();
+        const bool playing = actions && actions->enabled() && platform::Time::timeScale() != 0;
+        const Source s = feed_.source();
+        const bool hide = playing && (s == Source::Keyboard || s == Source::Pad) &&
+                          !inspector_.open && !controls_.open &&
+                          !runtime::AdsSimulator::currentAd();
+        if (hide != cursorHidden_) {
+            SDL_ShowCursor(hide ? SDL_DISABLE : SDL_ENABLE);
+            // With --debug-logs each change is told (the window tests follow it).
+            if (options_.debugLogs)
+                std::cerr << "sidelane: cursor " << (hide ? "hidden" : "shown") << "\n";
+            cursorHidden_ = hide;
+        }
+    }
+
     void takeWindowSize() {
         int ww = 0, wh = 0;
         SDL_GL_GetDrawableSize(win_.window, &drawableWidth_, &drawableHeight_);
@@ -268,8 +414,14 @@ class Frontend {
                 if (known && ev.type == SDL_KEYDOWN) pressedNow[code / 64] |= bit;
                 ImGui_ImplSDL2_ProcessEvent(&ev);
             }
+            const bool altEnter = ev.type == SDL_KEYDOWN && (ev.key.keysym.mod & KMOD_ALT) &&
+                                  (ev.key.keysym.scancode == SDL_SCANCODE_RETURN ||
+                                   ev.key.keysym.scancode == SDL_SCANCODE_KP_ENTER);
             if (ev.type == SDL_QUIT) {
                 open = false;
+            } else if (altEnter) {
+                // Alt+Enter is the window's: it never reaches the game as an Enter.
+                if (!ev.key.repeat) setFullscreen(!fullscreen());
             } else if (UiLayer::closesAdCard(ev)) {
                 // The press went to the card; the game under it never sees it.
             } else if (ev.type == SDL_KEYDOWN && ev.key.keysym.scancode == SDL_SCANCODE_F1) {
@@ -318,7 +470,7 @@ class Frontend {
         ImGui_ImplSDL2_NewFrame();
         ImGui::NewFrame();
         ui_.draw(world_, world_.clock().frameCount);
-        controls_.draw(world_);
+        controls_.draw(world_, feed_.source() == Source::Pad);
         ui_.drawAd();
         inspector_.draw(world_, renderer_.drawnMeshes(), renderer_.drawnParticles(),
                         renderer_.volumeKinds());
@@ -337,6 +489,7 @@ class Frontend {
     // Devices let go, the session finished and the recording saved.
     int finish() {
         feed_.releaseAll(world_.clock().frameCount);
+        rememberWindow();
         sound_.close();
         const int end = session_.finish();
         if (!options_.record.empty()) saveRecording();
@@ -359,6 +512,7 @@ class Frontend {
     runtime::RunSession& session_;
     runtime::World& world_;
     Recorder recorder_;
+    VirtualPad virtualPad_;  // before the feed: the feed closes its controllers first
     DeviceFeed feed_;
     Inspector inspector_;
     ControlsOverlay controls_;
@@ -370,7 +524,12 @@ class Frontend {
     SDL_Event deferredUps_[kMaxDeferred];
     int deferredCount_ = 0;
     int drawableWidth_ = 0, drawableHeight_ = 0;
+    int windowedW_ = 0, windowedH_ = 0;  // the size before fullscreen
+    bool cursorHidden_ = false;
     int status_ = 0;  // a failed screenshot or recording
+    static constexpr const char* kWindowWidthKey = "desktop.windowWidth";
+    static constexpr const char* kWindowHeightKey = "desktop.windowHeight";
+    static constexpr const char* kFullscreenKey = "desktop.fullscreen";
 };
 
 }  // namespace

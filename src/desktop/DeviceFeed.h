@@ -1,5 +1,5 @@
-// Real devices into the game: SDL keyboard, mouse and touch events become the input
-// system's queued events (positions in pixels, y upward), and, when recording, lines of an
+// Real devices into the game: SDL keyboard, mouse, touch and game-controller events become the
+// input system's queued events (positions in pixels, y upward), and, when recording, lines of an
 // input script stamped with the frame they are applied in.
 #pragma once
 
@@ -9,6 +9,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
+
+#include "platform/Input.h"
 
 namespace desktop {
 
@@ -23,6 +25,10 @@ class Recorder {
     void mouseButton(int frame, int button, bool down, float x, float y);
     void mouseMove(int frame, float x, float y);
     void touch(int frame, int finger, const char* phase, float x, float y);
+    void padButton(int frame, const char* name, bool down);
+    void padStick(int frame, const char* side, float x, float y);
+    void padTrigger(int frame, const char* side, float value);
+    void padConnected(int frame, bool connected);
     void uiValue(int frame, const std::string& path, const nlohmann::json& value);
     void uiClick(int frame, const std::string& path);
     std::size_t size() const { return events_.size(); }
@@ -33,8 +39,16 @@ class Recorder {
     std::vector<nlohmann::json> events_;
 };
 
+// The game's pad button for an SDL controller button; Count for those it has none for.
+platform::PadButton padButtonOf(SDL_GameControllerButton b);
+
+// What the player last played with: the cursor hides for keys and the pad, and the controls
+// overlay lists the pad's bindings while it is the pad.
+enum class Source { Keyboard, Mouse, Touch, Pad };
+
 class DeviceFeed {
   public:
+    ~DeviceFeed();
     // Sizes of the drawable and of the window in screen units (they differ on high-density
     // displays); positions are scaled into drawable pixels.
     void setSizes(int drawableW, int drawableH, int windowW, int windowH);
@@ -49,8 +63,16 @@ class DeviceFeed {
         queueKey(frame, name, false);
     }
     Recorder* recorder = nullptr;
+    Source source() const { return source_; }
+    bool padOpen() const { return pad_ != nullptr; }
 
   private:
+    // Controllers: one drives the game's pad, the one last plugged in; when it goes, another
+    // still plugged in takes over. Its releases and centring are queued as it leaves.
+    void controllerAdded(int deviceIndex, int frame);
+    void controllerRemoved(SDL_JoystickID id, int frame);
+    void releasePad(int frame);
+    void queuePadStick(int frame, int stick);
     float px(float windowX) const;
     float pyUp(float windowY) const;
     int fingerSlot(std::int64_t sdlFinger, bool allocate);
@@ -69,6 +91,12 @@ class DeviceFeed {
         float x = 0, y = 0;
     };
     std::vector<Finger> fingers_;  // slot = the finger id the game sees
+    std::vector<SDL_GameController*> controllers_;
+    SDL_GameController* pad_ = nullptr;
+    SDL_JoystickID padId_ = -1;
+    bool padHeld_[platform::kPadButtonCount] = {};
+    float padAxes_[6] = {};          // left x, y, right x, y (y up), left and right trigger
+    Source source_ = Source::Mouse;  // the cursor shows until a key or the pad is used
 };
 
 }  // namespace desktop

@@ -137,7 +137,53 @@ struct Touch {
     Vec2 deltaPosition;  // since the previous frame
 };
 
+// Gamepad buttons. Their names (padButtonName / padButtonFromName, and control paths
+// "<Gamepad>/name"): "buttonSouth", "buttonEast", "buttonWest", "buttonNorth", "select",
+// "start", "leftStickPress", "rightStickPress", "leftShoulder", "rightShoulder", "dpad/up",
+// "dpad/down", "dpad/left", "dpad/right". South is the bottom face button.
+enum class PadButton : std::uint8_t {
+    South,
+    East,
+    West,
+    North,
+    Select,
+    Start,
+    LeftStickPress,
+    RightStickPress,
+    LeftShoulder,
+    RightShoulder,
+    DpadUp,
+    DpadDown,
+    DpadLeft,
+    DpadRight,
+    Count,
+};
+constexpr int kPadButtonCount = static_cast<int>(PadButton::Count);
+// "" for Count or an out-of-range value.
+std::string_view padButtonName(PadButton button);
+// PadButton::Count when the name is unknown (any case).
+PadButton padButtonFromName(std::string_view name);
+
+enum class PadStick : std::uint8_t { Left, Right };
+enum class PadTrigger : std::uint8_t { Left, Right };
+// A stick closer to its centre than this reads as centred; its directions
+// ("<Gamepad>/leftStick/left"...) read as pressed at or past it along their axis.
+constexpr float kPadDeadZone = 0.25f;
+
 struct Input {
+    // The gamepad: one for the game, whichever the player last plugged in. Buttons read as
+    // keys do; sticks read -1..1 on each axis (y up) with the dead zone applied, triggers
+    // 0..1. Everything reads released and centred while no pad is connected.
+    static bool padConnected();
+    static bool getPadButton(PadButton button);
+    static bool getPadButtonDown(PadButton button);
+    static bool getPadButtonUp(PadButton button);
+    static Vec2 padStick(PadStick stick);
+    static float padTrigger(PadTrigger trigger);
+    // A trigger read as a button: pressed at or past half way, with edges as a button's.
+    static bool getPadTrigger(PadTrigger trigger);
+    static bool getPadTriggerDown(PadTrigger trigger);
+
     static bool getKey(Key key);
     static bool getKeyDown(Key key);
     static bool getKeyUp(Key key);
@@ -169,8 +215,8 @@ class InputActionMap;
 class InputActionAsset;
 
 // The devices an asset, or one of its maps, can be restricted to.
-enum class InputDeviceKind : std::uint8_t { Keyboard, Mouse, Touchscreen };
-// "Keyboard", "Mouse", "Touchscreen"; "" for an out-of-range value.
+enum class InputDeviceKind : std::uint8_t { Keyboard, Mouse, Touchscreen, Gamepad };
+// "Keyboard", "Mouse", "Touchscreen", "Gamepad"; "" for an out-of-range value.
 std::string_view inputDeviceName(InputDeviceKind kind);
 // From "Keyboard" or "<Keyboard>" (any case); false when no such device.
 bool inputDeviceFromName(std::string_view name, InputDeviceKind& out);

@@ -770,6 +770,128 @@ TEST(Window, TheGameOverAdCardWaitsForThePlayerAndClosesOnAClickOrAKey) {
     }
 }
 
+// The window as the last run left it: its size, and fullscreen after Alt+Enter; a --window
+// flag still wins. Each screenshot is the size of what the window drew.
+TEST(Window, RemembersItsSizeAndAltEnterTogglesFullscreen) {
+    REQUIRE_VIRTUAL_DISPLAY();
+    if (!onPath("python3")) GTEST_SKIP() << "python3 is needed to send X key presses";
+    const std::string stage = testFile("desktop/scenes/stage.json");
+    const std::string store = temp("prefs.sqlite3");
+    const std::string xin = "python3 " + quote(testFile("desktop/xinput.py"));
+    struct Run {
+        const char* what;
+        std::vector<std::string> flags;
+        const char* keys;  // xinput steps while the window is up, then it is closed; "" none
+        int w, h;
+    };
+    const Run runs[] = {
+        {"a size asked for", {"--window", "900x500"}, "", 900, 500},
+        {"the next launch keeps it", {}, "", 900, 500},
+        {"Alt+Enter goes fullscreen", {}, "wait:0.5 chord:Alt_L+Return wait:1.0 close", 1280, 720},
+        {"and the next launch starts so", {}, "", 1280, 720},
+        {"Alt+Enter again comes back to the size before",
+         {},
+         "wait:0.5 chord:Alt_L+Return wait:1.0 close",
+         900,
+         500},
+        {"the flag wins", {"--window", "800x450"}, "", 800, 450},
+        {"and is kept in turn", {}, "", 800, 450},
+    };
+    for (const Run& r : runs) {
+        SCOPED_TRACE(r.what);
+        const std::string shot = temp("window.png");
+        std::vector<std::string> args = {"--scene", stage, "--prefs", store, "--screenshot", shot};
+        if (*r.keys) {
+            args.insert(args.end(), {"--seconds", "20"});
+        } else {
+            args.insert(args.end(), {"--frames", "30"});
+        }
+        args.insert(args.end(), r.flags.begin(), r.flags.end());
+        const std::string script =
+            *r.keys ? game(args) + " & pid=$!; " + xin + " " + r.keys + "; wait $pid" : game(args);
+        std::string err;
+        ASSERT_EQ(underXvfb(script, err), 0) << err;
+        Picture p;
+        ASSERT_TRUE(p.load(shot)) << "no screenshot\n" << err;
+        EXPECT_EQ(p.w, r.w);
+        EXPECT_EQ(p.h, r.h);
+    }
+}
+
+// The cursor hides when the game is played from the keyboard and comes back for the mouse
+// and on the pause screen (--debug-logs tells each change).
+TEST(Window, TheCursorHidesForTheKeysAndShowsForTheMouseAndThePause) {
+    REQUIRE_VIRTUAL_DISPLAY();
+    if (!onPath("python3")) GTEST_SKIP() << "python3 is needed to send X events";
+    const std::string run =
+        game({"--scene", "2", "--window", "1280x720", "--prefs", ":memory:", "--pref",
+              "desktop.controlsShown=int:1", "--input-profile", "desktop", "--set",
+              "ChapterUI.displayDuration=0", "--debug-logs"});
+    std::string err;
+    ASSERT_EQ(underXvfb(run + " & pid=$!; python3 " + quote(testFile("desktop/xinput.py")) +
+                            " move:600:300 wait:1.5 key:d:0.3 wait:0.3 move:650:320 wait:0.3"
+                            " key:d:0.3 wait:0.3 key:Escape:0.1 wait:0.5 key:Escape:0.1"
+                            " wait:0.5 close; wait $pid",
+                        err),
+              0)
+        << err;
+    std::vector<std::string> changes;
+    std::istringstream lines(err);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("sidelane: cursor ", 0) == 0) changes.push_back(line.substr(17));
+    EXPECT_EQ(changes, (std::vector<std::string>{"hidden",    // walking with D
+                                                 "shown",     // the mouse moved
+                                                 "hidden",    // D again
+                                                 "shown",     // Escape: the pause screen
+                                                 "hidden"}))  // Escape again: playing
+        << err.substr(0, 2000);
+}
+
+// A controller plugged in at the window (one made up inside the process through SDL's
+// virtual joysticks) drives the game's pad: its buttons by position, its stick with y turned
+// upward, its trigger; unplugging it lets go. The recording holds it all as script events
+// and plays back headless.
+TEST(Window, AControllerPluggedInDrivesThePadAndIsRecorded) {
+    REQUIRE_VIRTUAL_DISPLAY();
+    const std::string stage = testFile("desktop/scenes/stage.json");
+    const std::string rec = temp("pad.json");
+    // SDL's buttons: 0 is the bottom face button, 6 start; axes: 1 the left stick's y
+    // (down positive), 5 the right trigger.
+    const std::string pad =
+        "10:plug,20:b0+,25:b0-,30:a1=-32767,40:a1=0,45:a5=32767,48:b6+,50:unplug";
+    std::string err;
+    ASSERT_EQ(underXvfb("SIDELANE_VIRTUAL_PAD=" + quote(pad) + " " +
+                            game({"--scene", stage, "--prefs", ":memory:", "--frames", "60",
+                                  "--window", "800x450", "--record", rec}),
+                        err),
+              0)
+        << err;
+    const auto script = nlohmann::json::parse(slurp(rec), nullptr, false);
+    ASSERT_TRUE(script.is_object()) << err;
+    std::vector<std::string> seen;
+    for (auto e : script["events"]) {
+        if (e["kind"] == "mouseMove") continue;
+        const int frame = e["frame"];
+        e.erase("frame");
+        seen.push_back(std::to_string(frame) + " " + e.dump());
+    }
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{R"(10 {"kind":"padConnected","padConnected":true})",
+                                        R"(20 {"down":true,"kind":"pad","pad":"buttonSouth"})",
+                                        R"(25 {"down":false,"kind":"pad","pad":"buttonSouth"})",
+                                        R"(30 {"kind":"stick","stick":"left","value":[0.0,1.0]})",
+                                        R"(40 {"kind":"stick","stick":"left","value":[0.0,0.0]})",
+                                        R"(45 {"kind":"trigger","trigger":"right","value":1.0})",
+                                        R"(48 {"down":true,"kind":"pad","pad":"start"})",
+                                        // Unplugged, SDL lets go of what was held first.
+                                        R"(50 {"kind":"trigger","trigger":"right","value":0.0})",
+                                        R"(50 {"down":false,"kind":"pad","pad":"start"})",
+                                        R"(50 {"kind":"padConnected","padConnected":false})"}));
+    auto replay = runGame(
+        {"--headless", "--scene", stage, "--frames", "60", "--prefs", ":memory:", "--input", rec});
+    EXPECT_EQ(replay.status, 0) << replay.err;
+}
+
 TEST(Window, FallsBackToHeadlessWhenNoWindowOpens) {
     // A display that does not exist: the window cannot open, the run still happens.
     const std::string stage = testFile("desktop/scenes/stage.json");

@@ -3,6 +3,7 @@
 window system delivers them to SDL exactly as a person's presses would be.
 
 usage: xinput.py STEP...   where a STEP is  key:NAME:SECONDS  (press, hold, release),
+       chord:NAME+NAME  (pressed in order, released in reverse: chord:Alt_L+Return),
        click:X:Y  (move the pointer there, left press and release), move:X:Y, wait:SECONDS,
        type:TEXT  (each character a key press), close  (what a window manager's close button
        sends: WM_DELETE_WINDOW to every top-level window), unfocus  (the keyboard focus goes
@@ -110,6 +111,16 @@ for step in sys.argv[1:]:
         x11.XSync(d, 0)
         time.sleep(float(args[1]))
         xtst.XTestFakeKeyEvent(d, code, 0, 0)
+    elif kind == "chord":
+        codes = [x11.XKeysymToKeycode(d, x11.XStringToKeysym(k.encode())) for k in args[0].split("+")]
+        for code in codes:
+            xtst.XTestFakeKeyEvent(d, code, 1, 0)
+            x11.XSync(d, 0)
+            time.sleep(0.05)
+        for code in reversed(codes):
+            xtst.XTestFakeKeyEvent(d, code, 0, 0)
+            x11.XSync(d, 0)
+            time.sleep(0.05)
     elif kind in ("click", "move"):
         xtst.XTestFakeMotionEvent(d, -1, int(args[0]), int(args[1]), 0)
         if kind == "click":

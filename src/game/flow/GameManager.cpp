@@ -54,7 +54,9 @@ void GameManager::onFirstFrame() {
 }
 
 void GameManager::onFrame() {
-    if (Input::getKeyDown(Key::Escape) || Input::getKeyDown(Key::P)) UI_Toggle();
+    if (Input::getKeyDown(Key::Escape) || Input::getKeyDown(Key::P) ||
+        Input::getPadButtonDown(platform::PadButton::Start))
+        UI_Toggle();
     if (Life::inst && Life::inst->dead) deathUiFade();
 }
 

@@ -22,7 +22,7 @@ void combat::onFirstFrame() {
 void combat::onFrame() {
     // The touch flag is only read when the mouse is not held. With the gun out it is the
     // gun's to take: taken here, a touch player's taps would play the shot and never fire.
-    bool requested = Input::getMouseButton(kMouseLeft);
+    bool requested = Input::getMouseButton(kMouseLeft) || Input::getPadTrigger(PadTrigger::Right);
     if (!requested) {
         const weaponSwap* swap = weaponSwap::inst.get();
         if (swap && swap->isGunActive && !swap->isWernchActive)

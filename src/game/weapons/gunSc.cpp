@@ -33,7 +33,8 @@ void gunSc::onFirstFrame() {
 
 void gunSc::onFrame() {
     bool requested = Input::getMouseButtonDown(kMouseLeft) || Input::getKeyDown(Key::RightCtrl) ||
-                     Input::getKeyDown(Key::LeftCtrl);
+                     Input::getKeyDown(Key::LeftCtrl) ||
+                     Input::getPadTriggerDown(PadTrigger::Right);
     // The touch flag is taken only when no key or button asked for a shot.
     if (!requested) requested = MobileInputAdapter::GetFireInput();
     if (requested && weaponSwap::inst && weaponSwap::inst->isGunActive) Shoot();

@@ -40,7 +40,8 @@ void weaponSwap::onFrame() {
         // On the pause screen Tab moves between its buttons and leaves the weapons alone.
         // The touch flag is read only when Tab did not step.
         if (!gameLinks::manager->isPaused() &&
-            (Input::getKeyDown(Key::Tab) || MobileInputAdapter::GetWeaponSwapInput()))
+            (Input::getKeyDown(Key::Tab) || Input::getPadButtonDown(PadButton::RightShoulder) ||
+             MobileInputAdapter::GetWeaponSwapInput()))
             weaponIndex += 1;
     }
     if (weaponIndex == 0) {

@@ -43,7 +43,7 @@ const char* usageText() {
            "  --set T.f=V       override field f of every component of type T as scenes load\n"
            "  --record FILE     write this run's input as an input script\n"
            "  --screenshot FILE save a PNG of the last frame (window only)\n"
-           "  --window WxH      window size (default 1280x720)\n"
+           "  --window WxH      window size (default: the last run's, else 1280x720)\n"
            "  --pref K=T:V      seed preference K (T: int, float or string) before the first\n"
            "                    frame\n"
            "  --input-profile P movement from touch (the scenes' defaults) or the keyboard\n"
@@ -206,6 +206,7 @@ std::string readWindow(const std::string& v, RunOptions& o) {
         return "--window expects WxH, e.g. 1280x720, got \"" + v + "\"";
     o.windowWidth = static_cast<int>(w);
     o.windowHeight = static_cast<int>(h);
+    o.windowGiven = true;
     return {};
 }
 

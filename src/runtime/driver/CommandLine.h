@@ -42,6 +42,7 @@ struct RunOptions {
     std::string screenshot;
     int windowWidth = 1280;
     int windowHeight = 720;
+    bool windowGiven = false;  // --window was on the command line: it wins over the store
     bool help = false;
 };
 

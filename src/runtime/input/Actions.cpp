@@ -714,12 +714,12 @@ bool anyGroup(std::string_view list, Fn fn) {
 
 }  // namespace
 
-static_assert(static_cast<int>(InputDeviceKind::Keyboard) ==
-                  static_cast<int>(runtime::Device::Keyboard) &&
-              static_cast<int>(InputDeviceKind::Mouse) ==
-                  static_cast<int>(runtime::Device::Mouse) &&
-              static_cast<int>(InputDeviceKind::Touchscreen) ==
-                  static_cast<int>(runtime::Device::Touchscreen));
+static_assert(
+    static_cast<int>(InputDeviceKind::Keyboard) == static_cast<int>(runtime::Device::Keyboard) &&
+    static_cast<int>(InputDeviceKind::Mouse) == static_cast<int>(runtime::Device::Mouse) &&
+    static_cast<int>(InputDeviceKind::Touchscreen) ==
+        static_cast<int>(runtime::Device::Touchscreen) &&
+    static_cast<int>(InputDeviceKind::Gamepad) == static_cast<int>(runtime::Device::Gamepad));
 
 std::string_view inputDeviceName(InputDeviceKind kind) {
     switch (kind) {
@@ -729,6 +729,8 @@ std::string_view inputDeviceName(InputDeviceKind kind) {
             return "Mouse";
         case InputDeviceKind::Touchscreen:
             return "Touchscreen";
+        case InputDeviceKind::Gamepad:
+            return "Gamepad";
     }
     return "";
 }
@@ -736,8 +738,8 @@ std::string_view inputDeviceName(InputDeviceKind kind) {
 bool inputDeviceFromName(std::string_view name, InputDeviceKind& out) {
     if (name.size() >= 2 && name.front() == '<' && name.back() == '>')
         name = name.substr(1, name.size() - 2);
-    for (InputDeviceKind k :
-         {InputDeviceKind::Keyboard, InputDeviceKind::Mouse, InputDeviceKind::Touchscreen})
+    for (InputDeviceKind k : {InputDeviceKind::Keyboard, InputDeviceKind::Mouse,
+                              InputDeviceKind::Touchscreen, InputDeviceKind::Gamepad})
         if (equalsIgnoringCase(name, inputDeviceName(k))) {
             out = k;
             return true;

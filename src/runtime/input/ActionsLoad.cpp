@@ -175,6 +175,39 @@ bool resolveControlPath(std::string_view path, std::vector<ControlId>& out) {
         out = {{Device::Mouse, code}};
         return true;
     }
+    if (equalsIgnoringCase(device, "Gamepad")) {
+        // "leftStick" (a 2D value), "leftStick/left" (a button past the dead zone), the
+        // triggers (0..1) and the buttons by name.
+        for (int stick = 0; stick < 2; ++stick) {
+            const std::string_view base = stick == 0 ? "leftStick" : "rightStick";
+            if (control.size() < base.size() ||
+                !equalsIgnoringCase(control.substr(0, base.size()), base))
+                continue;
+            const std::string_view rest = control.substr(base.size());
+            if (rest.empty()) {
+                out = {{Device::Gamepad, static_cast<std::uint16_t>(kPadLeftStick + stick)}};
+                return true;
+            }
+            static constexpr std::string_view kDirs[] = {"/left", "/right", "/up", "/down"};
+            for (int d = 0; d < 4; ++d)
+                if (equalsIgnoringCase(rest, kDirs[d])) {
+                    out = {{Device::Gamepad,
+                            static_cast<std::uint16_t>(kPadStickDirection + stick * 4 + d)}};
+                    return true;
+                }
+            return false;
+        }
+        if (equalsIgnoringCase(control, "leftTrigger"))
+            out = {{Device::Gamepad, kPadLeftTrigger}};
+        else if (equalsIgnoringCase(control, "rightTrigger"))
+            out = {{Device::Gamepad, kPadRightTrigger}};
+        else if (const platform::PadButton b = platform::padButtonFromName(control);
+                 b != platform::PadButton::Count)
+            out = {{Device::Gamepad, static_cast<std::uint16_t>(b)}};
+        else
+            return false;
+        return true;
+    }
     if (equalsIgnoringCase(device, "Touchscreen")) {
         if (control.size() > 13 && equalsIgnoringCase(control.substr(0, 13), "primaryTouch/"))
             control = control.substr(13);
@@ -281,8 +314,8 @@ bool readComposite(Reader& r, const json& j, const std::string& at, int actionIn
         b.part = part;
         if (!resolveControlPath(b.path, b.controls))
             return r.fail(p,
-                          "a control path such as <Keyboard>/a, <Mouse>/leftButton or "
-                          "<Touchscreen>/primaryTouch/press");
+                          "a control path such as <Keyboard>/a, <Mouse>/leftButton, "
+                          "<Touchscreen>/primaryTouch/press or <Gamepad>/buttonSouth");
         m.bindings.push_back(std::move(b));
     }
     return true;
@@ -304,8 +337,8 @@ bool readBinding(Reader& r, const json& j, const std::string& at, int actionInde
     if (!r.interactions(b.interactions, at + "/interactions", b.interactionList)) return false;
     if (!resolveControlPath(b.path, b.controls))
         return r.fail(at + "/path",
-                      "a control path such as <Keyboard>/a, <Mouse>/leftButton or "
-                      "<Touchscreen>/primaryTouch/press");
+                      "a control path such as <Keyboard>/a, <Mouse>/leftButton, "
+                      "<Touchscreen>/primaryTouch/press or <Gamepad>/buttonSouth");
     m.bindings.push_back(std::move(b));
     return true;
 }
@@ -370,7 +403,7 @@ bool readDevice(Reader& r, const json& j, const std::string& at,
         return r.fail(at, "a device path or a device object");
     }
     if (!platform::inputDeviceFromName(d.devicePath, d.device))
-        return r.fail(where, "a device <Keyboard>, <Mouse> or <Touchscreen>");
+        return r.fail(where, "a device <Keyboard>, <Mouse>, <Touchscreen> or <Gamepad>");
     return true;
 }
 

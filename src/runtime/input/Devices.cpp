@@ -1,6 +1,7 @@
 #include "runtime/input/Devices.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace runtime {
 
@@ -68,9 +69,38 @@ void InputDevices::queueTouch(int fingerId, TouchPhase phase, Vec2 pos) {
     queue_.push_back(e);
 }
 
+void InputDevices::queuePadButton(platform::PadButton button, bool down) {
+    if (static_cast<int>(button) >= platform::kPadButtonCount) return;
+    DeviceEvent e;
+    e.kind = DeviceEvent::Kind::PadButton;
+    e.code = static_cast<std::uint8_t>(button);
+    e.down = down;
+    queue_.push_back(e);
+}
+
+void InputDevices::queuePadAxis(PadAxis axis, float value) {
+    if (axis >= PadAxis::Count || !std::isfinite(value)) return;
+    DeviceEvent e;
+    e.kind = DeviceEvent::Kind::PadAxis;
+    e.code = static_cast<std::uint8_t>(axis);
+    const bool trigger = axis == PadAxis::LeftTrigger || axis == PadAxis::RightTrigger;
+    e.pos.x = std::clamp(value, trigger ? 0.0f : -1.0f, 1.0f);
+    queue_.push_back(e);
+}
+
+void InputDevices::queuePadConnected(bool connected) {
+    DeviceEvent e;
+    e.kind = DeviceEvent::Kind::PadPlug;
+    e.down = connected;
+    queue_.push_back(e);
+}
+
 void InputDevices::reset() {
     keys_ = {};
     mouse_ = {};
+    pad_ = {};
+    padAxes_ = {};
+    triggers_ = {};  // a pad stays plugged in across worlds
     mousePos_ = mouseDelta_ = Vec2();
     touches_.clear();
     queue_.clear();
@@ -129,9 +159,62 @@ bool InputDevices::applyTouch(const DeviceEvent& e) {
     return true;
 }
 
+namespace {
+// The pad's controls derived from its axes: both sticks, their directions, the triggers.
+constexpr std::uint16_t kPadAnalog[] = {
+    kPadLeftStick,          kPadRightStick,         kPadStickDirection + 0, kPadStickDirection + 1,
+    kPadStickDirection + 2, kPadStickDirection + 3, kPadStickDirection + 4, kPadStickDirection + 5,
+    kPadStickDirection + 6, kPadStickDirection + 7, kPadLeftTrigger,        kPadRightTrigger};
+constexpr std::size_t kPadAnalogCount = sizeof(kPadAnalog) / sizeof(kPadAnalog[0]);
+}  // namespace
+
+void InputDevices::applyPad(const DeviceEvent& e, ChangeFn onChange, void* ctx) {
+    Vec2 before[kPadAnalogCount];
+    for (std::size_t i = 0; i < kPadAnalogCount; ++i)
+        before[i] = value(ControlId{Device::Gamepad, kPadAnalog[i]});
+    switch (e.kind) {
+        case DeviceEvent::Kind::PadButton: {
+            padConnected_ = true;
+            Button& b = pad_[e.code];
+            const bool changed = b.pressed != e.down;
+            press(b, e.down);
+            if (changed && onChange) onChange(ctx, ControlId{Device::Gamepad, e.code});
+            return;
+        }
+        case DeviceEvent::Kind::PadAxis:
+            padConnected_ = true;
+            padAxes_[e.code] = e.pos.x;
+            break;
+        case DeviceEvent::Kind::PadPlug:
+            padConnected_ = e.down;
+            if (e.down) return;
+            // Unplugged: whatever it held lets go.
+            for (std::size_t i = 0; i < pad_.size(); ++i)
+                if (pad_[i].pressed) {
+                    press(pad_[i], false);
+                    if (onChange)
+                        onChange(ctx, ControlId{Device::Gamepad, static_cast<std::uint16_t>(i)});
+                }
+            padAxes_ = {};
+            break;
+        default:
+            return;
+    }
+    press(triggers_[0], padAxes_[static_cast<int>(PadAxis::LeftTrigger)] >= 0.5f);
+    press(triggers_[1], padAxes_[static_cast<int>(PadAxis::RightTrigger)] >= 0.5f);
+    if (!onChange) return;
+    for (std::size_t i = 0; i < kPadAnalogCount; ++i) {
+        const Vec2 now = value(ControlId{Device::Gamepad, kPadAnalog[i]});
+        if (now.x != before[i].x || now.y != before[i].y)
+            onChange(ctx, ControlId{Device::Gamepad, kPadAnalog[i]});
+    }
+}
+
 void InputDevices::applyQueued(ChangeFn onChange, void* ctx) {
     for (Button& b : keys_) b.down = b.up = false;
     for (Button& b : mouse_) b.down = b.up = false;
+    for (Button& b : pad_) b.down = b.up = false;
+    for (Button& b : triggers_) b.down = b.up = false;
     mouseDelta_ = Vec2();
     // Fingers that ended last frame are gone; the others rest until told otherwise.
     std::erase_if(touches_, [](const Touch& t) { return isEnd(t.phase); });
@@ -179,6 +262,12 @@ void InputDevices::applyQueued(ChangeFn onChange, void* ctx) {
                 }
                 changed = {Device::Touchscreen, kTouchPress};
                 break;
+            case DeviceEvent::Kind::PadButton:
+            case DeviceEvent::Kind::PadAxis:
+            case DeviceEvent::Kind::PadPlug:
+                applyPad(e, onChange, ctx);  // tells of each control it changed itself
+                notify = false;
+                break;
         }
         if (notify && onChange) {
             onChange(ctx, changed);
@@ -200,8 +289,39 @@ Vec2 InputDevices::value(ControlId c) const {
             if (c.code == kTouchPress) return Vec2(down ? 1.0f : 0.0f, 0);
             return touches_.empty() ? Vec2() : touches_.front().position;
         }
+        case Device::Gamepad: {
+            if (c.code < platform::kPadButtonCount)
+                return Vec2(pad_[c.code].pressed ? 1.0f : 0.0f, 0);
+            if (c.code == kPadLeftStick) return padStick(platform::PadStick::Left);
+            if (c.code == kPadRightStick) return padStick(platform::PadStick::Right);
+            if (c.code >= kPadStickDirection && c.code < kPadStickDirection + 8) {
+                const int stick = (c.code - kPadStickDirection) / 4,
+                          dir = (c.code - kPadStickDirection) % 4;
+                const float x = padAxes_[static_cast<std::size_t>(stick * 2)];
+                const float y = padAxes_[static_cast<std::size_t>(stick * 2 + 1)];
+                const float along = dir == 0 ? -x : dir == 1 ? x : dir == 2 ? y : -y;
+                return Vec2(along >= platform::kPadDeadZone ? 1.0f : 0.0f, 0);
+            }
+            if (c.code == kPadLeftTrigger) return Vec2(padAxis(PadAxis::LeftTrigger), 0);
+            if (c.code == kPadRightTrigger) return Vec2(padAxis(PadAxis::RightTrigger), 0);
+            return Vec2();
+        }
     }
     return Vec2();
+}
+
+float InputDevices::padAxis(PadAxis a) const {
+    return a < PadAxis::Count ? padAxes_[static_cast<std::size_t>(a)] : 0.0f;
+}
+
+Vec2 InputDevices::padStick(platform::PadStick s) const {
+    const std::size_t i = s == platform::PadStick::Left ? 0 : 2;
+    const Vec2 raw(padAxes_[i], padAxes_[i + 1]);
+    const float len = raw.magnitude();
+    if (len < platform::kPadDeadZone) return Vec2();
+    const float scaled =
+        std::min(1.0f, (len - platform::kPadDeadZone) / (1.0f - platform::kPadDeadZone));
+    return raw * (scaled / len);
 }
 
 bool InputDevices::anyKey() const {
@@ -304,6 +424,31 @@ Touch Input::getTouch(int index) {
     const auto& t = inputDevices().touches();
     if (index < 0 || static_cast<std::size_t>(index) >= t.size()) return Touch{};
     return t[static_cast<std::size_t>(index)];
+}
+bool Input::padConnected() {
+    return inputDevices().padConnected();
+}
+bool Input::getPadButton(PadButton b) {
+    return inputDevices().padButton(b);
+}
+bool Input::getPadButtonDown(PadButton b) {
+    return inputDevices().padButtonDown(b);
+}
+bool Input::getPadButtonUp(PadButton b) {
+    return inputDevices().padButtonUp(b);
+}
+Vec2 Input::padStick(PadStick s) {
+    return inputDevices().padStick(s);
+}
+float Input::padTrigger(PadTrigger t) {
+    return inputDevices().padAxis(t == PadTrigger::Left ? runtime::PadAxis::LeftTrigger
+                                                        : runtime::PadAxis::RightTrigger);
+}
+bool Input::getPadTrigger(PadTrigger t) {
+    return inputDevices().padTrigger(t);
+}
+bool Input::getPadTriggerDown(PadTrigger t) {
+    return inputDevices().padTriggerDown(t);
 }
 float Input::getAxisRaw(std::string_view axis) {
     return inputDevices().axisRaw(axis);

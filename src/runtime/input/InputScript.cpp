@@ -58,6 +58,14 @@ bool kindOf(const json& e, Kind& k, bool& known) {
             k = Kind::Set;
         else if (s == "enable")
             k = Kind::Enable;
+        else if (s == "pad")
+            k = Kind::PadButton;
+        else if (s == "stick")
+            k = Kind::PadStick;
+        else if (s == "trigger")
+            k = Kind::PadTrigger;
+        else if (s == "padConnected")
+            k = Kind::PadPlug;
         else
             known = false;
         return known;
@@ -65,6 +73,14 @@ bool kindOf(const json& e, Kind& k, bool& known) {
     // Without "kind", the fields tell.
     if (has(e, "key"))
         k = Kind::Key;
+    else if (has(e, "pad"))
+        k = Kind::PadButton;
+    else if (has(e, "stick"))
+        k = Kind::PadStick;
+    else if (has(e, "trigger"))
+        k = Kind::PadTrigger;
+    else if (has(e, "padConnected"))
+        k = Kind::PadPlug;
     else if (has(e, "op"))
         k = Kind::Call;
     else if (has(e, "set"))
@@ -161,8 +177,9 @@ bool readValue(Reader& r, const json& v, const std::string& at, platform::OpArg&
 
 // Every member an event may have, whatever its kind; anything else is a typing mistake.
 constexpr const char* kEventKeys[] = {
-    "frame", "t",  "kind",    "key",  "down",  "button", "pos", "id",  "phase", "finger",
-    "mouse", "to", "seconds", "path", "click", "value",  "op",  "set", "enable"};
+    "frame", "t",      "kind",   "key", "down",    "button",  "pos",         "id",
+    "phase", "finger", "mouse",  "to",  "seconds", "path",    "click",       "value",
+    "op",    "set",    "enable", "pad", "stick",   "trigger", "padConnected"};
 
 std::string eventKeyList() {
     std::string list;
@@ -327,6 +344,55 @@ bool readEnableEvent(Reader& r, const json& e, const std::string& at, ScriptEven
     return true;
 }
 
+bool readPadButtonEvent(Reader& r, const json& e, const std::string& at, ScriptEvent& ev) {
+    auto it = e.find("pad");
+    if (it == e.end() || !it->is_string() ||
+        (ev.padButton = platform::padButtonFromName(it->get<std::string>())) ==
+            platform::PadButton::Count)
+        return r.fail(at + "/pad",
+                      "a pad button such as \"buttonSouth\", \"start\" or \"dpad/left\"");
+    return readDown(r, e, at, ev.down);
+}
+
+// "left" or "right", for a stick or a trigger.
+bool readPadSide(Reader& r, const json& e, const std::string& at, const char* key, int& out) {
+    auto it = e.find(key);
+    const std::string s = it != e.end() && it->is_string() ? it->get<std::string>() : "";
+    if (s == "left") return out = 0, true;
+    if (s == "right") return out = 1, true;
+    return r.fail(at + "/" + key, "\"left\" or \"right\"");
+}
+
+bool readPadStickEvent(Reader& r, const json& e, const std::string& at, ScriptEvent& ev) {
+    if (!readPadSide(r, e, at, "stick", ev.padSide)) return false;
+    auto v = e.find("value");
+    const char* what = "a stick position [x, y], each from -1 to 1 (y up)";
+    if (v == e.end() || !v->is_array() || v->size() != 2 || !(*v)[0].is_number() ||
+        !(*v)[1].is_number())
+        return r.fail(at + "/value", what);
+    ev.padValue = Vec2((*v)[0].get<float>(), (*v)[1].get<float>());
+    // NaN fails both comparisons, so it is refused here too.
+    if (!(std::abs(ev.padValue.x) <= 1) || !(std::abs(ev.padValue.y) <= 1))
+        return r.fail(at + "/value", what);
+    return true;
+}
+
+bool readPadTriggerEvent(Reader& r, const json& e, const std::string& at, ScriptEvent& ev) {
+    if (!readPadSide(r, e, at, "trigger", ev.padSide)) return false;
+    auto v = e.find("value");
+    if (v == e.end() || !v->is_number() || !(v->get<double>() >= 0 && v->get<double>() <= 1))
+        return r.fail(at + "/value", "a trigger value from 0 to 1");
+    ev.padValue = Vec2(v->get<float>(), 0);
+    return true;
+}
+
+bool readPadPlugEvent(Reader& r, const json& e, const std::string& at, ScriptEvent& ev) {
+    auto it = e.find("padConnected");
+    if (it == e.end() || !it->is_boolean()) return r.fail(at + "/padConnected", "true or false");
+    ev.down = it->get<bool>();
+    return true;
+}
+
 bool readEvent(Reader& r, const json& e, const std::string& at, ScriptEvent& ev) {
     if (!e.is_object()) return r.fail(at, "an event object");
     if (!checkEventKeys(r, e, at) || !readWhen(r, e, at, ev)) return false;
@@ -334,7 +400,8 @@ bool readEvent(Reader& r, const json& e, const std::string& at, ScriptEvent& ev)
     kindOf(e, ev.kind, known);
     if (!known)
         return r.fail(has(e, "kind") ? at + "/kind" : at,
-                      "an event kind: key, mouse, mouseMove, touch, drag, ui, call, set or enable");
+                      "an event kind: key, mouse, mouseMove, touch, drag, ui, call, set, enable, "
+                      "pad, stick, trigger or padConnected");
     switch (ev.kind) {
         case Kind::Key:
             return readKeyEvent(r, e, at, ev);
@@ -354,6 +421,14 @@ bool readEvent(Reader& r, const json& e, const std::string& at, ScriptEvent& ev)
             return readSetEvent(r, e, at, ev);
         case Kind::Enable:
             return readEnableEvent(r, e, at, ev);
+        case Kind::PadButton:
+            return readPadButtonEvent(r, e, at, ev);
+        case Kind::PadStick:
+            return readPadStickEvent(r, e, at, ev);
+        case Kind::PadTrigger:
+            return readPadTriggerEvent(r, e, at, ev);
+        case Kind::PadPlug:
+            return readPadPlugEvent(r, e, at, ev);
     }
     return true;
 }
@@ -430,6 +505,20 @@ void ScriptPlayer::begin(const ScriptEvent& e, double time, InputDevices& d, con
             }
             drags_.push_back({&e, time});
             return;
+        case Kind::PadButton:
+            d.queuePadButton(e.padButton, e.down);
+            return;
+        case Kind::PadStick:
+            d.queuePadAxis(e.padSide == 0 ? PadAxis::LeftX : PadAxis::RightX, e.padValue.x);
+            d.queuePadAxis(e.padSide == 0 ? PadAxis::LeftY : PadAxis::RightY, e.padValue.y);
+            return;
+        case Kind::PadTrigger:
+            d.queuePadAxis(e.padSide == 0 ? PadAxis::LeftTrigger : PadAxis::RightTrigger,
+                           e.padValue.x);
+            return;
+        case Kind::PadPlug:
+            d.queuePadConnected(e.down);
+            return;
         case Kind::Ui:
         case Kind::Call:
         case Kind::Set:
@@ -492,6 +581,8 @@ void InputRecorder::observe(void* self, const DeviceEvent& e) {
 std::string InputRecorder::text() const {
     json::array_t out;
     out.reserve(events_.size());
+    // A stick is written whole: the axes as last seen, so one axis's change carries the other.
+    float padAxes[static_cast<int>(PadAxis::Count)] = {};
     for (const auto& [frame, e] : events_) {
         json j{{"frame", frame}};
         switch (e.kind) {
@@ -517,6 +608,33 @@ std::string InputRecorder::text() const {
                 j["pos"] = {e.pos.x, e.pos.y};
                 break;
             }
+            case DeviceEvent::Kind::PadButton:
+                j["pad"] =
+                    std::string(platform::padButtonName(static_cast<platform::PadButton>(e.code)));
+                j["down"] = e.down;
+                break;
+            case DeviceEvent::Kind::PadAxis: {
+                const auto axis = static_cast<PadAxis>(e.code);
+                padAxes[e.code] = e.pos.x;
+                const char* side = (axis == PadAxis::LeftX || axis == PadAxis::LeftY ||
+                                    axis == PadAxis::LeftTrigger)
+                                       ? "left"
+                                       : "right";
+                if (axis == PadAxis::LeftTrigger || axis == PadAxis::RightTrigger) {
+                    j["trigger"] = side;
+                    j["value"] = e.pos.x;
+                } else {
+                    const int base = axis <= PadAxis::LeftY ? 0 : 2;
+                    j["stick"] = side;
+                    j["value"] = {padAxes[base], padAxes[base + 1]};
+                }
+                break;
+            }
+            case DeviceEvent::Kind::PadPlug:
+                j["padConnected"] = e.down;
+                if (!e.down)
+                    for (float& a : padAxes) a = 0;
+                break;
         }
         out.push_back(std::move(j));
     }

@@ -1,5 +1,7 @@
 // Scripted input for the headless driver and the recorder:
 //   {"version":1, "events":[{"frame":10, "key":"d", "down":true}, ...]}
+// Gamepad events: {"pad":"buttonSouth", "down":true}, {"stick":"left", "value":[x, y]},
+// {"trigger":"right", "value":0.8}, {"padConnected":false}.
 // Device events are queued into the devices at the frame's input step; ui and call events
 // are handed to the driver, which owns widgets and objects.
 #pragma once
@@ -16,7 +18,21 @@
 namespace runtime {
 
 struct ScriptEvent {
-    enum class Kind : std::uint8_t { Key, Mouse, MouseMove, Touch, Drag, Ui, Call, Set, Enable };
+    enum class Kind : std::uint8_t {
+        Key,
+        Mouse,
+        MouseMove,
+        Touch,
+        Drag,
+        Ui,
+        Call,
+        Set,
+        Enable,
+        PadButton,
+        PadStick,
+        PadTrigger,
+        PadPlug,
+    };
     Kind kind = Kind::Key;
     // When: a frame number (frames run so far; 0 is the first) or seconds of unscaled time.
     int frame = -1;
@@ -32,6 +48,11 @@ struct ScriptEvent {
     bool mouse = false;  // a drag with the mouse
     platform::Vec2 to;
     float seconds = 0;
+    // The gamepad: a button (pressed is `down`), a stick or trigger (0 left, 1 right) and
+    // where it is put, or the pad plugged in or out (`down` says connected).
+    platform::PadButton padButton = platform::PadButton::Count;
+    int padSide = 0;
+    platform::Vec2 padValue;
     // ui, call, set and enable
     std::string path;
     std::string op;

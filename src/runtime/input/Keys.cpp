@@ -1,4 +1,4 @@
-// Key names as control paths and scripts spell them.
+// Key and pad button names as control paths and scripts spell them.
 #include <array>
 #include <cctype>
 
@@ -93,7 +93,25 @@ constexpr std::array<std::string_view, kKeyCount> kNames = {
     "rightBracket",
 };
 
+constexpr std::array<std::string_view, kPadButtonCount> kPadNames = {
+    "buttonSouth", "buttonEast",     "buttonWest",      "buttonNorth",  "select",
+    "start",       "leftStickPress", "rightStickPress", "leftShoulder", "rightShoulder",
+    "dpad/up",     "dpad/down",      "dpad/left",       "dpad/right",
+};
+
 }  // namespace
+
+std::string_view padButtonName(PadButton button) {
+    const auto i = static_cast<std::size_t>(button);
+    return i < kPadNames.size() ? kPadNames[i] : std::string_view();
+}
+
+PadButton padButtonFromName(std::string_view name) {
+    for (std::size_t i = 0; i < kPadNames.size(); ++i)
+        if (runtime::inputload::equalsIgnoringCase(kPadNames[i], name))
+            return static_cast<PadButton>(i);
+    return PadButton::Count;
+}
 
 std::string_view keyName(Key key) {
     const auto i = static_cast<std::size_t>(key);

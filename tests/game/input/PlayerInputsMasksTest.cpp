@@ -67,30 +67,48 @@ TEST(PlayerInputsMasks, BindingsListTheDefinitionInOrder) {
         {"movement", "2DVector", "2D Vector", ""},
         {"movement", "<Keyboard>/leftArrow", "left", ""},
         {"movement", "<Keyboard>/rightArrow", "right", ""},
+        {"movement", "2DVector", "2D Vector", ""},
+        {"movement", "<Gamepad>/leftStick/left", "left", ""},
+        {"movement", "<Gamepad>/leftStick/right", "right", ""},
+        {"movement", "2DVector", "2D Vector", ""},
+        {"movement", "<Gamepad>/dpad/left", "left", ""},
+        {"movement", "<Gamepad>/dpad/right", "right", ""},
         {"jump", "<Keyboard>/w", "", ""},
         {"jump", "<Keyboard>/upArrow", "", ""},
+        {"jump", "<Gamepad>/buttonSouth", "", ""},
+        {"jump", "<Gamepad>/dpad/up", "", ""},
         {"climb", "<Keyboard>/w", "", "Press"},
         {"climb", "<Keyboard>/upArrow", "", ""},
+        {"climb", "<Gamepad>/buttonSouth", "", "Press"},
+        {"climb", "<Gamepad>/dpad/up", "", ""},
+        {"climb", "<Gamepad>/leftStick/up", "", ""},
         {"Pull", "<Mouse>/leftButton", "", "Hold(duration=0.1)"},
         {"Pull", "<Keyboard>/ctrl", "", "Hold(duration=0.1)"},
+        {"Pull", "<Gamepad>/buttonWest", "", "Hold(duration=0.1)"},
         {"pulloff", "<Mouse>/leftButton", "", "Press(behavior=1)"},
         {"pulloff", "<Keyboard>/ctrl", "", "Press(behavior=1)"},
+        {"pulloff", "<Gamepad>/buttonWest", "", "Press(behavior=1)"},
         {"onCrounch", "<Keyboard>/s", "", ""},
         {"onCrounch", "<Keyboard>/downArrow", "", ""},
+        {"onCrounch", "<Gamepad>/buttonEast", "", ""},
+        {"onCrounch", "<Gamepad>/dpad/down", "", ""},
+        {"onCrounch", "<Gamepad>/leftStick/down", "", ""},
         {"interact", "<Keyboard>/e", "", ""},
+        {"interact", "<Gamepad>/buttonNorth", "", ""},
     };
     PlayerInputs inputs;
     const auto list = inputs.bindings();
     ASSERT_EQ(list.size(), std::size(rows));
     for (std::size_t i = 0; i < list.size(); ++i) {
         const InputBinding& b = list[i];
-        const bool head = i == 0 || i == 3;
+        // Four composites of two parts each lead the list.
+        const bool head = i < 12 && i % 3 == 0;
         EXPECT_EQ(b.action, rows[i].action) << i;
         EXPECT_EQ(b.path, rows[i].path) << i;
         EXPECT_EQ(b.name, rows[i].name) << i;
         EXPECT_EQ(b.interactions, rows[i].interactions) << i;
         EXPECT_EQ(b.isComposite, head) << i;
-        EXPECT_EQ(b.isCompositePart, i == 1 || i == 2 || i == 4 || i == 5) << i;
+        EXPECT_EQ(b.isCompositePart, i < 12 && i % 3 != 0) << i;
         EXPECT_TRUE(b.groups.empty()) << i;
     }
 }
@@ -123,14 +141,14 @@ TEST_P(PlayerInputsFindBinding, FindsTheFirstMatchingBinding) {
 INSTANTIATE_TEST_SUITE_P(
     Masks, PlayerInputsFindBinding,
     ::testing::Values(
-        FindCase{"w", InputBinding::maskByPath("<Keyboard>/w"), 6, "jump"},
-        FindCase{"w_any_case", InputBinding::maskByPath("<KEYBOARD>/W"), 6, "jump"},
-        FindCase{"w_of_climb", maskOf("<Keyboard>/w", "climb"), 8, "climb"},
-        FindCase{"mouse", InputBinding::maskByPath("<Mouse>/leftButton"), 10, "Pull"},
-        FindCase{"ctrl_of_pulloff", maskOf("<Keyboard>/ctrl", "pulloff"), 13, "pulloff"},
+        FindCase{"w", InputBinding::maskByPath("<Keyboard>/w"), 12, "jump"},
+        FindCase{"w_any_case", InputBinding::maskByPath("<KEYBOARD>/W"), 12, "jump"},
+        FindCase{"w_of_climb", maskOf("<Keyboard>/w", "climb"), 16, "climb"},
+        FindCase{"mouse", InputBinding::maskByPath("<Mouse>/leftButton"), 21, "Pull"},
+        FindCase{"ctrl_of_pulloff", maskOf("<Keyboard>/ctrl", "pulloff"), 25, "pulloff"},
         FindCase{"composite", InputBinding::maskByPath("2DVector"), 0, "movement"},
         FindCase{"arrow_part", InputBinding::maskByPath("<Keyboard>/leftArrow"), 4, "movement"},
-        FindCase{"action_only", maskOf("", "interact"), 16, "interact"},
+        FindCase{"action_only", maskOf("", "interact"), 32, "interact"},
         FindCase{"anything", InputBinding{}, 0, "movement"},
         FindCase{"unbound_key", InputBinding::maskByPath("<Keyboard>/q"), -1, ""},
         FindCase{"wrong_action", maskOf("<Keyboard>/e", "jump"), -1, ""},

@@ -252,11 +252,15 @@ TEST(Gun, FiresOncePerPressOnlyWithTheGunOut) {
     auto ctrl = [](GunRig& r) { r.dev.queueKey(Key::LeftCtrl, true); };
     auto rctrl = [](GunRig& r) { r.dev.queueKey(Key::RightCtrl, true); };
     auto tap = [](GunRig&) { game::MobileInputAdapter::SetFireInput(true); };
+    auto trigger = [](GunRig& r) { r.dev.queuePadAxis(runtime::PadAxis::RightTrigger, 1); };
+    auto lightTrigger = [](GunRig& r) { r.dev.queuePadAxis(runtime::PadAxis::RightTrigger, 0.4f); };
     const std::vector<Case> cases = {
         {"a held button fires once", 2, false, mouse, 30, 1},
         {"left control", 2, false, ctrl, 5, 1},
         {"right control", 2, false, rctrl, 5, 1},
         {"a touch fire tap", 2, false, tap, 5, 1},
+        {"the pad's right trigger, held", 2, false, trigger, 30, 1},
+        {"the trigger short of half way", 2, false, lightTrigger, 5, 0},
         {"the wrench out", 1, false, mouse, 5, 0},
         {"no weapon out", 0, false, mouse, 5, 0},
         {"paused", 2, true, mouse, 5, 0},

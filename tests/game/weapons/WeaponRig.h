@@ -91,8 +91,15 @@ struct WeaponRig {
         dev.queueKey(Key::Tab, false);
         dev.queueKey(Key::Tab, true);
     }
+    // The pad's swap button the same way.
+    void shoulder() {
+        dev.queuePadButton(platform::PadButton::RightShoulder, false);
+        dev.queuePadButton(platform::PadButton::RightShoulder, true);
+    }
     void release() {
         dev.queueKey(Key::Tab, false);
+        dev.queuePadButton(platform::PadButton::RightShoulder, false);
+        dev.queuePadAxis(runtime::PadAxis::RightTrigger, 0);
         dev.queueMouseButton(platform::kMouseLeft, false);
         dev.queueKey(Key::LeftCtrl, false);
     }

@@ -12,7 +12,7 @@ using namespace weapontest;
 
 namespace {
 
-enum Press { None, Tab, Tap, Both };
+enum Press { None, Tab, Tap, Both, Shoulder };
 
 struct CycleCase {
     const char* name;
@@ -39,6 +39,12 @@ TEST(WeaponCycle, FollowsTabAndTwoFingerTaps) {
     const std::vector<CycleCase> cases = {
         {"before the pickup nothing changes", false, 0, {Tab, Tap, Both}, {0, 0, 0}, true},
         {"tab steps none, wrench, gun, none", true, 0, {Tab, Tab, Tab, None}, {1, 2, 3, 0}, false},
+        {"the pad's right shoulder steps as tab does",
+         true,
+         0,
+         {Shoulder, Shoulder, Shoulder, None},
+         {1, 2, 3, 0},
+         false},
         {"two taps from the gun: held one frame, then the wrench",
          true,
          2,
@@ -58,6 +64,7 @@ TEST(WeaponCycle, FollowsTabAndTwoFingerTaps) {
             r.release();
             if (c.frames[i] == Tab || c.frames[i] == Both) r.tab();
             if (c.frames[i] == Tap || c.frames[i] == Both) r.twoFingerTap();
+            if (c.frames[i] == Shoulder) r.shoulder();
             r.frame();
             const std::string where = std::string(c.name) + ", frame " + std::to_string(i);
             EXPECT_EQ(r.swap->weaponIndex, c.indexAfter[i]) << where;
@@ -158,10 +165,13 @@ TEST(Combat, TheHeldButtonSwingsTheWeaponThatIsOut) {
         int index;
         bool mouse, tap;
         const char* state;  // nullptr: no cross-fade
+        float trigger = 0;  // the pad's right trigger
     };
-    for (const Case c : {Case{1, true, false, "hit"}, Case{2, true, false, "shot"},
-                         Case{1, false, true, "hit"}, Case{2, false, true, "shot"},
-                         Case{0, true, true, nullptr}, Case{1, false, false, nullptr}}) {
+    for (const Case c :
+         {Case{1, true, false, "hit"}, Case{2, true, false, "shot"}, Case{1, false, true, "hit"},
+          Case{2, false, true, "shot"}, Case{0, true, true, nullptr},
+          Case{1, false, false, nullptr}, Case{1, false, false, "hit", 1},
+          Case{2, false, false, "shot", 0.6f}, Case{1, false, false, nullptr, 0.3f}}) {
         WeaponRig r;
         r.manager.owns = true;
         r.swap->weaponIndex = c.index;
@@ -172,6 +182,7 @@ TEST(Combat, TheHeldButtonSwingsTheWeaponThatIsOut) {
         r.anim->fades.clear();
         if (c.mouse) r.dev.queueMouseButton(platform::kMouseLeft, true);
         if (c.tap) game::MobileInputAdapter::SetFireInput(true);
+        if (c.trigger > 0) r.dev.queuePadAxis(runtime::PadAxis::RightTrigger, c.trigger);
         r.frames(3);
         if (!c.state) {
             EXPECT_TRUE(r.anim->fades.empty()) << c.index;

@@ -28,9 +28,9 @@ TEST_P(ActionsLoader, NamesFilePointerAndExpectation) {
 #define ACT(name) "{\"name\":\"" name "\",\"type\":\"button\"}"
 // An action "a" with the given bindings.
 #define BINDS(bindings) MAP("{\"name\":\"a\",\"bindings\":[" bindings "]}")
-#define PATHS                                                     \
-    "a control path such as <Keyboard>/a, <Mouse>/leftButton or " \
-    "<Touchscreen>/primaryTouch/press"
+#define PATHS                                                   \
+    "a control path such as <Keyboard>/a, <Mouse>/leftButton, " \
+    "<Touchscreen>/primaryTouch/press or <Gamepad>/buttonSouth"
 
 INSTANTIATE_TEST_SUITE_P(
     Errors, ActionsLoader,
@@ -129,17 +129,20 @@ TEST(ActionsLoader, ReadsThePlayerAssetAsWritten) {
     const runtime::MapDef& m = d.maps[0];
     EXPECT_EQ(m.name, "Player");
     ASSERT_EQ(m.actions.size(), 7u);
-    ASSERT_EQ(m.bindings.size(), 17u);
+    ASSERT_EQ(m.bindings.size(), 34u);
     // A composite comes first and its parts follow it, in up, down, left, right order.
     EXPECT_TRUE(m.bindings[0].isComposite);
     EXPECT_EQ(m.bindings[1].part, runtime::CompositePart::Left);
     EXPECT_EQ(m.bindings[2].part, runtime::CompositePart::Right);
     EXPECT_EQ(m.bindings[2].actionIndex, 0);
-    EXPECT_EQ(m.bindings[16].action, "interact");
-    EXPECT_EQ(m.bindings[16].actionIndex, 6);
-    EXPECT_EQ(m.bindings[8].path, "<Keyboard>/w");
-    EXPECT_EQ(m.bindings[8].interactions, "Press");
-    EXPECT_EQ(m.bindings[11].controls.size(), 2u);  // ctrl: either control key
+    EXPECT_EQ(m.bindings[8].path, "<Gamepad>/leftStick/right");
+    EXPECT_EQ(m.bindings[8].part, runtime::CompositePart::Right);
+    EXPECT_EQ(m.bindings[33].action, "interact");
+    EXPECT_EQ(m.bindings[33].path, "<Gamepad>/buttonNorth");
+    EXPECT_EQ(m.bindings[33].actionIndex, 6);
+    EXPECT_EQ(m.bindings[16].path, "<Keyboard>/w");
+    EXPECT_EQ(m.bindings[16].interactions, "Press");
+    EXPECT_EQ(m.bindings[22].controls.size(), 2u);  // ctrl: either control key
     EXPECT_EQ(m.actions[1].interactions, "Tap");
 }
 

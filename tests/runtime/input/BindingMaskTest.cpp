@@ -491,16 +491,16 @@ INSTANTIATE_TEST_SUITE_P(
                   "bad.json: /controlSchemes/0/bindingGroup: a string"},
         BadScheme{R"([{"name": "K", "devices": "<Keyboard>"}])",
                   "bad.json: /controlSchemes/0/devices: an array of devices"},
-        BadScheme{R"([{"name": "K", "devices": ["<Keyboard>", "<Gamepad>"]}])",
-                  "bad.json: /controlSchemes/0/devices/1: a device <Keyboard>, <Mouse> or "
-                  "<Touchscreen>"},
+        BadScheme{R"([{"name": "K", "devices": ["<Keyboard>", "<Joystick>"]}])",
+                  "bad.json: /controlSchemes/0/devices/1: a device <Keyboard>, <Mouse>, "
+                  "<Touchscreen> or <Gamepad>"},
         BadScheme{R"([{"name": "K", "devices": [7]}])",
                   "bad.json: /controlSchemes/0/devices/0: a device path or a device object"},
         BadScheme{R"([{"name": "K", "devices": [{"isOptional": true}]}])",
                   "bad.json: /controlSchemes/0/devices/0/devicePath: a string (required)"},
         BadScheme{R"([{"name": "K", "devices": [{"devicePath": "<Pen>"}]}])",
                   "bad.json: /controlSchemes/0/devices/0/devicePath: a device <Keyboard>, "
-                  "<Mouse> or <Touchscreen>"},
+                  "<Mouse>, <Touchscreen> or <Gamepad>"},
         BadScheme{R"([{"name": "K", "devices": [{"devicePath": "<Mouse>", "isOptional": 1}]}])",
                   "bad.json: /controlSchemes/0/devices/0/isOptional: true or false"}));
 

@@ -54,14 +54,14 @@ INSTANTIATE_TEST_SUITE_P(
         BadScript{
             EV("{\"frame\":1,\"kind\":\"wiggle\"}"),
             "run.json: /events/0/kind: an event kind: key, mouse, mouseMove, touch, drag, ui, "
-            "call, set or enable"},
+            "call, set, enable, pad, stick, trigger or padConnected"},
         BadScript{EV("{\"frame\":1}"),
                   "run.json: /events/0: an event kind: key, mouse, mouseMove, touch, drag, ui, "
-                  "call, set or enable"},
+                  "call, set, enable, pad, stick, trigger or padConnected"},
         BadScript{EV("{\"frame\":1,\"key\":\"a\",\"down\":true,\"dwon\":false}"),
                   "run.json: /events/0/dwon: one of the event keys frame, t, kind, key, down, "
                   "button, pos, id, phase, finger, mouse, to, seconds, path, click, value, op, "
-                  "set, enable"},
+                  "set, enable, pad, stick, trigger, padConnected"},
         BadScript{EV("{\"frame\":1,\"kind\":\"mouse\",\"button\":4,\"down\":true}"),
                   "run.json: /events/0/button: 0, 1, 2, \"left\", \"right\" or \"middle\""},
         BadScript{EV("{\"frame\":1,\"kind\":\"mouse\",\"down\":true,\"pos\":[1]}"),
@@ -108,7 +108,26 @@ INSTANTIATE_TEST_SUITE_P(
         BadScript{EV("{\"frame\":1,\"path\":\"Box\",\"enable\":\"Mover\",\"value\":1}"),
                   "run.json: /events/0/value: true or false"},
         BadScript{EV("{\"frame\":1,\"path\":\"Box\",\"enable\":\"Mover\"}"),
-                  "run.json: /events/0/value: true or false"}));
+                  "run.json: /events/0/value: true or false"},
+        // The gamepad.
+        BadScript{EV("{\"frame\":1,\"pad\":\"buttonMiddle\",\"down\":true}"),
+                  "run.json: /events/0/pad: a pad button such as \"buttonSouth\", \"start\" or "
+                  "\"dpad/left\""},
+        BadScript{EV("{\"frame\":1,\"pad\":\"start\"}"), "run.json: /events/0/down: true or false"},
+        BadScript{EV("{\"frame\":1,\"stick\":\"middle\",\"value\":[0,0]}"),
+                  "run.json: /events/0/stick: \"left\" or \"right\""},
+        BadScript{EV("{\"frame\":1,\"stick\":\"left\",\"value\":[1.5,0]}"),
+                  "run.json: /events/0/value: a stick position [x, y], each from -1 to 1 (y up)"},
+        BadScript{EV("{\"frame\":1,\"stick\":\"left\",\"value\":0.5}"),
+                  "run.json: /events/0/value: a stick position [x, y], each from -1 to 1 (y up)"},
+        BadScript{EV("{\"frame\":1,\"kind\":\"stick\",\"stick\":\"right\"}"),
+                  "run.json: /events/0/value: a stick position [x, y], each from -1 to 1 (y up)"},
+        BadScript{EV("{\"frame\":1,\"trigger\":\"right\",\"value\":-0.1}"),
+                  "run.json: /events/0/value: a trigger value from 0 to 1"},
+        BadScript{EV("{\"frame\":1,\"trigger\":\"up\",\"value\":1}"),
+                  "run.json: /events/0/trigger: \"left\" or \"right\""},
+        BadScript{EV("{\"frame\":1,\"padConnected\":\"yes\"}"),
+                  "run.json: /events/0/padConnected: true or false"}));
 
 TEST(ScriptLoader, ReadsSetEnableAndCallsWithSeveralArguments) {
     InputScript s;
@@ -315,6 +334,13 @@ std::string snapshot() {
     const Vec2 m = Input::mousePosition();
     s += "m(" + std::to_string(m.x) + "," + std::to_string(m.y) + ")";
     for (int b = 0; b < 3; ++b) s += Input::getMouseButton(b) ? "1" : "0";
+    s += Input::padConnected() ? " pad" : " nopad";
+    for (auto b : {platform::PadButton::South, platform::PadButton::Start})
+        s += std::string(platform::padButtonName(b)) + (Input::getPadButton(b) ? "+" : "-") +
+             (Input::getPadButtonDown(b) ? "v" : "") + (Input::getPadButtonUp(b) ? "^" : "");
+    const Vec2 st = Input::padStick(platform::PadStick::Left);
+    s += " ls(" + std::to_string(st.x) + "," + std::to_string(st.y) + ") rt" +
+         std::to_string(Input::padTrigger(platform::PadTrigger::Right));
     for (int i = 0; i < Input::touchCount(); ++i) {
         const platform::Touch t = Input::getTouch(i);
         s += " t" + std::to_string(t.fingerId) + ":" + std::to_string(static_cast<int>(t.phase)) +
@@ -333,7 +359,13 @@ TEST(InputRecorder, RecordedScriptPlaysBackTheSameFrames) {
            "{\"frame\":4,\"id\":3,\"phase\":\"ended\",\"pos\":[12,10]},"
            "{\"frame\":5,\"finger\":1,\"pos\":[0,0],\"to\":[90,0],\"seconds\":0.1},"
            "{\"frame\":6,\"mouse\":true,\"pos\":[1,1],\"to\":[31,1],\"seconds\":0.05},"
-           "{\"t\":0.2,\"key\":\"f12\",\"down\":true},{\"frame\":14,\"key\":\"d\",\"down\":false}");
+           "{\"t\":0.2,\"key\":\"f12\",\"down\":true},{\"frame\":14,\"key\":\"d\",\"down\":false},"
+           "{\"frame\":7,\"pad\":\"buttonSouth\",\"down\":true},"
+           "{\"frame\":8,\"stick\":\"left\",\"value\":[0.75,-0.5]},"
+           "{\"frame\":9,\"stick\":\"left\",\"value\":[0.75,0.5]},"
+           "{\"frame\":9,\"trigger\":\"right\",\"value\":0.6},"
+           "{\"frame\":10,\"pad\":\"start\",\"down\":true},"
+           "{\"frame\":12,\"padConnected\":false}");
     std::vector<std::string> first, second;
     std::string recorded;
     {
