@@ -140,6 +140,9 @@ platform::RoutineHandle Scheduler::start(platform::Behaviour& owner, platform::R
     } else {
         idx = static_cast<std::uint32_t>(entries_.size());
         entries_.push_back({});
+        // Every entry may come free at once: the free list gets its room as entries are made,
+        // not when many routines end in one frame.
+        if (freeEntries_.capacity() < entries_.size()) freeEntries_.reserve(entries_.capacity());
     }
     Entry& e = entries_[idx];
     e.handle = h;

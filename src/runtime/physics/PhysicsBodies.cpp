@@ -64,6 +64,10 @@ PxBody* PhysicsScene::createBody(const PxBodyDesc& d) {
     updateMassProps(b);
     if (parkedObject(b->rb.get())) b->rb->forceActivationState(DISABLE_SIMULATION);
     bodies_.push_back(std::move(rec));
+    // Room for every body to be spare at once, made while bodies are being made: switching
+    // pooled bodies off in the middle of a game then never grows the spare list.
+    if (spareBodies_.capacity() < bodies_.size() + spareBodies_.size())
+        spareBodies_.reserve(2 * (bodies_.size() + spareBodies_.size()));
     return b;
 }
 
