@@ -20,7 +20,7 @@ SL_DESCRIBE(LegController, SL_FIELDS(bodyTransform, legs, maxTipWait, readySwitc
                                      bodyHeightBase, bodyPos, bodyUp, bodyForward, bodyRight,
                                      bodyRotation, PosAdjustRatio, RotAdjustRatio))
 SL_DESCRIBE(PlayerController, SL_FIELDS(MoveSpeed, RotSpeed))
-SL_DESCRIBE(walkerPatrol, SL_FIELDS(speed, span, turnSpeed, travelled, turned))
+SL_DESCRIBE(walkerPatrol, SL_FIELDS(speed, span, turnSpeed, travelled, turned, pauseUnseen, paused))
 SL_DESCRIBE(legBones, SL_FIELDS(leg, hip, thigh, shin, foot, boneLength))
 
 float evaluateCurve(const std::vector<Vec2>& keys, float x) {
@@ -190,7 +190,30 @@ void PlayerController::onFrame() {
 // ---------------------------------------------------------------------------------------
 // walkerPatrol
 
+bool walkerPatrol::seen() {
+    if (!looked_) {
+        gameObject().getComponentsInChildren<MeshRenderer>(meshes_, false);
+        looked_ = true;
+    }
+    for (MeshRenderer* m : meshes_)
+        if (m && m->isVisible()) return true;
+    return false;
+}
+
+void walkerPatrol::pause(bool on) {
+    if (on == paused) return;
+    paused = on;
+    if (auto* c = getComponent<LegController>()) c->setEnabled(!on);
+    std::vector<Leg*> legs;
+    gameObject().getComponentsInChildren<Leg>(legs, true);
+    for (Leg* l : legs) l->setEnabled(!on);
+}
+
 void walkerPatrol::onFrame() {
+    if (pauseUnseen) {
+        pause(!seen());
+        if (paused) return;
+    }
     if (speed <= 0 || span <= 0) return;
     Transform& t = transform();
     const float dt = Time::deltaTime();

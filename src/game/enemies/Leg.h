@@ -10,6 +10,7 @@
 #include "platform/Math.h"
 #include "platform/Object.h"
 #include "platform/Registry.h"
+#include "platform/Render.h"
 
 namespace game {
 
@@ -107,8 +108,19 @@ class walkerPatrol : public platform::Behaviour {
     float turnSpeed = 90.0f;  // degrees per second
     float travelled = 0;
     float turned = 0;  // degrees of the turn in progress
+    // Scenery nobody sees stands still: while none of the walker's meshes is in the main
+    // camera's view, it neither walks nor steps (its legs cast no rays), and it goes on from
+    // where it stood when it comes into view. Nothing in the game reads where it is.
+    bool pauseUnseen = true;
+    bool paused = false;
 
     void onFrame() override;
+
+  private:
+    bool seen();
+    void pause(bool on);
+    std::vector<platform::MeshRenderer*> meshes_;
+    bool looked_ = false;
 };
 
 // Draws a leg as two bones from its hip to its foot: places the thigh and the shin (each a
