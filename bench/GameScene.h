@@ -2,12 +2,16 @@
 // (a first play), and any further field overrides. Empty on success, else the loader's error.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <fstream>
 #include <initializer_list>
 #include <sstream>
 #include <string>
 
+#include "platform/Prefs.h"
 #include "runtime/ads/AdsSimulator.h"
+#include "runtime/input/Devices.h"
 #include "runtime/scene/SceneManager.h"
 #include "support/TestWorld.h"
 
@@ -34,6 +38,23 @@ inline std::string loadGameScene(testing_support::TestWorld& tw, const char* sta
     std::stringstream text;
     text << in.rdbuf();
     return tw.load(text.str(), "game.json");
+}
+
+// A new game started at `start` (a position in scene text, "[0, -0.1, z]") with the title
+// card's hold off: the preferences emptied, the game scene loaded, the input devices let go
+// and one frame run. False, with the benchmark skipped on the loader's error, when the
+// scene does not load.
+inline bool startNewGame(testing_support::TestWorld& tw, benchmark::State& state,
+                         const char* start) {
+    platform::Prefs::deleteAll();
+    const std::string err = loadGameScene(tw, start, {{"ChapterUI", "displayDuration", "0"}});
+    if (!err.empty()) {
+        state.SkipWithError(err.c_str());
+        return false;
+    }
+    runtime::inputDevices().reset();
+    tw.frame();
+    return true;
 }
 
 }  // namespace bench_scene

@@ -25,18 +25,10 @@ namespace {
 using platform::Key;
 
 void BM_CowFrame(benchmark::State& state) {
-    platform::Prefs::deleteAll();
     testing_support::TestWorld tw;
     // A new game started in the cow's field, past its chapter trigger, behind the pond.
-    const std::string err =
-        bench_scene::loadGameScene(tw, "[0, -0.1, 180.5]", {{"ChapterUI", "displayDuration", "0"}});
-    if (!err.empty()) {
-        state.SkipWithError(err.c_str());
-        return;
-    }
+    if (!bench_scene::startNewGame(tw, state, "[0, -0.1, 180.5]")) return;
     runtime::InputDevices& dev = runtime::inputDevices();
-    dev.reset();
-    tw.frame();
     game::CowLife* cow = game::CowLife::inst.get();
     game::CowTrigger* trigger = game::CowTrigger::inst.get();
     platform::GameObject* player = platform::findByName("Player");

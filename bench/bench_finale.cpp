@@ -32,18 +32,10 @@ using platform::Key;
 using platform::Vec3;
 
 void BM_FinaleFrame(benchmark::State& state) {
-    platform::Prefs::deleteAll();
     testing_support::TestWorld tw;
     // A new game started in the finale, two metres before its door.
-    const std::string err =
-        bench_scene::loadGameScene(tw, "[0, -0.1, 339.5]", {{"ChapterUI", "displayDuration", "0"}});
-    if (!err.empty()) {
-        state.SkipWithError(err.c_str());
-        return;
-    }
+    if (!bench_scene::startNewGame(tw, state, "[0, -0.1, 339.5]")) return;
     runtime::InputDevices& dev = runtime::inputDevices();
-    dev.reset();
-    tw.frame();
     platform::GameObject* player = platform::findByName("Player");
     if (!player || !game::finalDoorTrigger::inst || !game::funnelLife::inst ||
         !game::finalStageController::inst || !game::LaserLife::inst) {

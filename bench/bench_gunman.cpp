@@ -27,18 +27,10 @@ namespace {
 using platform::Key;
 
 void BM_GunmanFrame(benchmark::State& state) {
-    platform::Prefs::deleteAll();
     testing_support::TestWorld tw;
     // A new game started just before the level's chase volume.
-    const std::string err =
-        bench_scene::loadGameScene(tw, "[0, -0.1, 199.5]", {{"ChapterUI", "displayDuration", "0"}});
-    if (!err.empty()) {
-        state.SkipWithError(err.c_str());
-        return;
-    }
+    if (!bench_scene::startNewGame(tw, state, "[0, -0.1, 199.5]")) return;
     runtime::InputDevices& dev = runtime::inputDevices();
-    dev.reset();
-    tw.frame();
     platform::GameObject* player = platform::findByName("Player");
     // The player never hides in the trash can here, so the gunman stays for the whole run.
     platform::Transform* gunman = &game::EnermyLife::inst->transform();

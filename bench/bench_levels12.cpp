@@ -28,18 +28,10 @@ namespace {
 using platform::Key;
 
 void BM_Levels12Frame(benchmark::State& state) {
-    platform::Prefs::deleteAll();
     testing_support::TestWorld tw;
     // A new game started in the barn, just past its chapter trigger.
-    const std::string err =
-        bench_scene::loadGameScene(tw, "[0, -0.1, 58.5]", {{"ChapterUI", "displayDuration", "0"}});
-    if (!err.empty()) {
-        state.SkipWithError(err.c_str());
-        return;
-    }
+    if (!bench_scene::startNewGame(tw, state, "[0, -0.1, 58.5]")) return;
     runtime::InputDevices& dev = runtime::inputDevices();
-    dev.reset();
-    tw.frame();
     // The roller let go as if the player had passed its trigger: it runs down the ramp into
     // the pit during the warm-up.
     platform::GameObject* roller = platform::findByName("L1-2 Roller");
