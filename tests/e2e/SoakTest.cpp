@@ -56,7 +56,12 @@ TEST(Soak, ARandomPlayerRunsWithoutErrorsAndMemoryStaysFlat) {
     EXPECT_EQ(whole.dump["frame"], frames);
     // The monkey went through menus and deaths and still ended in a live scene.
     EXPECT_FALSE(whole.dump["objects"].empty());
-    // Peak resident size: the whole run's within 5 % of the first tenth's.
+    // Peak resident size: the whole run's within 5 % of the first tenth's. Under the address
+    // sanitizer freed memory is held back in its quarantine, so the binary's size grows by
+    // design there and says nothing of the game's.
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "memory is not measured under the address sanitizer";
+#endif
     ASSERT_GT(tenth.maxRssKb, 0);
     EXPECT_LE(whole.maxRssKb, tenth.maxRssKb * 105 / 100)
         << "tenth " << tenth.maxRssKb << " KiB, whole " << whole.maxRssKb << " KiB";
