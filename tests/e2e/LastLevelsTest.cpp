@@ -28,8 +28,7 @@ bool dead(const json& state) {
     return life(state)["dead"].get<bool>();
 }
 
-GameLines playLastLevel(const std::string& script, int frames, const std::string& dumpAt,
-                        float z) {
+GameLines playLastLevel(const std::string& script, int frames, const std::string& dumpAt, float z) {
     return playGameScene(
         {testing_support::testFile("e2e/levels/" + script), frames, {"--dump-at", dumpAt}, z});
 }
