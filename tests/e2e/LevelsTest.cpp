@@ -109,6 +109,26 @@ TEST(Levels, ThreeWalksIntoTheSpikesEndInTheRestartOneCheckpointBack) {
     EXPECT_EQ(r.run.err.find("ERROR"), std::string::npos) << r.run.err;
 }
 
+// A death and its respawn leave the player as it was: walked onto the spikes, revived at the
+// hurdle, a jump in place rises and comes down again (it used to hang in the air, the body
+// handed back dynamic).
+TEST(Levels, AJumpAfterARespawnComesDownAgain) {
+    const auto r =
+        playGameScene({.script = testing_support::testFile("e2e/levels/jump_after_respawn.json"),
+                       .frames = 480,
+                       .dump = {"--dump-at", "399,420,470"},
+                       .continueAt = 47.6f});
+    ASSERT_EQ(r.run.status, 0) << r.run.err;
+    ASSERT_EQ(r.states.size(), 4u);
+    EXPECT_EQ(logCount(r.run, "respawn called"), 1) << "one death on the spikes";
+    auto y = [&](std::size_t i) {
+        return testing_support::dumpObject(r.states[i], "Player")["position"][1].get<float>();
+    };
+    EXPECT_NEAR(y(0), -0.1f, 0.01f) << "revived on the ground";
+    EXPECT_GT(y(1), 0.3f) << "the jump rises";
+    EXPECT_NEAR(y(2), -0.1f, 0.02f) << "and comes down";
+}
+
 TEST(Levels, TheRollerThatRanThePlayerOverIsBackOnItsRampAfterTheRespawn) {
     // Continued below the loft: the player jumps the pit at once and meets the roller
     // coming down the ramp.

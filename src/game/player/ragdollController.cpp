@@ -43,6 +43,8 @@ void ragdollController::SetRigidbodiesKinematic(bool kinematic) {
 void ragdollController::ActivateRagdoll() {
     Life* life = Life::inst;
     if (life && life->controller) life->controller->setEnabled(false);
+    if (playerRb && !active_) bodyWasKinematic_ = playerRb->isKinematic;
+    active_ = true;
     if (playerRb) playerRb->isKinematic = true;
     if (life && life->animator) life->animator->setEnabled(false);
     SetCollidersEnabled(true);
@@ -52,7 +54,10 @@ void ragdollController::ActivateRagdoll() {
 void ragdollController::DeactivateRagdoll() {
     Life* life = Life::inst;
     if (life && life->controller) life->controller->setEnabled(true);
-    if (playerRb) playerRb->isKinematic = false;
+    // Handing back the body the scene gave it. Making it dynamic, as a first version did,
+    // left a kinematic-made player hanging in the air after every jump once revived.
+    if (playerRb && active_) playerRb->isKinematic = bodyWasKinematic_;
+    active_ = false;
     if (life && life->animator) life->animator->setEnabled(true);
     SetCollidersEnabled(false);
     SetRigidbodiesKinematic(true);

@@ -27,6 +27,13 @@ class ragdollController : public platform::Behaviour {
     void SetRigidbodiesKinematic(bool kinematic);
     void ActivateRagdoll();
     void DeactivateRagdoll();
+
+  private:
+    // The player's body as it was before the ragdoll took over, given back by
+    // DeactivateRagdoll: a body the scene made kinematic stays kinematic, so a revived
+    // player's jumps come down again.
+    bool active_ = false;
+    bool bodyWasKinematic_ = false;
 };
 
 }  // namespace game

@@ -281,5 +281,28 @@ TEST(Ragdoll, TakesOverWhileDeadAndStaysUntilHandedBack) {
     EXPECT_TRUE(r.bonesInert());
 }
 
+// The player's body is handed back as the scene made it: a kinematic body stays kinematic
+// after the ragdoll (a dynamic one is what left a revived player hanging after a jump), and
+// a dynamic one stays dynamic.
+TEST(Ragdoll, GivesThePlayersBodyBackAsTheSceneMadeIt) {
+    for (bool kinematic : {true, false}) {
+        SCOPED_TRACE(kinematic ? "kinematic" : "dynamic");
+        RagdollRig r;
+        r.build();
+        r.buildRagdoll();
+        r.playerRb->isKinematic = kinematic;
+        r.start();
+        r.settle();
+        r.life->dead = true;
+        r.steps(3);
+        EXPECT_TRUE(r.playerRb->isKinematic) << "held still while the bones fall";
+        r.life->dead = false;
+        r.ragdoll->DeactivateRagdoll();
+        EXPECT_EQ(r.playerRb->isKinematic, kinematic);
+        r.ragdoll->DeactivateRagdoll();
+        EXPECT_EQ(r.playerRb->isKinematic, kinematic) << "a second call changes nothing";
+    }
+}
+
 }  // namespace
 }  // namespace lifetest
