@@ -54,8 +54,10 @@ void runChaseLevel(benchmark::State& state, const char* start, int legFrames, bo
         ++f;
         tw.frame();
     };
-    // Two whole walking cycles of warm-up, so every path has run and every pool has grown.
-    for (int i = 0; i < 4 * legFrames; ++i) frame();
+    // Whole walking cycles of warm-up, at least past the convoy's six cars (made in the game's
+    // first six seconds), so every path has run and every pool has grown.
+    const int warmUp = 4 * legFrames * ((420 + 4 * legFrames - 1) / (4 * legFrames));
+    for (int i = 0; i < warmUp; ++i) frame();
     float minZ = 1e9f, maxZ = -1e9f, minD = 1e9f;
     const long long before = bench_alloc::count();
     for (auto _ : state) {

@@ -81,8 +81,9 @@ void fight(benchmark::State& state, bool gunfire) {
         player.setPosition({0, -0.1f, middle < 249 ? 255.5f : 242.5f});
         return true;
     };
-    // Long enough for the pool to grow to what this rate of fire keeps in the air.
-    for (int i = 0; i < (gunfire ? 900 : 120); ++i) {
+    // Past the convoy's six cars, made in the first six seconds of the game, and long enough
+    // for the pool to grow to what this rate of fire keeps in the air.
+    for (int i = 0; i < (gunfire ? 900 : 420); ++i) {
         keepAway();
         fire();
         tw.frame();
@@ -91,7 +92,6 @@ void fight(benchmark::State& state, bool gunfire) {
     float walked = 0;
     const long long before = bench_alloc::count();
     long long flying = 0;
-    const float bloodBefore = robots[0]->blood;
     for (auto _ : state) {
         const float z = robots[0]->transform().position().z;
         moves += keepAway() ? 1 : 0;
@@ -120,7 +120,6 @@ void fight(benchmark::State& state, bool gunfire) {
         for (auto* r : robots) state.counters["robot_hits"] += (1e6f - r->blood) / 10;
         state.counters["pool_size"] =
             static_cast<double>(game::BulletPool::inst->allBullets.size());
-        (void)bloodBefore;
     }
 }
 

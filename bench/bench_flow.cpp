@@ -55,8 +55,9 @@ void BM_GameSceneFrame(benchmark::State& state) {
         ++f;
         tw.frame();
     };
-    // Two whole cycles of warm-up, so every path has run and every pool has grown.
-    for (int i = 0; i < 360; ++i) frame();
+    // Warm-up past the convoy's six cars (made in the game's first six seconds) and over whole
+    // cycles, so every path has run and every pool has grown.
+    for (int i = 0; i < 540; ++i) frame();
     platform::GameObject* player = platform::findByName("Player");
     float minZ = 1e9f, maxZ = -1e9f;
     const long long before = bench_alloc::count();

@@ -107,9 +107,14 @@ const ShapedText::Run* ShapedText::layout(std::string_view text, float px, float
     if (!face_) return nullptr;
     const int size = std::max(6, static_cast<int>(std::lround(px)));
     const int wrap = std::max(1, static_cast<int>(wrapWidth));
-    std::string key = std::to_string(size) + "/" + std::to_string(wrap) + "/";
-    key.append(text);
-    if (auto it = cache_.find(key); it != cache_.end()) return &it->second;
+    // The key is built in a kept buffer, so a text found in the cache (every frame a hint
+    // stays up) costs no allocation.
+    char head[32];
+    const int n = std::snprintf(head, sizeof head, "%d/%d/", size, wrap);
+    key_.assign(head, static_cast<std::size_t>(std::max(0, n)));
+    key_.append(text);
+    if (auto it = cache_.find(key_); it != cache_.end()) return &it->second;
+    std::string key = key_;
     if (cache_.size() >= kCacheLimit) {
         for (auto& [k, run] : cache_) gl::DeleteTextures(1, &run.texture);
         cache_.clear();

@@ -42,6 +42,7 @@ class ShapedText {
     void* font_ = nullptr;     // hb_font_t*
     void* buffer_ = nullptr;   // hb_buffer_t*, reused
     int sizePx_ = 0;
+    std::string key_;  // the look-up key, rebuilt in place
     std::unordered_map<std::string, Run> cache_;
 };
 
