@@ -445,6 +445,43 @@ TEST(Window, EnterCommitsAnInspectorField) {
     }
 }
 
+// With the inspector open (its panel over the left of the window), a mouse drag over the
+// game view still walks the sandbox's player (touch movement, the mouse standing in for a
+// finger); the
+// same drag on the inspector's panel is the inspector's and moves nobody.
+TEST(Window, MouseDragsOverTheGameViewReachTheGameWhileTheInspectorIsOpen) {
+    REQUIRE_VIRTUAL_DISPLAY();
+    if (!onPath("python3")) GTEST_SKIP() << "python3 is needed to send X input events";
+    const std::string dump = temp("dump.json");
+    const std::string xin = "python3 " + quote(testFile("desktop/xinput.py"));
+    struct Case {
+        const char* where;
+        const char* drag;
+        bool walks;
+    } cases[] = {{"over the game view", "drag:900:360:1150:360:0.6", true},
+                 {"on the inspector's panel", "drag:150:400:400:400:0.6", false},
+                 {"no drag", "wait:1.3", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        const std::string script =
+            "SIDELANE_INSPECTOR=1 " +
+            game({"--scene", std::string(SIDELANE_ASSETS_DIR) + "/scenes/sandbox.json", "--window",
+                  "1280x720", "--prefs", ":memory:", "--pref", "desktop.controlsShown=int:1",
+                  "--input-profile", "touch", "--dump", dump}) +
+            " & pid=$!; " + xin + " wait:0.3 " + c.drag + " wait:0.2; kill -TERM $pid; wait $pid";
+        std::string err;
+        ASSERT_EQ(underXvfb(script, err), 0) << err;
+        const auto state = nlohmann::json::parse(slurp(dump), nullptr, false);
+        ASSERT_TRUE(state.is_object()) << err;
+        const float z = testing_support::dumpObject(state, "Player")["position"][2].get<float>();
+        // The player starts at z 0 and a drag of the length above walks well over a metre.
+        if (c.walks)
+            EXPECT_GT(z, 1.0f);
+        else
+            EXPECT_LT(std::abs(z), 0.05f);
+    }
+}
+
 // A free run of the lane scene in an 800x450 window: the X input steps are played at it,
 // then it is closed and its last frame loaded into `shot`.
 void laneRun(const std::vector<std::string>& extra, const std::string& steps, Picture& shot) {

@@ -5,6 +5,8 @@ window system delivers them to SDL exactly as a person's presses would be.
 usage: xinput.py STEP...   where a STEP is  key:NAME:SECONDS  (press, hold, release),
        chord:NAME+NAME  (pressed in order, released in reverse: chord:Alt_L+Return),
        click:X:Y  (move the pointer there, left press and release), move:X:Y, wait:SECONDS,
+       drag:X1:Y1:X2:Y2:SECONDS  (left press at the first point, moved to the second in small
+       steps over the time, held there as long again, released),
        type:TEXT  (each character a key press), close  (what a window manager's close button
        sends: WM_DELETE_WINDOW to every top-level window), unfocus  (the keyboard focus goes
        to the root window: the game's window loses it, as when a player switches away),
@@ -130,6 +132,21 @@ for step in sys.argv[1:]:
             x11.XSync(d, 0)
             time.sleep(0.1)
             xtst.XTestFakeButtonEvent(d, 1, 0, 0)
+    elif kind == "drag":
+        x1, y1, x2, y2 = (int(a) for a in args[:4])
+        seconds = float(args[4])
+        xtst.XTestFakeMotionEvent(d, -1, x1, y1, 0)
+        x11.XSync(d, 0)
+        time.sleep(0.05)
+        xtst.XTestFakeButtonEvent(d, 1, 1, 0)
+        steps = 10
+        for i in range(1, steps + 1):
+            x11.XSync(d, 0)
+            time.sleep(seconds / steps)
+            xtst.XTestFakeMotionEvent(d, -1, x1 + (x2 - x1) * i // steps, y1 + (y2 - y1) * i // steps, 0)
+        x11.XSync(d, 0)
+        time.sleep(seconds)
+        xtst.XTestFakeButtonEvent(d, 1, 0, 0)
     elif kind == "type":
         for ch in ":".join(args):
             tap(KEYSYMS.get(ch, ch))
