@@ -162,7 +162,7 @@ FigurePose humanPose(const FigureState& st) {
         both(p.elbow, 55);
     } else if (s == id("jump") || s == id("jump in place")) {
         // A dip before take-off, then arms up and legs tucked.
-        const float dip = ease(once / 0.25f), air = ease((once - 0.25f) / 0.3f);
+        const float dip = ease(once / 0.12f), air = ease((once - 0.12f) / 0.3f);
         both(p.hip, mix(35 * dip, 45, air));
         p.hip[1] = mix(35 * dip, -10, air);
         both(p.knee, mix(70 * dip, 65, air));
@@ -170,7 +170,7 @@ FigurePose humanPose(const FigureState& st) {
         p.lean = mix(15 * dip, 5, air);
         both(p.shoulder, mix(-25 * dip, 150, air));
         both(p.spread, 15 * air);
-        p.grounded = once < 0.3f;
+        p.grounded = once < 0.15f;
     } else if (s == id("fall")) {
         const float flail = std::sin(kTau * loop * 2);
         both(p.shoulder, 120 + 15 * flail);
