@@ -206,14 +206,17 @@ FigurePose humanPose(const FigureState& st) {
         p.lean = mix(30 * up, 0, over);
         p.grounded = once > 0.8f;
     } else if (s == id("push") || s == id("pushing")) {
+        // Bent over the crate, hands low on its face, driving from the back leg.
         if (s == id("pushing")) {
-            stride(p, loop, 0.5f, 12);
+            stride(p, loop, 0.45f, 25);
+            p.hip[0] += 20, p.hip[1] += 20;
         } else {
-            p.hip[0] = 30, p.knee[0] = 25, p.hip[1] = -25, p.knee[1] = 10;
+            p.hip[0] = 50, p.knee[0] = 60, p.hip[1] = -20, p.knee[1] = 20;
         }
-        p.lean = 25;
-        both(p.shoulder, 80);
-        both(p.elbow, 35);
+        p.lean = 40;
+        p.head = -25;
+        both(p.shoulder, 80);  // on the spine: 40 down from the level
+        both(p.elbow, 20);
     } else if (s == id("pull idle") || s == id("pulling")) {
         if (s == id("pulling")) {
             stride(p, 1 - loop, 0.45f, 10);  // stepping backwards
