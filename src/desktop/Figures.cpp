@@ -566,6 +566,9 @@ void emitBiped(std::vector<FigurePart>& out, const Biped& b, const FigurePose& p
 
 }  // namespace
 
+// The player's legs a shade darker than the body, so they read apart when they cross.
+constexpr float kLegShade = 0.85f;
+
 void Figures::addPlayer(GameObject& root, Memory& m) {
     const Transform& rt = root.transform();
     const Transform* armature = childNamed(rt, "Armature");
@@ -596,7 +599,7 @@ void Figures::addPlayer(GameObject& root, Memory& m) {
         Biped& b = m.rig;
         b = {};
         b.body = colour, b.limbs = colour, b.skin = colour;
-        b.legs = shade(colour, 0.55f);
+        b.legs = shade(colour, kLegShade);
         auto boxSize = [](const Bone& bone, Vec3& size) {
             if (auto* c = dynamic_cast<const platform::BoxCollider*>(bone.collider))
                 size = c->size;
@@ -663,7 +666,8 @@ void Figures::addPlayer(GameObject& root, Memory& m) {
             int mesh = 0;
             Mat4 box;
             if (!colliderSolid(*b->collider, mesh, box)) continue;
-            const platform::Rgba c = (b == &leg[0] || b == &leg[1]) ? shade(colour, 0.55f) : colour;
+            const platform::Rgba c =
+                (b == &leg[0] || b == &leg[1]) ? shade(colour, kLegShade) : colour;
             parts_.push_back({mesh, mul(worldOf(*b->t), box), c.r, c.g, c.b, c.a, &root});
         }
         return;
