@@ -445,7 +445,9 @@ FigureState stateOf(const GameObject& go, std::string_view speedParam, float spe
     return s;
 }
 
+// The object's drawn mesh: an enabled renderer on an object that is active, else none.
 const platform::MeshRenderer* meshOf(const GameObject& go) {
+    if (!go.alive() || !go.activeInHierarchy()) return nullptr;
     for (platform::Component* c : go.components())
         if (auto* r = dynamic_cast<platform::MeshRenderer*>(c); r && r->alive() && r->enabled())
             return r;

@@ -283,3 +283,48 @@ TEST(FiguresInAScene, AMissingBoneIsLeftOutOfTheFigure) {
 }
 
 }  // namespace
+
+namespace {
+
+// A robot's body (its controller switched off: only its type marks it) with two legs; leg 1
+// has come loose when `loose`.
+std::string robotScene(bool loose) {
+    auto leg = [](const char* id, float x, bool kinematic) {
+        return std::string(R"({"id": ")") + id +
+               R"(", "name": "Leg", "transform": {"position": [)" + std::to_string(x) +
+               R"(, 0.3, 0]}, "components": [{"type": "MeshRenderer", "fields": {"size": [0.22, 0.6, 0.22]}},
+                {"type": "RigidBody", "fields": {"isKinematic": )" +
+               (kinematic ? "true" : "false") + "}}]}";
+    };
+    return R"({"version": 1, "objects": [
+      {"id": "robot", "name": "RobotBody", "components": [{"type": "robotController", "enabled": false}],
+       "children": [{"id": "legs", "name": "Legs", "children": [)" +
+           leg("leg0", -0.28f, true) + ", " + leg("leg1", 0.28f, !loose) + "]}]}]}";
+}
+
+TEST(FiguresInAScene, ARobotsLegsStepAsItWalksAndALooseLegIsLeftToThePhysics) {
+    testing_support::TestWorld tw;
+    ASSERT_EQ(tw.load(robotScene(false)), "");
+    tw.frame();
+    desktop::Figures figures;
+    figures.collect(tw.world(), 0.0);
+    ASSERT_EQ(figures.parts().size(), 2u);
+    EXPECT_NEAR(figures.parts()[0].model[9], 0.0f, 1e-5f) << "standing: the leg hangs straight";
+    EXPECT_TRUE(figures.drawnAsFigure(*tw.byId("leg0")));
+    // A quarter stride walked in a tenth of a second: the legs swing, opposite ways.
+    tw.byId("robot")->transform().setPosition({0, 0, 0.22f});
+    figures.collect(tw.world(), 0.1);
+    ASSERT_EQ(figures.parts().size(), 2u);
+    const float swing0 = figures.parts()[0].model[9], swing1 = figures.parts()[1].model[9];
+    EXPECT_GT(std::abs(swing0), 0.05f) << "a walking robot's leg swings";
+    EXPECT_LT(swing0 * swing1, 0.0f) << "its two legs swing opposite ways";
+
+    testing_support::TestWorld wreck;
+    ASSERT_EQ(wreck.load(robotScene(true)), "");
+    wreck.frame();
+    figures.collect(wreck.world(), 0.0);
+    EXPECT_EQ(figures.parts().size(), 1u);
+    EXPECT_FALSE(figures.drawnAsFigure(*wreck.byId("leg1"))) << "the loose leg is drawn as it lies";
+}
+
+}  // namespace
