@@ -593,6 +593,8 @@ void Figures::addPlayer(GameObject& root, Memory& m) {
     if (!any) return;  // no bones to draw: the player's own meshes stay
 
     const platform::MeshRenderer* bodyMesh = bodyT ? meshOf(bodyT->gameObject()) : nullptr;
+    // A body the game has hidden (switched off) hides the figure too.
+    if (bodyT && !bodyMesh) return;
     const platform::Rgba colour = bodyMesh ? bodyMesh->color : platform::Rgba{0.9f, 0.55f, 0.2f, 1};
 
     // The rest measures, taken while the bones stand as the template made them: a ragdoll

@@ -227,6 +227,11 @@ TEST(FiguresInAScene, ThePlayerIsDrawnFromItsBonesInItsAnimatorsState) {
     tw.frame();
     figures.collect(tw.world(), 0.1);
     EXPECT_LT(highestPart(figures), standing - 0.4f) << "a crouch lowers the figure";
+
+    // The game hiding the body hides the figure.
+    tw.byId("body")->setActive(false);
+    figures.collect(tw.world(), 0.2);
+    EXPECT_TRUE(figures.parts().empty());
 }
 
 TEST(FiguresInAScene, ALimpPlayerIsDrawnWhereItsBonesLie) {
