@@ -439,6 +439,8 @@ void Renderer::drawScene(runtime::World& world, int width, int height,
         multiply(perspective(view.fieldOfView, aspect, view.nearPlane, view.farPlane),
                  viewMatrix(view.position, view.rotation));
     const float fog = q.fog ? fogDensityOf(world) : 0.0f;
+    // The figures' poses of this frame, for every pass that draws them.
+    if (drawFigures) figures_.collect(world, world.clock().time);
     gl::Enable(GL_DEPTH_TEST);
     gl::DepthFunc(GL_LESS);
     // Planes and open meshes are seen from both sides; the shader lights the back face.
@@ -565,11 +567,8 @@ void Renderer::drawMeshes(runtime::World& world, const ViewParams& view, const M
     gl::Uniform1f(mu_.fogDensity, fog);
     PlayerView pv;
     findPlayer(world, pv);
-    if (drawFigures) {
-        figures_.collect(world, world.clock().time);
-        // A crouching figure crouches in its pose; only the plain body is squashed.
-        if (figures_.playerIsFigure()) pv.squashed = false;
-    }
+    // A crouching figure crouches in its pose; only the plain body is squashed.
+    if (drawFigures && figures_.playerIsFigure()) pv.squashed = false;
     faded_.clear();
     bool blending = false;
     auto drawSolid = [&](int mesh, const Mat4& model, const float normal[9], float r, float g,

@@ -25,6 +25,9 @@ class GameObject;
 
 namespace desktop {
 
+// Column-major 4x4, as GL takes it.
+using Mat4 = std::array<float, 16>;
+
 // What the renderer sees through: pose, vertical field of view, clip planes.
 struct ViewParams {
     platform::Vec3 position;
@@ -129,7 +132,7 @@ class Renderer {
     std::size_t particleCapacity_ = 0;
     std::vector<Particle> particles_;                   // reused every frame
     std::vector<const platform::MeshRenderer*> faded_;  // reused every frame
-    Figures figures_;
+    Figures figures_;  // posed once a frame, in drawScene, for every pass that draws them
     struct MeshUniforms {
         int model, viewProj, normal, color, lightDir, cameraPos, fogColor, fogDensity, lighting;
     } mu_{};
