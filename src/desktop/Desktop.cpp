@@ -249,6 +249,7 @@ class Frontend {
         if (std::string e = sound_.open(); !e.empty())
             std::cerr << "sidelane: no sound (" << e << ")\n";
         restoreWindow();
+        renderer_.drawFigures = platform::Prefs::getInt(kFiguresKey, 1) != 0;
     }
     Frontend(const Frontend&) = delete;
     Frontend& operator=(const Frontend&) = delete;
@@ -465,7 +466,12 @@ class Frontend {
 
     void drawFrame() {
         renderer_.showVolumes = volumesKey_ || (inspector_.open && inspector_.showVolumes);
+        const auto drawStart = std::chrono::steady_clock::now();
         renderer_.draw(world_, drawableWidth_, drawableHeight_);
+        // The renderer's own CPU time, past the first frames (shaders, buffers warming up).
+        if (++drawnFrames_ > kWarmFrames)
+            drawSeconds_ +=
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - drawStart).count();
         ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplSDL2_NewFrame();
         ImGui::NewFrame();
@@ -492,6 +498,11 @@ class Frontend {
         rememberWindow();
         sound_.close();
         const int end = session_.finish();
+        if (options_.debugLogs && drawnFrames_ > kWarmFrames)
+            std::cerr << "sidelane: renderer "
+                      << drawSeconds_ * 1000.0 / (drawnFrames_ - kWarmFrames)
+                      << " ms of CPU a frame over " << drawnFrames_ - kWarmFrames
+                      << " frames, figures " << (renderer_.drawFigures ? "on" : "off") << "\n";
         if (!options_.record.empty()) saveRecording();
         return end != 0 ? end : status_;
     }
@@ -530,6 +541,11 @@ class Frontend {
     static constexpr const char* kWindowWidthKey = "desktop.windowWidth";
     static constexpr const char* kWindowHeightKey = "desktop.windowHeight";
     static constexpr const char* kFullscreenKey = "desktop.fullscreen";
+    // 0 draws the characters as their templates' plain meshes instead of posed figures.
+    static constexpr const char* kFiguresKey = "desktop.figures";
+    static constexpr int kWarmFrames = 10;
+    int drawnFrames_ = 0;
+    double drawSeconds_ = 0;
 };
 
 }  // namespace

@@ -439,6 +439,8 @@ void Renderer::drawScene(runtime::World& world, int width, int height,
         multiply(perspective(view.fieldOfView, aspect, view.nearPlane, view.farPlane),
                  viewMatrix(view.position, view.rotation));
     const float fog = q.fog ? fogDensityOf(world) : 0.0f;
+    // The figures' poses of this frame, for every pass that draws them.
+    if (drawFigures) figures_.collect(world, world.clock().time);
     gl::Enable(GL_DEPTH_TEST);
     gl::DepthFunc(GL_LESS);
     // Planes and open meshes are seen from both sides; the shader lights the back face.
@@ -565,29 +567,16 @@ void Renderer::drawMeshes(runtime::World& world, const ViewParams& view, const M
     gl::Uniform1f(mu_.fogDensity, fog);
     PlayerView pv;
     findPlayer(world, pv);
+    // A crouching figure crouches in its pose; only the plain body is squashed.
+    if (drawFigures && figures_.playerIsFigure()) pv.squashed = false;
     faded_.clear();
     bool blending = false;
-    auto drawOne = [&](const platform::GameObject& go, const platform::MeshRenderer& r,
-                       float alpha) {
-        const int kind = std::clamp(static_cast<int>(r.mesh), 0, kMeshKinds - 1);
-        const platform::Transform& t = go.transform();
-        const Vec3 scale = Vec3::scale(t.lossyScale(), r.size);
-        Mat4 model = trs(t.position(), t.rotation(), t.lossyScale());
-        model = multiply(model, trs(r.center, platform::Quat::identity(), r.size));
-        const bool squash = pv.squashed && inSubtree(go, pv.player);
-        if (squash) model = multiply(pv.squash, model);
-        // Normals take the rotation and the inverse of the (axis-aligned) scale.
-        float rot[9];
-        rotationColumns(t.rotation(), rot);
-        auto inv = [](float s) { return std::abs(s) < 1e-4f ? (s < 0 ? -1e4f : 1e4f) : 1.0f / s; };
-        const float is[3] = {inv(scale.x), inv(scale.y), inv(scale.z)};
-        float normal[9];
-        for (int col = 0; col < 3; ++col)
-            for (int row = 0; row < 3; ++row) normal[col * 3 + row] = rot[col * 3 + row] * is[col];
+    auto drawSolid = [&](int mesh, const Mat4& model, const float normal[9], float r, float g,
+                         float b, float a) {
+        const int kind = std::clamp(mesh, 0, kMeshKinds - 1);
         gl::UniformMatrix4fv(mu_.model, 1, GL_FALSE, model.data());
         gl::UniformMatrix3fv(mu_.normal, 1, GL_FALSE, normal);
-        const float a = r.color.a * alpha;
-        gl::Uniform4f(mu_.color, r.color.r, r.color.g, r.color.b, a);
+        gl::Uniform4f(mu_.color, r, g, b, a);
         const bool translucent = a < 0.999f;
         if (translucent != blending) {
             blending = translucent;
@@ -602,10 +591,30 @@ void Renderer::drawMeshes(runtime::World& world, const ViewParams& view, const M
         gl::DrawElements(GL_TRIANGLES, meshes_[kind].indexCount, GL_UNSIGNED_SHORT, nullptr);
         ++drawnMeshes_;
     };
+    auto drawOne = [&](const platform::GameObject& go, const platform::MeshRenderer& r,
+                       float alpha) {
+        const platform::Transform& t = go.transform();
+        const Vec3 scale = Vec3::scale(t.lossyScale(), r.size);
+        Mat4 model = trs(t.position(), t.rotation(), t.lossyScale());
+        model = multiply(model, trs(r.center, platform::Quat::identity(), r.size));
+        const bool squash = pv.squashed && inSubtree(go, pv.player);
+        if (squash) model = multiply(pv.squash, model);
+        // Normals take the rotation and the inverse of the (axis-aligned) scale.
+        float rot[9];
+        rotationColumns(t.rotation(), rot);
+        auto inv = [](float s) { return std::abs(s) < 1e-4f ? (s < 0 ? -1e4f : 1e4f) : 1.0f / s; };
+        const float is[3] = {inv(scale.x), inv(scale.y), inv(scale.z)};
+        float normal[9];
+        for (int col = 0; col < 3; ++col)
+            for (int row = 0; row < 3; ++row) normal[col * 3 + row] = rot[col * 3 + row] * is[col];
+        drawSolid(static_cast<int>(r.mesh), model, normal, r.color.r, r.color.g, r.color.b,
+                  r.color.a * alpha);
+    };
     for (platform::GameObject* go : world.objects()) {
         if (go->isTemplate() || !go->alive() || !go->activeInHierarchy()) continue;
         if (!platform::LayerMask(view.cullingMask).contains(go->layer())) continue;
         const bool ofPlayer = pv.player && inSubtree(*go, pv.player);
+        if (drawFigures && figures_.drawnAsFigure(*go)) continue;
         for (platform::Component* c : go->components()) {
             auto* r = dynamic_cast<platform::MeshRenderer*>(c);
             if (!r || !r->alive() || !r->enabled()) continue;
@@ -622,6 +631,13 @@ void Renderer::drawMeshes(runtime::World& world, const ViewParams& view, const M
             drawOne(*go, *r, 1.0f);
         }
     }
+    if (drawFigures)
+        for (const FigurePart& part : figures_.parts()) {
+            if (!platform::LayerMask(view.cullingMask).contains(part.owner->layer())) continue;
+            float normal[9];
+            normalMatrix(part.model, normal);
+            drawSolid(part.mesh, part.model, normal, part.r, part.g, part.b, part.a);
+        }
     if (!faded_.empty()) {
         gl::DepthMask(GL_FALSE);
         for (const platform::MeshRenderer* r : faded_) drawOne(r->gameObject(), *r, kFadedAlpha);

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "desktop/Figures.h"
 #include "platform/Math.h"
 
 namespace runtime {
@@ -75,6 +76,9 @@ class Renderer {
 
     // Whether the bounds of every trigger volume are drawn over the scene.
     bool showVolumes = false;
+    // Whether the player, the robots and the other characters are drawn as posed figures
+    // (otherwise as the plain meshes of their templates).
+    bool drawFigures = true;
 
     // Counts of the last frame, for the inspector.
     int drawnMeshes() const { return drawnMeshes_; }
@@ -128,6 +132,7 @@ class Renderer {
     std::size_t particleCapacity_ = 0;
     std::vector<Particle> particles_;                   // reused every frame
     std::vector<const platform::MeshRenderer*> faded_;  // reused every frame
+    Figures figures_;  // posed once a frame, in drawScene, for every pass that draws them
     struct MeshUniforms {
         int model, viewProj, normal, color, lightDir, cameraPos, fogColor, fogDensity, lighting;
     } mu_{};
