@@ -407,13 +407,27 @@ bool NavMeshData::check(std::string* error) const {
         if (vc < corners || vc - corners > 255 || vb + vc > ndv || tc == 0 || tc > 255 ||
             tb + tc > ndt)
             return bad("polygon " + std::to_string(i) + " has a detail mesh out of range");
-        for (std::uint64_t t = tb; t < tb + tc; ++t)
+        // Three distinct corners each: the queries' nearest-edge search finds no edge at all
+        // in a triangle that repeats one, and then reads through a null pointer.
+        for (std::uint64_t t = tb; t < tb + tc; ++t) {
+            const std::uint8_t* tri = &detailTris[static_cast<std::size_t>(t) * 4];
+            if (tri[0] == tri[1] || tri[1] == tri[2] || tri[0] == tri[2])
+                return bad("polygon " + std::to_string(i) + " has a degenerate detail triangle");
             for (std::size_t k = 0; k < 3; ++k)
-                if (detailTris[static_cast<std::size_t>(t) * 4 + k] >= vc)
+                if (tri[k] >= vc)
                     return bad("polygon " + std::to_string(i) +
                                " has a detail triangle out of range");
+        }
     }
-    // Detail heights lie inside the bounds (by a cell's margin), which the query grid covers.
+    // Corners and detail heights lie inside the bounds (by a cell's margin), which the query
+    // grid covers.
+    for (std::size_t i = 0; i < nv; ++i) {
+        const std::uint16_t* v = &verts[i * 3];
+        if (v[0] * cellSize > boundsMax.x - boundsMin.x + cellSize ||
+            v[1] * cellHeight > boundsMax.y - boundsMin.y + cellHeight ||
+            v[2] * cellSize > boundsMax.z - boundsMin.z + cellSize)
+            return bad("a vertex lies outside the bounds");
+    }
     const float mx = cellSize, my = cellHeight;
     for (std::size_t i = 0; i < ndv; ++i) {
         const Vec3 v{detailVerts[i * 3], detailVerts[i * 3 + 1], detailVerts[i * 3 + 2]};

@@ -259,6 +259,14 @@ TEST(NavBake, DataThatDoesNotHoldTogetherIsRefused) {
         {"a detail triangle naming a vertex past its mesh",
          [](NavMeshData& d) { d.detailTris[d.detailMeshes[2] * 4] = 250; },
          "detail triangle out of range"},
+        {"a detail triangle with a corner twice",
+         [](NavMeshData& d) {
+             std::uint8_t* t = &d.detailTris[d.detailMeshes[2] * 4];
+             t[1] = t[0];
+         },
+         "degenerate detail triangle"},
+        {"a corner far outside the bounds", [](NavMeshData& d) { d.verts[0] = 0xfffe; },
+         "a vertex lies outside the bounds"},
         {"a detail vertex that is not a number",
          [](NavMeshData& d) { d.detailVerts[1] = std::numeric_limits<float>::quiet_NaN(); },
          "detail vertex lies outside"},
