@@ -357,6 +357,9 @@ bool openMesh(unsigned char* data, int dataSize, dtNavMesh*& meshOut, dtNavMeshQ
 
 }  // namespace
 
+// A detail triangle's flags byte: two bits an edge, the low one set on the polygon's border.
+constexpr std::uint8_t kBorderEdges = 0x01 | 0x04 | 0x10;
+
 bool NavMeshData::check(std::string* error) const {
     auto bad = [&](const std::string& what) { return fail(error, "navigation data: " + what); };
     const float sizes[] = {cellSize, cellHeight};
@@ -407,8 +410,15 @@ bool NavMeshData::check(std::string* error) const {
         if (vc < corners || vc - corners > 255 || vb + vc > ndv || tc == 0 || tc > 255 ||
             tb + tc > ndt)
             return bad("polygon " + std::to_string(i) + " has a detail mesh out of range");
-        // Three distinct corners each: the queries' nearest-edge search finds no edge at all
-        // in a triangle that repeats one, and then reads through a null pointer.
+        // The queries' search for the nearest edge of a polygon looks at the edges its
+        // triangles flag as on the polygon's border, and without one it reads through a null
+        // pointer; likewise for the nearest of any edges when each triangle repeats a corner.
+        // So: three distinct corners each, and a border edge somewhere.
+        bool border = false;
+        for (std::uint64_t t = tb; t < tb + tc; ++t)
+            border = border || (detailTris[static_cast<std::size_t>(t) * 4 + 3] & kBorderEdges);
+        if (!border)
+            return bad("polygon " + std::to_string(i) + " has no detail edge on its border");
         for (std::uint64_t t = tb; t < tb + tc; ++t) {
             const std::uint8_t* tri = &detailTris[static_cast<std::size_t>(t) * 4];
             if (tri[0] == tri[1] || tri[1] == tri[2] || tri[0] == tri[2])

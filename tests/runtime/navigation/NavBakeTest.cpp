@@ -265,6 +265,12 @@ TEST(NavBake, DataThatDoesNotHoldTogetherIsRefused) {
              t[1] = t[0];
          },
          "degenerate detail triangle"},
+        {"a polygon whose detail triangles flag no border edge",
+         [](NavMeshData& d) {
+             for (std::uint32_t t = 0; t < d.detailMeshes[3]; ++t)
+                 d.detailTris[(d.detailMeshes[2] + t) * 4 + 3] = 0;
+         },
+         "no detail edge on its border"},
         {"a corner far outside the bounds", [](NavMeshData& d) { d.verts[0] = 0xfffe; },
          "a vertex lies outside the bounds"},
         {"a detail vertex that is not a number",
