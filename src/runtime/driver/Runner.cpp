@@ -30,9 +30,7 @@ std::vector<HookEntry>& hooks() {
     static std::vector<HookEntry> h;
     return h;
 }
-}  // namespace
-
-namespace {
+// main() marks its own start; programs that do not (tests) count from the static set-up.
 std::chrono::steady_clock::time_point g_start = std::chrono::steady_clock::now();
 }  // namespace
 
