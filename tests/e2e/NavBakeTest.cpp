@@ -70,4 +70,28 @@ TEST(NavBake, TheGameSceneIsBakedAndPlaysTheSameOpenedFromTheBake) {
         << stale.err;
 }
 
+// A bake that cannot be made says why and fails, writing nothing.
+TEST(NavBake, ABakeThatCannotBeMadeFailsWithItsReason) {
+    BakeDir dir;
+    const std::string d = dir.path.string();
+    struct Case {
+        std::vector<std::string> args;
+        const char* error;
+    };
+    const Case cases[] = {
+        {{"--bake-nav", "sandbox.json", "--nav-bakes", d}, "is not in the build list"},
+        {{"--bake-nav", "0", "--nav-bakes", d}, "0 has no navigation mesh to bake"},
+        {{"--bake-nav", "nowhere.json", "--nav-bakes", d}, "nowhere.json"},
+        {{"--bake-nav", "game.json", "--nav-bakes", ""}, "needs a folder to write into"},
+        {{"--bake-deps", (dir.path / "x.d").string()}, "--bake-deps goes with --bake-nav"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        const auto r = runGame(c.args, false);
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_NE(r.err.find(c.error), std::string::npos) << r.err;
+        EXPECT_TRUE(fs::is_empty(dir.path));
+    }
+}
+
 }  // namespace
