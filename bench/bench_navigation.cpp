@@ -1,14 +1,18 @@
 // Navigation: ten agents on a level-sized mesh (a 400 m side-on course of floor segments,
 // steps, gaps bridged by planks and obstacles), patrolling between points or chasing a moving
-// target that makes them plan anew every frame; and the cost of building that mesh.
+// target that makes them plan anew every frame; the cost of building that mesh; and the game
+// scene's mesh built at load against opened from its bake.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 
 #include "AllocCounter.h"
+#include "GameScene.h"
 #include "platform/Navigation.h"
 #include "runtime/core/World.h"
+#include "runtime/navigation/NavBake.h"
 #include "runtime/navigation/NavigationSystem.h"
 
 namespace {
@@ -133,6 +137,34 @@ void BM_BuildLevelMesh(benchmark::State& state) {
     state.counters["polygons"] = nav->mesh().stats().polygons;
 }
 BENCHMARK(BM_BuildLevelMesh)->Unit(benchmark::kMillisecond);
+
+// The game scene's mesh as its load makes it: the boxes gathered and the mesh built (0), or
+// the same boxes hashed and the mesh opened from its bake (1).
+void BM_GameSceneMesh(benchmark::State& state) {
+    testing_support::TestWorld tw;
+    if (std::string e = bench_scene::loadGameScene(tw, "[0, -0.1, 0]"); !e.empty()) {
+        state.SkipWithError(e.c_str());
+        return;
+    }
+    runtime::World& w = tw.world();
+    auto* nav = w.system<runtime::NavigationSystem>();
+    const std::string bake =
+        (std::filesystem::temp_directory_path() / "sidelane-bench-game.navbake").string();
+    if (std::string e = runtime::writeNavBake(bake, nav->inputHash(), nav->mesh().data());
+        !e.empty()) {
+        state.SkipWithError(e.c_str());
+        return;
+    }
+    const bool baked = state.range(0) == 1;
+    for (auto _ : state) {
+        nav->rebuild(w, baked ? bake : std::string());
+        benchmark::DoNotOptimize(nav->mesh().stats().polygons);
+    }
+    if (nav->meshBaked() != baked) state.SkipWithError("the bake was not opened");
+    state.counters["polygons"] = nav->mesh().stats().polygons;
+    std::filesystem::remove(bake);
+}
+BENCHMARK(BM_GameSceneMesh)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

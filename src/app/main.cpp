@@ -12,6 +12,7 @@ int run(const runtime::RunOptions& options);
 #endif
 
 int main(int argc, char** argv) {
+    runtime::markProcessStart();
     runtime::RunOptions options;
     std::string error = runtime::parseCommandLine(argc, argv, options);
     if (!error.empty()) {
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
         std::cout << runtime::usageText();
         return 0;
     }
+    if (!options.bakeNav.empty()) return runtime::bakeNavigation(options);
 #ifdef SIDELANE_HAVE_DESKTOP
     if (!options.headless) {
         const char* display = std::getenv("DISPLAY");

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -25,6 +26,7 @@
 #include "imgui_backends/imgui_impl_sdl.h"
 #include "platform/Engine.h"
 #include "platform/Input.h"
+#include "platform/Log.h"
 #include "platform/Prefs.h"
 #include "runtime/ads/AdsSimulator.h"
 #include "runtime/core/World.h"
@@ -264,6 +266,7 @@ class Frontend {
         const int refresh = win_.refreshRate();
         bool closed = false;
         bool drawn = false;
+        static bool shownOnce = false;
         while (!closed && !session_.done()) {
             takeWindowSize();
             virtualPad_.step(world_.clock().frameCount);
@@ -284,6 +287,14 @@ class Frontend {
             sound_.update(world_);
             if (session_.done() && !options_.screenshot.empty()) lastFrameScreenshot();
             SDL_GL_SwapWindow(win_.window);
+            if (!shownOnce) {
+                // Cold start: how long the player waited for the first picture.
+                shownOnce = true;
+                char ms[32];
+                std::snprintf(ms, sizeof ms, "%.1f", runtime::millisecondsSinceStart());
+                platform::logInfo(std::string("First frame shown ") + ms +
+                                  " ms after the program started");
+            }
             pacer.wait();
         }
         // Closed by the player (the close button, a quit signal): the last frame is drawn

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -946,6 +947,25 @@ TEST(Window, FallsBackToHeadlessWhenNoWindowOpens) {
     EXPECT_EQ(WEXITSTATUS(st), 0) << out;
     EXPECT_NE(out.find("running headless"), std::string::npos) << out;
     EXPECT_NE(out.find("\"frame\": 5"), std::string::npos) << out;
+}
+
+// Cold start: the first frame on screen is logged once, with a time from the program's start
+// that fits inside the run as the test saw it from outside.
+TEST(Window, TheFirstFrameShownIsLoggedOnceWithItsTimeFromStart) {
+    REQUIRE_VIRTUAL_DISPLAY();
+    std::string err;
+    const auto t0 = std::chrono::steady_clock::now();
+    ASSERT_EQ(underXvfb(game({"--frames", "3", "--prefs", ":memory:"}), err), 0) << err;
+    const double outside =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    const std::string line = "First frame shown ";
+    const auto at = err.find(line);
+    ASSERT_NE(at, std::string::npos) << err;
+    EXPECT_EQ(err.find(line, at + 1), std::string::npos) << "logged twice: " << err;
+    const double ms = std::strtod(err.c_str() + at + line.size(), nullptr);
+    EXPECT_GT(ms, 0.0) << err;
+    EXPECT_LT(ms, outside) << err;
+    EXPECT_NE(err.find(" ms after the program started", at), std::string::npos) << err;
 }
 
 }  // namespace

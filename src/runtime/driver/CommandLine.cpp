@@ -20,6 +20,8 @@ const char* usageText() {
            "                [--set Type.field=value ...] [--record FILE] [--screenshot FILE]\n"
            "                [--window WxH] [--dump-at F1,F2,...] [--dump-every N]\n"
            "                [--pref KEY=TYPE:VALUE ...] [--input-profile touch|desktop]\n"
+           "                [--nav-bakes DIR]\n"
+           "       sidelane --bake-nav N|FILE [--nav-bakes DIR] [--bake-deps FILE] [--assets DIR]\n"
            "\n"
            "  --headless        run without window or sound device, at a fixed step\n"
            "  --scene N|FILE    start scene: a build index (default 0) or a scene file\n"
@@ -48,7 +50,13 @@ const char* usageText() {
            "                    frame\n"
            "  --input-profile P movement from touch (the scenes' defaults) or the keyboard\n"
            "                    (desktop); default: the scenes' values headless, at a window\n"
-           "                    touch where a touch screen is present, else desktop\n";
+           "                    touch where a touch screen is present, else desktop\n"
+           "  --nav-bakes DIR   folder of baked navigation meshes (default: the build's);\n"
+           "                    an empty value builds every mesh live\n"
+           "  --bake-nav SCENE  build the navigation mesh of a build-list scene and write it\n"
+           "                    to DIR/<scene>.navbake, then stop\n"
+           "  --bake-deps FILE  with --bake-nav: write a make rule listing the scene and the\n"
+           "                    templates it imports\n";
 }
 
 namespace {
@@ -210,6 +218,12 @@ std::string readWindow(const std::string& v, RunOptions& o) {
     return {};
 }
 
+std::string readBakeNav(const std::string& v, RunOptions& o) {
+    if (v.empty()) return "--bake-nav expects a build index or a scene file, got an empty value";
+    o.bakeNav = v;
+    return {};
+}
+
 struct ValueOption {
     const char* name;
     std::string (*read)(const std::string& value, RunOptions& o);
@@ -237,6 +251,11 @@ constexpr ValueOption kValueOptions[] = {
     {"--screenshot",
      [](const std::string& v, RunOptions& o) { return o.screenshot = v, std::string(); }},
     {"--window", readWindow},
+    {"--bake-nav", readBakeNav},
+    {"--bake-deps",
+     [](const std::string& v, RunOptions& o) { return o.bakeDeps = v, std::string(); }},
+    {"--nav-bakes",
+     [](const std::string& v, RunOptions& o) { return o.navBakes = v, std::string(); }},
 };
 
 const ValueOption* findValueOption(const std::string& a) {
@@ -262,6 +281,7 @@ std::string checkCombination(const RunOptions& o) {
     if (o.frames && o.seconds) return "give --frames or --seconds, not both";
     if ((!o.dumpAt.empty() || o.dumpEvery) && o.dump.empty())
         return "--dump-at and --dump-every write into the --dump FILE|-: give it too";
+    if (!o.bakeDeps.empty() && o.bakeNav.empty()) return "--bake-deps goes with --bake-nav";
     return {};
 }
 }  // namespace

@@ -44,6 +44,11 @@ struct RunOptions {
     int windowHeight = 720;
     bool windowGiven = false;  // --window was on the command line: it wins over the store
     bool help = false;
+    // --bake-nav SCENE: build the scene's navigation mesh, write it baked and stop.
+    std::string bakeNav;
+    std::string bakeDeps;  // --bake-deps FILE: also a make rule naming the files read
+    // --nav-bakes DIR: where baked meshes are written and looked for (default: the build's).
+    std::optional<std::string> navBakes;
 };
 
 // Parses argv; returns an error message (empty on success).

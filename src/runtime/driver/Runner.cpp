@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -13,6 +14,7 @@
 #include "runtime/driver/Dump.h"
 #include "runtime/driver/InputProfile.h"
 #include "runtime/log/Logger.h"
+#include "runtime/navigation/NavBake.h"
 #include "runtime/random/Random.h"
 #include "runtime/scene/SceneManager.h"
 
@@ -28,7 +30,18 @@ std::vector<HookEntry>& hooks() {
     static std::vector<HookEntry> h;
     return h;
 }
+// main() marks its own start; programs that do not (tests) count from the static set-up.
+std::chrono::steady_clock::time_point g_start = std::chrono::steady_clock::now();
 }  // namespace
+
+void markProcessStart() {
+    g_start = std::chrono::steady_clock::now();
+}
+
+double millisecondsSinceStart() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - g_start)
+        .count();
+}
 
 bool registerRunHook(std::string name, int order, RunHook hook) {
     hooks().push_back({std::move(name), order, std::move(hook)});
@@ -70,6 +83,7 @@ std::string RunSession::start() {
     Logger::setDebugLogsRequested(options_.debugLogs);
     GameRandom::seed(options_.seed);
     if (!options_.assets.empty()) Assets::setRoot(options_.assets);
+    if (options_.navBakes) setNavBakeFolder(*options_.navBakes);
     // The profile first, so a --set of the same field still has the last word.
     for (auto& o : inputProfileOverrides(options_.inputProfile)) w.scenes().addOverride(o);
     for (const auto& o : options_.sets) w.scenes().addOverride(o);

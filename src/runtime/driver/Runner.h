@@ -47,4 +47,12 @@ class RunSession {
 // Headless run with the given options; returns the process exit status.
 int runHeadless(const RunOptions& options);
 
+// The time main() began (marked by its first statement), for start-up figures.
+void markProcessStart();
+double millisecondsSinceStart();
+
+// --bake-nav: loads the scene headless (its mesh built live), writes the baked mesh and, with
+// --bake-deps, the make rule of the files it came from. Returns the process exit status.
+int bakeNavigation(const RunOptions& options);
+
 }  // namespace runtime

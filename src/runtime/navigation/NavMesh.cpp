@@ -279,31 +279,54 @@ void markWalkable(const rcConfig& cfg, RecastScratch& r) {
     for (int i = 0; i < r.dmesh->nverts; ++i) r.dmesh->verts[i * 3 + 1] -= halfCell(cfg);
 }
 
-// The polygon and detail meshes packed as one Detour tile.
-bool packTile(const rcConfig& cfg, const platform::NavBuildSettings& s, const RecastScratch& r,
-              unsigned char*& data, int& dataSize, std::string* error) {
+// The build's polygons and detail triangles copied out of Recast's structures.
+void copyData(const rcConfig& cfg, const platform::NavBuildSettings& s, const RecastScratch& r,
+              NavMeshData& d) {
+    const rcPolyMesh& pm = *r.pmesh;
+    const rcPolyMeshDetail& dm = *r.dmesh;
+    d = NavMeshData{};
+    d.cellSize = cfg.cs;
+    d.cellHeight = cfg.ch;
+    d.boundsMin = {pm.bmin[0], pm.bmin[1] - halfCell(cfg), pm.bmin[2]};
+    d.boundsMax = {pm.bmax[0], pm.bmax[1] - halfCell(cfg), pm.bmax[2]};
+    d.agentHeight = s.agentHeight;
+    d.agentRadius = s.agentRadius;
+    d.agentClimb = s.agentClimb;
+    d.gridWidth = cfg.width;
+    d.gridHeight = cfg.height;
+    d.vertsPerPoly = pm.nvp;
+    const auto np = static_cast<std::size_t>(pm.npolys);
+    d.verts.assign(pm.verts, pm.verts + static_cast<std::size_t>(pm.nverts) * 3);
+    d.polys.assign(pm.polys, pm.polys + np * static_cast<std::size_t>(pm.nvp) * 2);
+    d.flags.assign(pm.flags, pm.flags + np);
+    d.areas.assign(pm.areas, pm.areas + np);
+    d.detailMeshes.assign(dm.meshes, dm.meshes + static_cast<std::size_t>(dm.nmeshes) * 4);
+    d.detailVerts.assign(dm.verts, dm.verts + static_cast<std::size_t>(dm.nverts) * 3);
+    d.detailTris.assign(dm.tris, dm.tris + static_cast<std::size_t>(dm.ntris) * 4);
+}
+
+// The data packed as one Detour tile.
+bool packTile(const NavMeshData& d, unsigned char*& data, int& dataSize, std::string* error) {
     dtNavMeshCreateParams p{};
-    p.verts = r.pmesh->verts;
-    p.vertCount = r.pmesh->nverts;
-    p.polys = r.pmesh->polys;
-    p.polyAreas = r.pmesh->areas;
-    p.polyFlags = r.pmesh->flags;
-    p.polyCount = r.pmesh->npolys;
-    p.nvp = r.pmesh->nvp;
-    p.detailMeshes = r.dmesh->meshes;
-    p.detailVerts = r.dmesh->verts;
-    p.detailVertsCount = r.dmesh->nverts;
-    p.detailTris = r.dmesh->tris;
-    p.detailTriCount = r.dmesh->ntris;
-    p.walkableHeight = s.agentHeight;
-    p.walkableRadius = s.agentRadius;
-    p.walkableClimb = s.agentClimb;
-    std::memcpy(p.bmin, r.pmesh->bmin, sizeof p.bmin);
-    std::memcpy(p.bmax, r.pmesh->bmax, sizeof p.bmax);
-    p.bmin[1] -= halfCell(cfg);
-    p.bmax[1] -= halfCell(cfg);
-    p.cs = cfg.cs;
-    p.ch = cfg.ch;
+    p.verts = d.verts.data();
+    p.vertCount = static_cast<int>(d.verts.size() / 3);
+    p.polys = d.polys.data();
+    p.polyAreas = d.areas.data();
+    p.polyFlags = d.flags.data();
+    p.polyCount = d.polygonCount();
+    p.nvp = d.vertsPerPoly;
+    p.detailMeshes = d.detailMeshes.data();
+    p.detailVerts = d.detailVerts.data();
+    p.detailVertsCount = static_cast<int>(d.detailVerts.size() / 3);
+    p.detailTris = d.detailTris.data();
+    p.detailTriCount = static_cast<int>(d.detailTris.size() / 4);
+    p.walkableHeight = d.agentHeight;
+    p.walkableRadius = d.agentRadius;
+    p.walkableClimb = d.agentClimb;
+    p.bmin[0] = d.boundsMin.x, p.bmin[1] = d.boundsMin.y, p.bmin[2] = d.boundsMin.z;
+    p.bmax[0] = d.boundsMax.x, p.bmax[1] = d.boundsMax.y, p.bmax[2] = d.boundsMax.z;
+    p.cs = d.cellSize;
+    p.ch = d.cellHeight;
     p.buildBvTree = true;
     data = nullptr;
     dataSize = 0;
@@ -334,6 +357,98 @@ bool openMesh(unsigned char* data, int dataSize, dtNavMesh*& meshOut, dtNavMeshQ
 
 }  // namespace
 
+// A detail triangle's flags byte: two bits an edge, the low one set on the polygon's border.
+constexpr std::uint8_t kBorderEdges = 0x01 | 0x04 | 0x10;
+
+bool NavMeshData::check(std::string* error) const {
+    auto bad = [&](const std::string& what) { return fail(error, "navigation data: " + what); };
+    const float sizes[] = {cellSize, cellHeight};
+    for (float v : sizes)
+        if (!(v >= 1e-3f && v <= 100.0f)) return bad("cell size out of range");
+    const float agent[] = {agentHeight, agentRadius, agentClimb};
+    for (float v : agent)
+        if (!(v >= 0 && v <= 1e3f)) return bad("agent size out of range");
+    if (!finite(boundsMin) || !finite(boundsMax) || !inRange(boundsMin) || !inRange(boundsMax) ||
+        !(boundsMax.x > boundsMin.x && boundsMax.z > boundsMin.z && boundsMax.y >= boundsMin.y))
+        return bad("bounds out of range");
+    // The queries quantise positions in the grid to 16 bits.
+    if ((boundsMax.x - boundsMin.x) / cellSize > kMaxGridSide ||
+        (boundsMax.z - boundsMin.z) / cellSize > kMaxGridSide ||
+        (boundsMax.y - boundsMin.y) / cellHeight > kMaxGridSide)
+        return bad("bounds too large for the cell size");
+    if (gridWidth < 0 || gridHeight < 0 || gridWidth > kMaxGridSide || gridHeight > kMaxGridSide)
+        return bad("grid size out of range");
+    if (vertsPerPoly < 3 || vertsPerPoly > DT_VERTS_PER_POLYGON)
+        return bad("vertices per polygon out of range");
+    const std::size_t nvp = static_cast<std::size_t>(vertsPerPoly);
+    const std::size_t np = areas.size();
+    const std::size_t nv = verts.size() / 3;
+    if (verts.size() % 3 || nv == 0 || nv >= RC_MESH_NULL_IDX) return bad("vertex count");
+    if (np == 0 || np >= RC_MESH_NULL_IDX || polys.size() != np * nvp * 2 || flags.size() != np ||
+        detailMeshes.size() != np * 4)
+        return bad("polygon count");
+    if (detailVerts.size() % 3 || detailTris.size() % 4) return bad("detail array sizes");
+    const std::size_t ndv = detailVerts.size() / 3;
+    const std::size_t ndt = detailTris.size() / 4;
+    for (std::size_t i = 0; i < np; ++i) {
+        const std::uint16_t* p = &polys[i * nvp * 2];
+        std::size_t corners = 0;
+        while (corners < nvp && p[corners] != RC_MESH_NULL_IDX) ++corners;
+        if (corners < 3) return bad("polygon " + std::to_string(i) + " has under three corners");
+        for (std::size_t j = 0; j < nvp; ++j) {
+            if (j < corners && p[j] >= nv)
+                return bad("polygon " + std::to_string(i) + " names a missing vertex");
+            if (j >= corners && (p[j] != RC_MESH_NULL_IDX || p[nvp + j] != RC_MESH_NULL_IDX))
+                return bad("polygon " + std::to_string(i) + " has corners after its last");
+            // Neighbours: a polygon index, or a flagged border edge.
+            if (j < corners && !(p[nvp + j] & 0x8000) && p[nvp + j] >= np)
+                return bad("polygon " + std::to_string(i) + " names a missing neighbour");
+        }
+        const std::uint32_t* m = &detailMeshes[i * 4];
+        const std::uint64_t vb = m[0], vc = m[1], tb = m[2], tc = m[3];
+        // A polygon's detail vertices begin with its own corners; the packed counts are bytes.
+        if (vc < corners || vc - corners > 255 || vb + vc > ndv || tc == 0 || tc > 255 ||
+            tb + tc > ndt)
+            return bad("polygon " + std::to_string(i) + " has a detail mesh out of range");
+        // The queries' search for the nearest edge of a polygon looks at the edges its
+        // triangles flag as on the polygon's border, and without one it reads through a null
+        // pointer; likewise for the nearest of any edges when each triangle repeats a corner.
+        // So: three distinct corners each, and a border edge somewhere.
+        bool border = false;
+        for (std::uint64_t t = tb; t < tb + tc; ++t)
+            border = border || (detailTris[static_cast<std::size_t>(t) * 4 + 3] & kBorderEdges);
+        if (!border)
+            return bad("polygon " + std::to_string(i) + " has no detail edge on its border");
+        for (std::uint64_t t = tb; t < tb + tc; ++t) {
+            const std::uint8_t* tri = &detailTris[static_cast<std::size_t>(t) * 4];
+            if (tri[0] == tri[1] || tri[1] == tri[2] || tri[0] == tri[2])
+                return bad("polygon " + std::to_string(i) + " has a degenerate detail triangle");
+            for (std::size_t k = 0; k < 3; ++k)
+                if (tri[k] >= vc)
+                    return bad("polygon " + std::to_string(i) +
+                               " has a detail triangle out of range");
+        }
+    }
+    // Corners and detail heights lie inside the bounds (by a cell's margin), which the query
+    // grid covers.
+    for (std::size_t i = 0; i < nv; ++i) {
+        const std::uint16_t* v = &verts[i * 3];
+        if (v[0] * cellSize > boundsMax.x - boundsMin.x + cellSize ||
+            v[1] * cellHeight > boundsMax.y - boundsMin.y + cellHeight ||
+            v[2] * cellSize > boundsMax.z - boundsMin.z + cellSize)
+            return bad("a vertex lies outside the bounds");
+    }
+    const float mx = cellSize, my = cellHeight;
+    for (std::size_t i = 0; i < ndv; ++i) {
+        const Vec3 v{detailVerts[i * 3], detailVerts[i * 3 + 1], detailVerts[i * 3 + 2]};
+        if (!finite(v) || v.x < boundsMin.x - mx || v.x > boundsMax.x + mx ||
+            v.y < boundsMin.y - my || v.y > boundsMax.y + my || v.z < boundsMin.z - mx ||
+            v.z > boundsMax.z + mx)
+            return bad("a detail vertex lies outside the bounds");
+    }
+    return true;
+}
+
 NavBox NavBox::aligned(Vec3 center, Vec3 size) {
     NavBox b;
     for (int i = 0; i < 8; ++i)
@@ -357,6 +472,7 @@ void NavMesh::clear() {
     query_ = nullptr;
     mesh_ = nullptr;
     stats_ = {};
+    data_ = NavMeshData{};
     ++version_;
 }
 
@@ -382,15 +498,30 @@ bool NavMesh::build(const std::vector<NavBox>& walkable, const std::vector<NavBo
         return false;
     if (r.pmesh->npolys == 0) return true;  // everything eroded or carved away
     markWalkable(cfg, r);
+    copyData(cfg, s, r, data_);
+    return open(error);
+}
 
-    unsigned char* data = nullptr;
-    int dataSize = 0;
-    if (!packTile(cfg, s, r, data, dataSize, error) ||
-        !openMesh(data, dataSize, mesh_, query_, error))
+bool NavMesh::load(const NavMeshData& data, std::string* error) {
+    clear();
+    if (!data.check(error)) return false;
+    data_ = data;
+    return open(error);
+}
+
+bool NavMesh::open(std::string* error) {
+    unsigned char* tile = nullptr;
+    int tileSize = 0;
+    if (!packTile(data_, tile, tileSize, error) ||
+        !openMesh(tile, tileSize, mesh_, query_, error)) {
+        mesh_ = nullptr;
+        query_ = nullptr;
+        data_ = NavMeshData{};
         return false;
-    stats_.polygons = r.pmesh->npolys;
-    stats_.gridWidth = cfg.width;
-    stats_.gridHeight = cfg.height;
+    }
+    stats_.polygons = data_.polygonCount();
+    stats_.gridWidth = data_.gridWidth;
+    stats_.gridHeight = data_.gridHeight;
     return true;
 }
 

@@ -6,7 +6,9 @@
 
 #include "platform/Log.h"
 #include "runtime/core/World.h"
+#include "runtime/navigation/NavBake.h"
 #include "runtime/navigation/PathFollower.h"
+#include "runtime/scene/SceneManager.h"
 
 namespace runtime {
 
@@ -55,7 +57,20 @@ NavigationSystem* NavigationSystem::current() {
     return w ? w->system<NavigationSystem>() : nullptr;
 }
 
+void NavigationSystem::onSceneLoaded(World& world) {
+    const SceneManager& scenes = world.scenes();
+    const int index = scenes.activeIndex();
+    std::string bake;
+    if (index >= 0 && index < scenes.buildCount())
+        bake = navBakeFileFor(scenes.buildList()[static_cast<std::size_t>(index)]);
+    rebuild(world, bake);
+}
+
 bool NavigationSystem::rebuild(World& world) {
+    return rebuild(world, std::string());
+}
+
+bool NavigationSystem::rebuild(World& world, const std::string& bakeFile) {
     walkable_.clear();
     obstacles_.clear();
     platform::NavBuildSettings settings = defaults;
@@ -75,7 +90,23 @@ bool NavigationSystem::rebuild(World& world) {
         }
     }
     lastError_.clear();
-    const bool ok = mesh_.build(walkable_, obstacles_, settings, &lastError_);
+    inputHash_ = navInputHash(walkable_, obstacles_, settings);
+    baked_ = false;
+    // A scene with nothing walkable has no mesh to bake.
+    if (!bakeFile.empty() && !walkable_.empty()) {
+        NavMeshData data;
+        std::string why;
+        const NavBakeStatus st = readNavBake(bakeFile, inputHash_, data, &why);
+        if (st == NavBakeStatus::Loaded) baked_ = mesh_.load(data, &why);
+        if (baked_)
+            platform::logInfo("Navigation mesh opened baked from " + bakeFile + " (" +
+                              std::to_string(mesh_.stats().polygons) + " polygons)");
+        else if (st == NavBakeStatus::Missing)
+            platform::logInfo("Navigation mesh built live: " + why);
+        else
+            platform::logWarning("Navigation mesh built live: " + why);
+    }
+    const bool ok = baked_ || mesh_.build(walkable_, obstacles_, settings, &lastError_);
     if (!ok) platform::logError("Navigation mesh not built: " + lastError_);
     for (NavigationAgent* a : agents_) {
         NavigationAgent::State& st = a->engineState();

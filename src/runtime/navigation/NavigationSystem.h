@@ -1,6 +1,7 @@
 // Builds the world's navigation mesh when a scene loads and moves the agents on it each frame.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,14 +20,21 @@ class NavigationSystem final : public System {
     // The current world's navigation system, if any.
     static NavigationSystem* current();
 
-    void onSceneLoaded(World& world) override { rebuild(world); }
+    // A scene of the build list opens its baked mesh when one matches what it would build.
+    void onSceneLoaded(World& world) override;
     void update(World& world, float dt) override;
     void shutdown(World& world) override;
 
     // Gathers the active walkable boxes and obstacles and builds the mesh; agents are placed
     // on it again and their destinations planned anew.
     bool rebuild(World& world);
+    // The same, opening the mesh from the bake file when its hash matches the gathered boxes
+    // and settings; otherwise one line says why and the mesh is built. Empty path: built.
+    bool rebuild(World& world, const std::string& bakeFile);
     const NavMesh& mesh() const { return mesh_; }
+    // Whether the current mesh came from a bake, and the hash of what it was built from.
+    bool meshBaked() const { return baked_; }
+    std::uint64_t inputHash() const { return inputHash_; }
     const std::string& lastError() const { return lastError_; }
     platform::NavBuildSettings defaults;
 
@@ -50,6 +58,8 @@ class NavigationSystem final : public System {
     std::vector<platform::NavigationAgent*> agents_;
     std::vector<NavBox> walkable_, obstacles_;  // build scratch
     std::string lastError_;
+    bool baked_ = false;
+    std::uint64_t inputHash_ = 0;
 };
 
 }  // namespace runtime
