@@ -346,9 +346,22 @@ def main():
     if a.chain == "playthrough":
         b.menu_prefix()
     end = 0
-    for i, name in enumerate(names):
-        last = i == len(names) - 1
-        end = b.place(name, last, None if last else names[i + 1])
+    lane = CHAINS["playthrough"]
+    for name in names:
+        # A chapter's last level hands over to the next chapter's first as any other: the
+        # player stops where that chapter's chain starts, beyond the chapter's last trigger.
+        last = name == lane[-1]
+        end = b.place(name, last, None if last else lane[lane.index(name) + 1])
+    if names[-1] != lane[-1]:
+        # On into the next chapter's trigger (it spans the first 2 m of its level).
+        start = BY_NAME[lane[lane.index(names[-1]) + 1]][2]
+        frame = b.offset
+        walk = [{"frame": frame, "key": "d", "down": True}]
+        steps = b.trace(b.events + walk, frame, frame + 200, 1)
+        stop = next(s["frame"] for s in steps if s["z"] >= start + 1.5)
+        b.events += walk + [{"frame": stop, "key": "d", "down": False}]
+        print(f"on into the next chapter's trigger: frames {frame}-{stop}")
+        end = stop + 60
     if a.chain in ("playthrough", "chapter3"):
         # The end screen's Main menu button, once the end screen is up.
         _, _, states = sim.run(b.events, end, range(end - 900, end, 10))
