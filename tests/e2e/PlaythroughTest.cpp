@@ -77,7 +77,7 @@ TEST(Playthrough, EachChapterIsPlayedLevelByLevelIntoTheNext) {
         {"chain_chapter1.json", -1, {}, 5765, {0, 0}, {1, 0}, false},
         {"chain_chapter2.json", 155.5f, {}, 5134, {1, 0}, {2, 0}, false},
         // The weapons come in the second chapter: its saved game owns them.
-        {"chain_chapter3.json", 275.5f, {"--pref", "weapon=int:1"}, 5050, {2, 0}, {2, 4}, true},
+        {"chain_chapter3.json", 275.5f, {"--pref", "weapon=int:1"}, 5080, {2, 0}, {2, 4}, true},
     };
     for (const Chain& c : chains) {
         SCOPED_TRACE(c.script);
