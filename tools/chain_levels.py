@@ -8,7 +8,7 @@ script expects him, and the next script's offset is found by playing (the machin
 level runs on its own clock, so the wait before a level is tried until the level is beaten
 with no death). The result is a plain input script that the end-to-end tests run unchanged.
 
-    tools/chain_levels.py chapter1|chapter2|chapter3|playthrough [--binary PATH]
+    tools/chain_levels.py chapter1|chapter2|chapter3|playthrough [--keep-card] [--binary PATH]
 
 Writes tests/e2e/levels/chain_<chapter>.json or tests/e2e/levels/playthrough.json.
 """
@@ -82,14 +82,18 @@ def shifted(events, offset):
 
 
 class Sim:
-    def __init__(self, binary, chain):
+    def __init__(self, binary, chain, keep_card=False):
         self.binary = binary
         self.chain = chain
+        self.keep_card = keep_card
 
     def args(self, script, frames, dump, dump_at, alone=None):
         a = [self.binary, "--headless", "--frames", str(frames), "--prefs", ":memory:",
-             "--debug-logs", "--input-profile", "desktop", "--input", script, "--set",
-             "ChapterUI.displayDuration=0", "--seed", SEED, "--dump", dump]
+             "--debug-logs", "--input-profile", "desktop", "--input", script, "--seed", SEED,
+             "--dump", dump]
+        # A level's own run leaves the title card's hold out; so does a chain unless asked.
+        if alone is not None or not self.keep_card:
+            a += ["--set", "ChapterUI.displayDuration=0"]
         if alone is not None or self.chain != "playthrough":
             a += ["--scene", "game.json"]
             start = alone if alone is not None else BY_NAME[CHAINS[self.chain][0]][2]
@@ -112,8 +116,10 @@ class Sim:
             states = []
             if os.path.exists(dump):
                 with open(dump) as f:
-                    for line in f:
-                        states.append(summary(json.loads(line)))
+                    if dump_at:  # one state a line
+                        states = [summary(json.loads(line)) for line in f]
+                    else:  # the final state only
+                        states = [summary(json.load(f))]
             return p.returncode, p.stderr, states
 
 
@@ -160,6 +166,16 @@ def release(events, frame):
     keys, buttons = held_at(events, frame)
     return [{"frame": frame, "key": k, "down": False} for k in keys] + [
         {"frame": frame, "button": b, "down": False} for b in buttons]
+
+
+def logged_at(err, text, after):
+    """The first frame after `after` whose log line holds `text`, or None."""
+    for line in err.splitlines():
+        if text in line and line.startswith("["):
+            frame = int(line[1:line.index(" ")])
+            if frame > after:
+                return frame
+    return None
 
 
 def beaten(level, err, states, deaths_before):
@@ -257,9 +273,10 @@ class Builder:
         self.log(f"  walked {key} from z {z:.2f} to {target}, frames {end + 10}-{stop}")
         return stop + 30
 
-    def cage_targets(self, level_events, at, frames):
+    def cage_targets(self, level_events):
         """The voltage panel's targets as this run draws them, set into the slider events."""
-        panel_up = at + 220
+        # The panel is up a few frames after E at the terminal.
+        panel_up = next(e["frame"] for e in level_events if e.get("key") == "e" and e["down"]) + 8
         _, _, states = self.sim.run(self.events + level_events, panel_up + 1, [panel_up])
         s = next(s for s in states if s["frame"] == panel_up)["state"]
         out = []
@@ -303,26 +320,38 @@ class Builder:
         def attempt(wait):
             at = self.offset + wait
             ev = shifted(base, at)
+            length = level[3]
+            if self.sim.keep_card:
+                # The level's trigger, met while its script plays, holds the player for the
+                # title card: what the script does after it comes that much later.
+                _, err, _ = self.sim.run(self.events + ev, at + length)
+                fired = logged_at(err, "INFO ChapterTrigger: Triggered", at)
+                shown = fired and logged_at(err, "INFO ChapterUI: Displayed", fired)
+                if fired and shown:
+                    hold = shown - fired
+                    ev = [dict(e, frame=e["frame"] + hold) if e["frame"] > fired else e
+                          for e in ev]
+                    length += hold
             if name == "cage puzzle":
-                ev = self.cage_targets(ev, at, level[3])
-            frames = at + level[3]
+                ev = self.cage_targets(ev)
+            frames = at + length
             dump_at = range(at, frames, 30) if level[4] == "end screen" else [frames - 1]
             status, err, states = self.sim.run(self.events + ev, frames, dump_at)
-            return wait, at, ev, status == 0 and beaten(level, err, states, deaths)
+            return wait, at, ev, length, status == 0 and beaten(level, err, states, deaths)
 
         found = None
         with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
             for i in range(0, len(waits), 4):
                 results = list(pool.map(attempt, waits[i:i + 4]))
-                ok = [r for r in results if r[3]]
+                ok = [r for r in results if r[4]]
                 if ok:
                     found = ok[0]
                     break
         if found is None:
             sys.exit(f"{name}: not beaten with any wait up to {waits[-1]} frames")
-        wait, at, ev, _ = found
+        wait, at, ev, length, _ = found
         self.log(f"{name}: starts at frame {at} (waited {wait})")
-        end = at + level[3]
+        end = at + length
         if is_last:
             self.events += ev
             return end
@@ -339,8 +368,10 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("chain", choices=sorted(CHAINS))
     ap.add_argument("--binary", default=os.path.join(ROOT, "build", "release", "sidelane"))
+    ap.add_argument("--keep-card", action="store_true",
+                    help="keep the title card's three-second hold (the playthrough does)")
     a = ap.parse_args()
-    sim = Sim(a.binary, a.chain)
+    sim = Sim(a.binary, a.chain, a.keep_card)
     b = Builder(sim, lambda m: print(m, flush=True))
     names = CHAINS[a.chain]
     if a.chain == "playthrough":

@@ -109,14 +109,16 @@ TEST(Playthrough, EachChapterIsPlayedLevelByLevelIntoTheNext) {
     }
 }
 
-// From the menu: New Game, the opening skipped, every level, the raft, the end screen and its
-// Main menu button back to the menu. The run's wall clock and the deaths are printed.
+// From the menu: New Game, the opening skipped, every level with its title card's hold (the
+// player held three seconds at each level's trigger), the raft, the end screen and its Main
+// menu button back to the menu. The run's wall clock and the deaths are printed.
 TEST(Playthrough, TheWholeGameFromTheMenuToTheEndScreenAndBack) {
     const auto started = std::chrono::steady_clock::now();
     const auto r =
         playGameScene({.script = testing_support::testFile("e2e/levels/playthrough.json"),
-                       .frames = 16020,
+                       .frames = 18990,
                        .dump = {"--dump-every", "60"},
+                       .titleCardHold = true,
                        .scene = "0",
                        .extra = {"--seed", "7"}});
     const double seconds =
@@ -137,6 +139,8 @@ TEST(Playthrough, TheWholeGameFromTheMenuToTheEndScreenAndBack) {
     for (const auto& [level, frame] : levelChanges(r.states)) seen.push_back(level);
     EXPECT_EQ(seen, all);
     EXPECT_EQ(triggersLogged(r.run.err), all);
+    EXPECT_EQ(logCount(r.run, "INFO ChapterUI: Displayed"), static_cast<int>(all.size()))
+        << "every level's card shown out its hold";
     EXPECT_TRUE(std::any_of(r.states.begin(), r.states.end(), endScreenShown));
     const int deaths = logCount(r.run, "respawn called");
     EXPECT_EQ(deaths, 0);
