@@ -147,8 +147,8 @@ TEST(Story, TheRainStopsForGood) {
 // ---------------------------------------------------------------------------------------
 // The big eye (chapter 1, level 6): its gaze sweeps the lane; the carts' shadows hide the
 // player from it. Walked straight through, the gaze comes back over the player in the open;
-// waiting behind the first cart for it to pass, then walking on, gets through (by keyboard
-// and by touch).
+// waiting behind the first cart for it to pass, then walking on, gets through (by keyboard,
+// by touch and by the mouse as a finger).
 
 TEST(StoryLevels, TheBigEyeIsPlayedFromItsTriggerToTheNextAndShootsTheUncovered) {
     struct Case {
@@ -158,7 +158,8 @@ TEST(StoryLevels, TheBigEyeIsPlayedFromItsTriggerToTheNextAndShootsTheUncovered)
     };
     for (const Case& c :
          {Case{"big_eye.json", false, false}, Case{"big_eye_touch.json", true, false},
-          Case{"big_eye_seen.json", false, true}}) {
+          // The mouse standing in for the finger: the button held and moved to walk.
+          Case{"big_eye_mouse.json", true, false}, Case{"big_eye_seen.json", false, true}}) {
         auto r = playLevel(c.script, 760, "250,300,340", 135.5f, profile(c.touch));
         ASSERT_EQ(r.run.status, 0) << c.script << r.run.err;
         EXPECT_EQ(logCount(r.run, "INFO ChapterTrigger: Triggered chapter 0, level 5"), 1);
