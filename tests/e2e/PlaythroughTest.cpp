@@ -145,6 +145,9 @@ TEST(Playthrough, TheWholeGameFromTheMenuToTheEndScreenAndBack) {
     const int deaths = logCount(r.run, "respawn called");
     EXPECT_EQ(deaths, 0);
     EXPECT_EQ(r.run.err.find("ERROR"), std::string::npos) << r.run.err;
+    // The end screen's button leaves through the game manager's fade, not the fallback
+    // for a scene without one.
+    EXPECT_EQ(r.run.err.find("No game manager"), std::string::npos) << r.run.err;
     std::printf("playthrough: %d frames (%.1f min of play), %.1f s wall clock, %d deaths\n",
                 r.states.back()["frame"].get<int>(), r.states.back()["frame"].get<int>() / 3600.0,
                 seconds, deaths);

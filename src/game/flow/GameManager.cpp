@@ -30,11 +30,13 @@ void GameManager::onCreate() {
     claimInstance(inst, *this);
     deathLinks::deathScreen = this;
     gameLinks::manager = this;
+    menuLinks::gameManager = this;
 }
 
 void GameManager::onDestroy() {
     if (deathLinks::deathScreen == this) deathLinks::deathScreen = nullptr;
     if (gameLinks::manager == this) gameLinks::manager = nullptr;
+    if (menuLinks::gameManager == this) menuLinks::gameManager = nullptr;
 }
 
 void GameManager::onFirstFrame() {

@@ -6,6 +6,7 @@
 
 #include "game/audio/stopAllAudio.h"
 #include "game/flow/deathLinks.h"
+#include "game/flow/menuLinks.h"
 #include "game/links/gameLinks.h"
 #include "platform/Animation.h"
 #include "platform/Object.h"
@@ -13,7 +14,10 @@
 
 namespace game {
 
-class GameManager : public platform::Behaviour, public DeathScreenLink, public GameManagerLink {
+class GameManager : public platform::Behaviour,
+                    public DeathScreenLink,
+                    public GameManagerLink,
+                    public MainMenuLink {
     SL_TYPE(GameManager)
   public:
     // The live instance; a later one simply replaces it.
@@ -49,7 +53,7 @@ class GameManager : public platform::Behaviour, public DeathScreenLink, public G
     bool isPaused() const override { return pauseUIActive; }
     // Pauses or resumes.
     void UI_Toggle();
-    void toMainMenu();
+    void toMainMenu() override;
     void replay();
     void delayTomenu();
     void replayDelay();
