@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -131,6 +132,34 @@ class FrameClock {
     const bool fixedStep_;
     Uint64 last_;
     const double ticks_;
+};
+
+// With SIDELANE_FRAME_TIMES set, the run ends by saying how long its frames took (the step,
+// the drawing and the swap, the waits of the pacer left out), past the first second's
+// frames, which still compile shaders and fill caches.
+class FrameTimes {
+  public:
+    FrameTimes() : enabled_(std::getenv("SIDELANE_FRAME_TIMES") != nullptr) {}
+    void add(Uint64 ticks) {
+        if (!enabled_ || ++seen_ <= kWarmUp) return;
+        const double ms = 1000.0 * static_cast<double>(ticks) /
+                          static_cast<double>(SDL_GetPerformanceFrequency());
+        total_ += ms;
+        worst_ = std::max(worst_, ms);
+        ++counted_;
+    }
+    void report() const {
+        if (!enabled_ || counted_ == 0) return;
+        std::fprintf(stderr,
+                     "sidelane: %d frames after the first %d: %.2f ms a frame, worst %.2f ms\n",
+                     counted_, kWarmUp, total_ / counted_, worst_);
+    }
+
+  private:
+    static constexpr int kWarmUp = 60;
+    bool enabled_;
+    int seen_ = 0, counted_ = 0;
+    double total_ = 0, worst_ = 0;
 };
 
 // Keeps a run with a player at the window from drawing faster than the display shows
@@ -263,7 +292,9 @@ class Frontend {
         const int refresh = win_.refreshRate();
         bool closed = false;
         bool drawn = false;
+        FrameTimes times;
         while (!closed && !session_.done()) {
+            const Uint64 frameStart = SDL_GetPerformanceCounter();
             takeWindowSize();
             virtualPad_.step(world_.clock().frameCount);
             closed = !pollEvents();
@@ -283,8 +314,10 @@ class Frontend {
             sound_.update(world_);
             if (session_.done() && !options_.screenshot.empty()) lastFrameScreenshot();
             SDL_GL_SwapWindow(win_.window);
+            times.add(SDL_GetPerformanceCounter() - frameStart);
             pacer.wait();
         }
+        times.report();
         // Closed by the player (the close button, a quit signal): the last frame is drawn
         // once more, without a step, so the picture is the one that was on screen.
         if (closed && drawn && !options_.screenshot.empty()) {

@@ -22,6 +22,10 @@ struct QualityLevel {
     // Share of each particle system's live particles that is drawn.
     float particleDensity;
     Lighting lighting;
+    // Side of the sun's shadow map in texels (0: no shadows) and the depth comparisons each
+    // shadowed pixel averages (4: one filtered 2x2 lookup; 9: a 3x3 spread of them).
+    int shadowMapSize;
+    int shadowTaps;
 };
 
 const std::vector<QualityLevel>& qualityLevels();
