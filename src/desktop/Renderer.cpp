@@ -221,7 +221,10 @@ void main() {
             float patches = noise(vWorld.xz * 0.9);
             float grain = noise(vWorld.xz * 7.0);
             albedo *= 0.78 + 0.3 * patches + 0.16 * grain;
-            albedo = mix(albedo, albedo * vec3(0.82, 1.12, 0.7), smoothstep(0.5, 0.8, patches));
+            // Grass only grows on earth that is green or brown to begin with.
+            float grassy = clamp((uColor.g - uColor.b) * 8.0, 0.0, 1.0);
+            albedo = mix(albedo, albedo * vec3(0.82, 1.12, 0.7),
+                         smoothstep(0.5, 0.8, patches) * grassy);
         } else {
             float strata = noise(vec2((vWorld.x + vWorld.z) * 0.6, vWorld.y * 5.0));
             albedo *= 0.68 + 0.28 * strata;
@@ -268,10 +271,12 @@ void main() {
     if (uLighting < 0.5) {
         lit = albedo * 0.8;  // flat: no light direction at all
     } else if (uLighting < 1.5) {
-        lit = albedo * (0.35 + 0.65 * diffuse * sunlight(n) * uLightColor);
+        // Faces turned from the sun are dark anyway: only lit ones look the map up.
+        float sun = diffuse > 0.0 ? sunlight(n) : 1.0;
+        lit = albedo * (0.35 + 0.65 * diffuse * sun * uLightColor);
     } else {
         // Sky above, ground bounce below, and a highlight towards the light.
-        float sun = sunlight(n);
+        float sun = diffuse > 0.0 ? sunlight(n) : 1.0;
         vec3 ambient = mix(vec3(0.22, 0.2, 0.18), uAmbientSky, n.y * 0.5 + 0.5);
         float shine = pow(max(dot(n, normalize(uLightDir + toEye)), 0.0), shininess);
         lit = albedo * (ambient + 0.7 * diffuse * sun * uLightColor) +
@@ -987,8 +992,31 @@ void Renderer::drawMeshes(double time, const ViewParams& view, const Mat4& viewP
         gl::Uniform1f(mu.shadowTexel, 1.0f / static_cast<float>(shadow_.size));
         gl::Uniform1f(mu.shadowOn, 1.0f);
     }
+    // The view's six planes (from the rows of the view-projection), each (a, b, c, d) with
+    // the inside where a x + b y + c z + d >= 0: a mesh wholly outside one is not drawn.
+    float planes[6][4];
+    for (int i = 0; i < 6; ++i) {
+        const int row = i / 2;
+        const float sign = (i % 2) ? -1.0f : 1.0f;
+        float len = 0;
+        for (int c = 0; c < 4; ++c) {
+            planes[i][c] = viewProj[static_cast<std::size_t>(c * 4 + 3)] +
+                           sign * viewProj[static_cast<std::size_t>(c * 4 + row)];
+            if (c < 3) len += planes[i][c] * planes[i][c];
+        }
+        len = std::sqrt(len);
+        if (len > 1e-8f)
+            for (float& v : planes[i]) v /= len;
+    }
+    auto inView = [&](const DrawItem& it) {
+        for (const auto& p : planes)
+            if (p[0] * it.centre.x + p[1] * it.centre.y + p[2] * it.centre.z + p[3] < -it.radius)
+                return false;
+        return true;
+    };
     bool blending = false;
     auto drawOne = [&](const DrawItem& it) {
+        if (!inView(it)) return;
         gl::UniformMatrix4fv(mu.model, 1, GL_FALSE, it.model.data());
         gl::UniformMatrix3fv(mu.normal, 1, GL_FALSE, it.normal);
         gl::Uniform3f(mu.extent, it.extent.x, it.extent.y, it.extent.z);
