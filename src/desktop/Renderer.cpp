@@ -310,7 +310,7 @@ out vec3 vRay;
 void main() {
     vec2 ndc = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
     vRay = uForward + uRight * ndc.x + uUp * ndc.y;
-    gl_Position = vec4(ndc, 0.0, 1.0);
+    gl_Position = vec4(ndc, 1.0, 1.0);  // on the far plane, behind everything
 }
 )";
 const char* kSkyFs = R"(
@@ -672,12 +672,11 @@ void Renderer::drawScene(runtime::World& world, int width, int height,
         q.lighting != runtime::Lighting::Flat && q.shadowMapSize > 0 &&
         drawShadowMap(view, aspect, air, q.shadowMapSize, framebuffer, lightViewProj);
     if (shadows) gl::Viewport(0, 0, width, height);
-    if (air.sky) drawSky(view, aspect, air);
     gl::Enable(GL_DEPTH_TEST);
     gl::DepthFunc(GL_LESS);
     // Planes and open meshes are seen from both sides; the shader lights the back face.
     gl::Disable(GL_CULL_FACE);
-    drawMeshes(world.clock().time, view, viewProj, air, q, shadows, lightViewProj);
+    drawMeshes(world.clock().time, view, aspect, viewProj, air, q, shadows, lightViewProj);
     const Vec3 fogColour{air.look.fog.r, air.look.fog.g, air.look.fog.b};
     drawParticles(world, view, viewProj, fogColour, air.fogDensity, q.particleDensity);
     if (showVolumes) drawVolumes(world, viewProj);
@@ -952,7 +951,7 @@ void Renderer::drawSky(const ViewParams& view, float aspect, const Air& air) {
     const Vec3 f = view.rotation * Vec3::forward();
     const Vec3 r = view.rotation * Vec3::right() * (tanY * aspect);
     const Vec3 up = view.rotation * Vec3::up() * tanY;
-    gl::Disable(GL_DEPTH_TEST);
+    gl::DepthFunc(GL_LEQUAL);
     gl::DepthMask(GL_FALSE);
     gl::UseProgram(skyProgram_);
     gl::Uniform3f(su_.forward, f.x, f.y, f.z);
@@ -966,10 +965,12 @@ void Renderer::drawSky(const ViewParams& view, float aspect, const Air& air) {
     gl::BindVertexArray(skyVao_);
     gl::DrawArrays(GL_TRIANGLES, 0, 3);
     gl::DepthMask(GL_TRUE);
+    gl::DepthFunc(GL_LESS);
 }
 
-void Renderer::drawMeshes(double time, const ViewParams& view, const Mat4& viewProj, const Air& air,
-                          const runtime::QualityLevel& q, bool shadows, const Mat4& lightViewProj) {
+void Renderer::drawMeshes(double time, const ViewParams& view, float aspect, const Mat4& viewProj,
+                          const Air& air, const runtime::QualityLevel& q, bool shadows,
+                          const Mat4& lightViewProj) {
     const int variant = shadows ? shadowVariant(q.shadowTaps) : 0;
     const MeshUniforms& mu = mu_[variant];
     gl::UseProgram(meshPrograms_[variant]);
@@ -1038,18 +1039,29 @@ void Renderer::drawMeshes(double time, const ViewParams& view, const Mat4& viewP
         ++drawnMeshes_;
     };
     constexpr int kWater = static_cast<int>(platform::MaterialKind::Water);
-    // Solid pieces in scene order, then water over what lies in and under it, then the
-    // pieces in front of the player, see-through and leaving the depth alone.
-    bool anyWater = false, anyFaded = false;
+    // Solid pieces in scene order; the sky where none of them is (its depth is the far
+    // plane's, so it shades only the uncovered pixels); see-through pieces over both; then
+    // water over what lies in and under it; last the pieces in front of the player,
+    // see-through and leaving the depth alone.
+    bool anyClear = false, anyWater = false, anyFaded = false;
     for (const DrawItem& it : items_) {
         if (it.faded) {
             anyFaded = true;
         } else if (it.material == kWater) {
             anyWater = true;
+        } else if (it.a < 0.999f) {
+            anyClear = true;
         } else {
             drawOne(it);
         }
     }
+    if (air.sky) {
+        drawSky(view, aspect, air);
+        gl::UseProgram(meshPrograms_[variant]);
+    }
+    if (anyClear)
+        for (const DrawItem& it : items_)
+            if (!it.faded && it.material != kWater && it.a < 0.999f) drawOne(it);
     if (anyWater)
         for (const DrawItem& it : items_)
             if (!it.faded && it.material == kWater) drawOne(it);

@@ -149,8 +149,10 @@ class Renderer {
     bool useShadowMap(int size);
     void releaseShadowMap();
     void drawSky(const ViewParams& view, float aspect, const Air& air);
-    void drawMeshes(double time, const ViewParams& view, const Mat4& viewProj, const Air& air,
-                    const runtime::QualityLevel& q, bool shadows, const Mat4& lightViewProj);
+    // The meshes of items_, with the sky drawn behind the solid ones when a zone has one.
+    void drawMeshes(double time, const ViewParams& view, float aspect, const Mat4& viewProj,
+                    const Air& air, const runtime::QualityLevel& q, bool shadows,
+                    const Mat4& lightViewProj);
     void drawParticles(runtime::World& world, const ViewParams& view, const Mat4& viewProj,
                        const platform::Vec3& fogColour, float fogDensity, float density);
     // Trigger volumes' bounds: outlines over everything, faint faces behind the scenery.
