@@ -186,18 +186,16 @@ float sunlight(vec3 n) {
     // Steeper to the light, more depth slack, so lit faces do not shadow themselves.
     float slope = clamp(1.0 - dot(n, uLightDir), 0.0, 1.0);
     p.z -= uShadowTexel * (1.5 + 3.0 * slope);
-    float sum = 0.0;
-#if SHADOW_TAPS >= 9
-    for (int i = -1; i <= 1; ++i)
-        for (int j = -1; j <= 1; ++j)
-            sum += texture(uShadowMap, vec3(p.xy + vec2(float(i), float(j)) * uShadowTexel, p.z));
-    return sum / 9.0;
-#else
-    sum += texture(uShadowMap, vec3(p.xy + vec2(-0.5, -0.5) * uShadowTexel, p.z));
+#if SHADOW_TAPS >= 4
+    // Four filtered lookups half a texel apart: a 3x3 texel footprint, softly weighted.
+    float sum = texture(uShadowMap, vec3(p.xy + vec2(-0.5, -0.5) * uShadowTexel, p.z));
     sum += texture(uShadowMap, vec3(p.xy + vec2(0.5, -0.5) * uShadowTexel, p.z));
     sum += texture(uShadowMap, vec3(p.xy + vec2(-0.5, 0.5) * uShadowTexel, p.z));
     sum += texture(uShadowMap, vec3(p.xy + vec2(0.5, 0.5) * uShadowTexel, p.z));
     return sum * 0.25;
+#else
+    // One filtered lookup: the four nearest texels' comparisons blended.
+    return texture(uShadowMap, p);
 #endif
 #else
     return 1.0;
@@ -453,7 +451,7 @@ std::string Renderer::init() {
     const bool es = dialect && std::string_view(dialect) == "es";
     auto u = [](unsigned p, const char* n) { return gl::GetUniformLocation(p, n); };
     static constexpr const char* kTapDefines[kShadowVariants] = {
-        "#define SHADOW_TAPS 0\n", "#define SHADOW_TAPS 4\n", "#define SHADOW_TAPS 9\n"};
+        "#define SHADOW_TAPS 0\n", "#define SHADOW_TAPS 1\n", "#define SHADOW_TAPS 4\n"};
     for (int v = 0; v < kShadowVariants; ++v) {
         const unsigned p = link(shaderSource(es, kTapDefines[v], kMeshVs),
                                 shaderSource(es, kTapDefines[v], kMeshFs), error);

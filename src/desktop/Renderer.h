@@ -162,9 +162,9 @@ class Renderer {
     // density: the share of live particles drawn (0..1).
     void appendParticles(const platform::ParticleSystem& ps, double now, float density);
 
-    // Mesh programs by shadow lookup: none, 4 taps, 9 taps.
+    // Mesh programs by shadow lookup: none, one filtered lookup, four of them.
     static constexpr int kShadowVariants = 3;
-    static int shadowVariant(int taps) { return taps >= 9 ? 2 : (taps > 0 ? 1 : 0); }
+    static int shadowVariant(int taps) { return taps >= 4 ? 2 : (taps > 0 ? 1 : 0); }
     unsigned meshPrograms_[kShadowVariants] = {};
     unsigned particleProgram_ = 0, depthProgram_ = 0, skyProgram_ = 0;
     unsigned skyVao_ = 0;

@@ -22,8 +22,9 @@ struct QualityLevel {
     // Share of each particle system's live particles that is drawn.
     float particleDensity;
     Lighting lighting;
-    // Side of the sun's shadow map in texels (0: no shadows) and the depth comparisons each
-    // shadowed pixel averages (4: one filtered 2x2 lookup; 9: a 3x3 spread of them).
+    // Side of the sun's shadow map in texels (0: no shadows) and the filtered lookups each
+    // lit pixel makes in it (1: the four nearest texels blended; 4: four such lookups half
+    // a texel apart, a softer edge).
     int shadowMapSize;
     int shadowTaps;
 };
