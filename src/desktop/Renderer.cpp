@@ -665,10 +665,14 @@ void Renderer::drawScene(runtime::World& world, int width, int height,
         multiply(perspective(view.fieldOfView, aspect, view.nearPlane, view.farPlane),
                  viewMatrix(view.position, view.rotation));
     collectMeshes(world, view);
+    // No more shadow texels than the picture has pixels across: a small window gets a
+    // smaller map.
+    int mapSize = 256;
+    while (mapSize < std::max(width, height) && mapSize < q.shadowMapSize) mapSize *= 2;
+    mapSize = std::min(mapSize, q.shadowMapSize);
     Mat4 lightViewProj{};
-    const bool shadows =
-        q.lighting != runtime::Lighting::Flat && q.shadowMapSize > 0 &&
-        drawShadowMap(view, aspect, air, q.shadowMapSize, framebuffer, lightViewProj);
+    const bool shadows = q.lighting != runtime::Lighting::Flat && q.shadowMapSize > 0 &&
+                         drawShadowMap(view, aspect, air, mapSize, framebuffer, lightViewProj);
     if (shadows) gl::Viewport(0, 0, width, height);
     gl::Enable(GL_DEPTH_TEST);
     gl::DepthFunc(GL_LESS);
