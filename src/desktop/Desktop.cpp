@@ -135,6 +135,34 @@ class FrameClock {
     const double ticks_;
 };
 
+// With SIDELANE_FRAME_TIMES set, the run ends by saying how long its frames took (the step,
+// the drawing and the swap, the waits of the pacer left out), past the first second's
+// frames, which still compile shaders and fill caches.
+class FrameTimes {
+  public:
+    FrameTimes() : enabled_(std::getenv("SIDELANE_FRAME_TIMES") != nullptr) {}
+    void add(Uint64 ticks) {
+        if (!enabled_ || ++seen_ <= kWarmUp) return;
+        const double ms = 1000.0 * static_cast<double>(ticks) /
+                          static_cast<double>(SDL_GetPerformanceFrequency());
+        total_ += ms;
+        worst_ = std::max(worst_, ms);
+        ++counted_;
+    }
+    void report() const {
+        if (!enabled_ || counted_ == 0) return;
+        std::fprintf(stderr,
+                     "sidelane: %d frames after the first %d: %.2f ms a frame, worst %.2f ms\n",
+                     counted_, kWarmUp, total_ / counted_, worst_);
+    }
+
+  private:
+    static constexpr int kWarmUp = 60;
+    bool enabled_;
+    int seen_ = 0, counted_ = 0;
+    double total_ = 0, worst_ = 0;
+};
+
 // Keeps a run with a player at the window from drawing faster than the display shows
 // frames. Vsync does this where the driver has it; where it has not (or accepts the swap
 // interval and ignores it, as virtual displays do) the loop sleeps to a deadline every
@@ -267,7 +295,9 @@ class Frontend {
         bool closed = false;
         bool drawn = false;
         static bool shownOnce = false;
+        FrameTimes times;
         while (!closed && !session_.done()) {
+            const Uint64 frameStart = SDL_GetPerformanceCounter();
             takeWindowSize();
             virtualPad_.step(world_.clock().frameCount);
             closed = !pollEvents();
@@ -295,8 +325,10 @@ class Frontend {
                 platform::logInfo(std::string("First frame shown ") + ms +
                                   " ms after the program started");
             }
+            times.add(SDL_GetPerformanceCounter() - frameStart);
             pacer.wait();
         }
+        times.report();
         // Closed by the player (the close button, a quit signal): the last frame is drawn
         // once more, without a step, so the picture is the one that was on screen.
         if (closed && drawn && !options_.screenshot.empty()) {

@@ -72,7 +72,13 @@ namespace desktop::gl {
     X(PFNGLBINDTEXTUREPROC, BindTexture)                                       \
     X(PFNGLTEXPARAMETERIPROC, TexParameteri)                                   \
     X(PFNGLTEXIMAGE2DPROC, TexImage2D)                                         \
-    X(PFNGLDELETETEXTURESPROC, DeleteTextures)
+    X(PFNGLDELETETEXTURESPROC, DeleteTextures)                                 \
+    X(PFNGLACTIVETEXTUREPROC, ActiveTexture)                                   \
+    X(PFNGLUNIFORM1IPROC, Uniform1i)                                           \
+    X(PFNGLFRAMEBUFFERTEXTURE2DPROC, FramebufferTexture2D)                     \
+    X(PFNGLDRAWBUFFERSPROC, DrawBuffers)                                       \
+    X(PFNGLPOLYGONOFFSETPROC, PolygonOffset)                                   \
+    X(PFNGLDRAWARRAYSPROC, DrawArrays)
 
 #define SL_GL_DECLARE(type, name) extern type name;
 SL_GL_FUNCTIONS(SL_GL_DECLARE)

@@ -1,6 +1,8 @@
 // Draws the world from its main camera with OpenGL 3.3 core / GLES 3, at the engine's graphics
-// quality level (render scale, multisampling, lighting, fog, particle density): lit solid meshes
-// for mesh renderers, camera-facing quads for particles, distance fog from the fog volume.
+// quality level (render scale, multisampling, lighting, shadows, fog, particle density): the
+// sky of the sky zones around the camera, lit solid meshes with their materials for mesh
+// renderers, shadows from the sun's shadow map, camera-facing quads for particles, and
+// distance fog from the sky zones and the fog volume.
 #pragma once
 
 #include <array>
@@ -12,6 +14,7 @@
 
 #include "desktop/Figures.h"
 #include "platform/Math.h"
+#include "platform/Sky.h"
 
 namespace runtime {
 class World;
@@ -80,6 +83,9 @@ class Renderer {
     // (otherwise as the plain meshes of their templates).
     bool drawFigures = true;
 
+    // Whether the sun's shadow map was drawn for the last frame.
+    bool drewShadows() const { return drewShadows_; }
+
     // Counts of the last frame, for the inspector.
     int drawnMeshes() const { return drawnMeshes_; }
     int drawnParticles() const { return drawnParticles_; }
@@ -95,19 +101,6 @@ class Renderer {
     struct Particle {
         float x, y, z, size, r, g, b, a;
     };
-    void drawScene(runtime::World& world, int width, int height, const runtime::QualityLevel& q);
-    // The off-screen target for a render scale or multisampling; false when the driver cannot
-    // make it.
-    bool useTarget(int width, int height, int samples);
-    void releaseTarget();
-    void drawMeshes(runtime::World& world, const ViewParams& view, const Mat4& viewProj,
-                    float fogDensity);
-    void drawParticles(runtime::World& world, const ViewParams& view, const Mat4& viewProj,
-                       float fogDensity, float density);
-    // Trigger volumes' bounds: outlines over everything, faint faces behind the scenery.
-    void drawVolumes(runtime::World& world, const Mat4& viewProj);
-    const VolumeKind& kindOf(const std::string& name);
-
     // The player's figure this frame: who, where the camera sees it, and how its drawn
     // shape is squashed to the mover's height while crouching.
     struct PlayerView {
@@ -122,20 +115,90 @@ class Renderer {
                             platform::Quat rotation, platform::Vec3 lossyScale,
                             const platform::MeshRenderer& r);
 
+    // The air this frame: sky colours, sun and fog, from the sky zones or the defaults.
+    struct Air {
+        platform::SkyLook look;
+        bool sky = false;  // a sky zone reaches the camera: draw its sky
+        float fogDensity = 0;
+        platform::Vec3 ambientSky{0.42f, 0.46f, 0.55f};
+    };
+    // One mesh to draw this frame: both the shadow pass and the colour pass go through this
+    // list, so whatever is appended to it (a figure's limbs) is lit and casts a shadow alike.
+    struct DrawItem {
+        const platform::MeshRenderer* renderer = nullptr;
+        Mat4 model{};
+        float normal[9] = {};
+        platform::Vec3 extent;  // the mesh's size in metres, for material patterns
+        platform::Vec3 centre;  // of a sphere holding the mesh, for culling
+        float radius = 0;
+        float r = 1, g = 1, b = 1, a = 1;
+        int kind = 0;
+        int material = 0;
+        bool faded = false;   // stands between the camera and the player: drawn see-through
+        bool caster = false;  // casts a shadow in the sun's map
+    };
+    void drawScene(runtime::World& world, int width, int height, const runtime::QualityLevel& q,
+                   unsigned framebuffer);
+    // The off-screen target for a render scale or multisampling; false when the driver cannot
+    // make it.
+    bool useTarget(int width, int height, int samples);
+    void releaseTarget();
+    // Fills items_ with every mesh the camera's layers draw this frame.
+    void collectMeshes(runtime::World& world, const ViewParams& view);
+    void appendItem(const platform::GameObject& go, const platform::MeshRenderer& r,
+                    const PlayerView& pv, bool faded);
+    // A posed figure's limb, drawn like a mesh (plain material) and casting its shadow.
+    void appendPart(const FigurePart& part);
+    // The sun's depth map around what the camera sees; false when shadows are off or the
+    // driver cannot make the map.
+    bool drawShadowMap(const ViewParams& view, float aspect, const Air& air, int size,
+                       unsigned framebuffer, Mat4& lightViewProj);
+    bool useShadowMap(int size);
+    void releaseShadowMap();
+    void drawSky(const ViewParams& view, float aspect, const Air& air);
+    // The meshes of items_, with the sky drawn behind the solid ones when a zone has one.
+    void drawMeshes(double time, const ViewParams& view, float aspect, const Mat4& viewProj,
+                    const Air& air, const runtime::QualityLevel& q, bool shadows,
+                    const Mat4& lightViewProj);
+    void drawParticles(runtime::World& world, const ViewParams& view, const Mat4& viewProj,
+                       const platform::Vec3& fogColour, float fogDensity, float density);
+    // Trigger volumes' bounds: outlines over everything, faint faces behind the scenery.
+    void drawVolumes(runtime::World& world, const Mat4& viewProj);
+    const VolumeKind& kindOf(const std::string& name);
+
     // density: the share of live particles drawn (0..1).
     void appendParticles(const platform::ParticleSystem& ps, double now, float density);
 
-    unsigned meshProgram_ = 0, particleProgram_ = 0;
+    // Mesh programs by shadow lookup: none, one filtered lookup, four of them.
+    static constexpr int kShadowVariants = 3;
+    static int shadowVariant(int taps) { return taps >= 4 ? 2 : (taps > 0 ? 1 : 0); }
+    unsigned meshPrograms_[kShadowVariants] = {};
+    unsigned particleProgram_ = 0, depthProgram_ = 0, skyProgram_ = 0;
+    unsigned skyVao_ = 0;
     Mesh meshes_[5];
     Mesh boxEdges_;  // the twelve edges of the box -0.5..0.5, as lines
     unsigned particleVao_ = 0, particleQuad_ = 0, particleInstances_ = 0;
     std::size_t particleCapacity_ = 0;
-    std::vector<Particle> particles_;                   // reused every frame
-    std::vector<const platform::MeshRenderer*> faded_;  // reused every frame
+    std::vector<Particle> particles_;  // reused every frame
+    std::vector<DrawItem> items_;      // reused every frame
     Figures figures_;  // posed once a frame, in drawScene, for every pass that draws them
     struct MeshUniforms {
         int model, viewProj, normal, color, lightDir, cameraPos, fogColor, fogDensity, lighting;
-    } mu_{};
+        int lightViewProj, extent, lightColor, ambientSky, material, time, shadowMap, shadowTexel,
+            shadowOn;
+    } mu_[kShadowVariants]{};
+    struct DepthUniforms {
+        int model, lightViewProj;
+    } du_{};
+    struct SkyUniforms {
+        int forward, right, up, zenith, horizon, lightDir, lightColor;
+    } su_{};
+    struct ShadowMap {
+        unsigned fbo = 0, depth = 0;
+        int size = 0;
+        bool complete = false;
+    } shadow_;
+    bool drewShadows_ = false;
     struct ParticleUniforms {
         int viewProj, camRight, camUp, cameraPos, fogColor, fogDensity;
     } pu_{};

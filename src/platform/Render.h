@@ -18,6 +18,9 @@ struct Rgba {
 
 enum class MeshKind : std::uint8_t { Box, Sphere, Capsule, Plane, Cylinder };
 
+// The surface the desktop draws over a mesh's colour.
+enum class MaterialKind : std::uint8_t { Plain, Ground, Wood, Metal, Water };
+
 class MeshRenderer : public Behaviour {
     SL_TYPE(MeshRenderer)
   public:
@@ -28,6 +31,9 @@ class MeshRenderer : public Behaviour {
     Vec3 size{1, 1, 1};
     Vec3 center{};
     Rgba color;
+    // Stored as its number: 0 plain (the colour alone), 1 ground (earth and grass), 2 wood
+    // (planks), 3 metal (brushed, with rivets), 4 water (moving ripples, see-through).
+    MaterialKind material = MaterialKind::Plain;
 
     // A world-space box holding the whole transformed mesh.
     Bounds bounds() const;

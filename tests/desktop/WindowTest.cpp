@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -193,8 +194,10 @@ TEST(Window, SandboxScreenshotsShowThePlayerWalking) {
     Picture a, b;
     ASSERT_NO_FATAL_FAILURE(twoScreenshots(run("20", early), early, run("140", late), late, a, b));
     double ax, ay, bx, by;
-    ASSERT_GT(a.centroid(playerOrange, ax, ay), 200) << "the player is not on screen early";
-    ASSERT_GT(b.centroid(playerOrange, bx, by), 200) << "the player is not on screen late";
+    // The posed figure's limbs cover about 200 to 250 pixels of this small window, shaded
+    // by the sun's shadows in places; a hundred is well clear of the sky and the floor's 0.
+    ASSERT_GT(a.centroid(playerOrange, ax, ay), 100) << "the player is not on screen early";
+    ASSERT_GT(b.centroid(playerOrange, bx, by), 100) << "the player is not on screen late";
     // The follow camera keeps the player near the middle, lagging a little behind it...
     EXPECT_GT(std::abs(bx - ax), 5.0) << ax << " -> " << bx;
     // ...while the level scrolls past: two seconds of walking at 2.8 units a second change
@@ -928,6 +931,71 @@ TEST(Window, AControllerPluggedInDrivesThePadAndIsRecorded) {
     auto replay = runGame(
         {"--headless", "--scene", stage, "--frames", "60", "--prefs", ":memory:", "--input", rec});
     EXPECT_EQ(replay.status, 0) << replay.err;
+}
+
+namespace {
+
+// tests/desktop/scenes/shadow.json: a grey floor under a blue box held 2 m above its middle,
+// the sun straight overhead (a sky zone's), the camera looking down at the floor's middle.
+// One run at a graphics quality ("GraphicsQuality" read by the scene's handler) in one
+// shader dialect; false when the window did not open.
+void shadowRun(int quality, bool es, Picture& shot, std::string& err) {
+    const std::string png = temp("shadow.png");
+    const std::string env = es ? "SIDELANE_GLSL=es " : "";
+    ASSERT_EQ(underXvfb(env + game({"--scene", testFile("desktop/scenes/shadow.json"), "--window",
+                                    "800x450", "--frames", "4", "--prefs", ":memory:", "--pref",
+                                    "desktop.controlsShown=int:1", "--pref",
+                                    "GraphicsQuality=int:" + std::to_string(quality),
+                                    "--screenshot", png}),
+                        err),
+              0)
+        << err;
+    EXPECT_EQ(err.find("cannot open a window"), std::string::npos) << err;
+    ASSERT_TRUE(shot.load(png)) << "no screenshot\n" << err;
+    ASSERT_EQ(shot.w, 800);
+    ASSERT_EQ(shot.h, 450);
+}
+
+int brightness(const unsigned char* p) {
+    return p[0] + p[1] + p[2];
+}
+
+}  // namespace
+
+TEST(Window, EveryQualityLevelsShadersBuildAndTheSunsShadowFallsUnderTheBox) {
+    REQUIRE_VIRTUAL_DISPLAY();
+    struct Case {
+        const char* name;
+        int quality;
+        bool es;
+        bool shadowed;  // Low draws no shadows
+    } cases[] = {
+        {"low", 0, false, false},
+        {"medium", 1, false, true},
+        {"high", 2, false, true},
+        {"low, phone dialect", 0, true, false},
+        {"medium, phone dialect", 1, true, true},
+        {"high, phone dialect", 2, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Picture p;
+        std::string err;
+        ASSERT_NO_FATAL_FAILURE(shadowRun(c.quality, c.es, p, err));
+        // The floor right under the box against the floor either side of it on the same row.
+        const int under = brightness(p.at(400, 225));
+        const int beside = std::min(brightness(p.at(250, 225)), brightness(p.at(550, 225)));
+        if (c.shadowed) {
+            EXPECT_LT(under * 10, beside * 7) << under << " against " << beside;
+        } else {
+            EXPECT_NEAR(under, beside, 12) << "shadows at low quality";
+        }
+        // Behind the floor the zone's sky is drawn, not the camera's magenta background:
+        // near its horizon colour at the top of the view.
+        const unsigned char* sky = p.at(20, 5);
+        EXPECT_LT(colourDistance(sky, std::array<unsigned char, 3>{230, 204, 128}.data()), 90)
+            << int(sky[0]) << "," << int(sky[1]) << "," << int(sky[2]);
+    }
 }
 
 TEST(Window, FallsBackToHeadlessWhenNoWindowOpens) {

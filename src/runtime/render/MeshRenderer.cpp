@@ -6,7 +6,7 @@ namespace platform {
 
 SL_DESCRIBE_RECORD(Rgba, SL_FIELDS(r, g, b, a))
 
-SL_DESCRIBE(MeshRenderer, SL_FIELDS(mesh, size, center, color))
+SL_DESCRIBE(MeshRenderer, SL_FIELDS(mesh, size, center, color, material))
 
 void Light::describe(TypeBuilder& t) {
     t.field("range", &Light::range)

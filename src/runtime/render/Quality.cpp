@@ -10,9 +10,9 @@ namespace runtime {
 namespace {
 
 const std::vector<QualityLevel> kLevels = {
-    {"Low", 0.5f, 0, false, 0.25f, Lighting::Flat},
-    {"Medium", 0.75f, 0, true, 0.5f, Lighting::Diffuse},
-    {"High", 1.0f, 4, true, 1.0f, Lighting::Full},
+    {"Low", 0.5f, 0, false, 0.25f, Lighting::Flat, 0, 0},
+    {"Medium", 0.75f, 0, true, 0.5f, Lighting::Diffuse, 1024, 1},
+    {"High", 1.0f, 4, true, 1.0f, Lighting::Full, 2048, 4},
 };
 
 // Until a game setting picks one, runs draw at the best level.

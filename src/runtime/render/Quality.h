@@ -22,6 +22,11 @@ struct QualityLevel {
     // Share of each particle system's live particles that is drawn.
     float particleDensity;
     Lighting lighting;
+    // Side of the sun's shadow map in texels (0: no shadows) and the filtered lookups each
+    // lit pixel makes in it (1: the four nearest texels blended; 4: four such lookups half
+    // a texel apart, a softer edge).
+    int shadowMapSize;
+    int shadowTaps;
 };
 
 const std::vector<QualityLevel>& qualityLevels();
