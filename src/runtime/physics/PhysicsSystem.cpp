@@ -495,9 +495,12 @@ void PhysicsSystem::deliverTo(Collider& self, Collider& other, const PxEvent& e,
         e.kind == PxEventKind::CollisionEnter ? platform::kHookCollision : platform::kHookTrigger;
     targets_.clear();
     auto collect = [&](const GameObject& go) {
+        // The registry knows which types are behaviours with these hooks: no cast is tried
+        // on the object's other components.
         for (platform::Component* comp : go.components()) {
-            auto* b = dynamic_cast<Behaviour*>(comp);
-            if (b && b->alive() && (b->type().hooks & bit)) targets_.push_back(b);
+            const platform::TypeInfo& t = comp->type();
+            if (t.isBehaviour && (t.hooks & bit) && comp->alive())
+                targets_.push_back(static_cast<Behaviour*>(comp));
         }
     };
     collect(self.gameObject());
