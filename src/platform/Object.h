@@ -2,10 +2,12 @@
 // weak checked references through which they hold each other.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/Math.h"
@@ -138,6 +140,32 @@ class Component : public Object {
     std::uint64_t seq_ = 0;
 };
 
+// Whether `c` is a T (what dynamic_cast<const T*> would say), remembered per class: a failed
+// dynamic cast compares type names at every level of the hierarchy, and the look-ups by type
+// below fail on most of the components they pass. A small fixed table per T and thread, so
+// nothing is allocated; a class that finds it full is simply cast.
+template <class T>
+bool isA(const Component* c) {
+    struct Seen {
+        const std::type_info* type;
+        bool yes;
+    };
+    constexpr std::size_t kSlots = 64;
+    thread_local Seen seen[kSlots] = {};
+    const std::type_info* type = &typeid(*c);
+    std::size_t at = (reinterpret_cast<std::uintptr_t>(type) >> 4) % kSlots;
+    for (int probe = 0; probe < 8; ++probe, at = (at + 1) % kSlots) {
+        Seen& s = seen[at];
+        if (s.type == type) return s.yes;
+        if (!s.type) {
+            s.type = type;
+            s.yes = dynamic_cast<const T*>(c) != nullptr;
+            return s.yes;
+        }
+    }
+    return dynamic_cast<const T*>(c) != nullptr;
+}
+
 class Transform final : public Component {
   public:
     Vec3 position() const;
@@ -225,13 +253,13 @@ class GameObject final : public Object {
     template <class T>
     T* getComponent() const {
         for (Component* c : components_)
-            if (auto* t = dynamic_cast<T*>(c); t && c->alive()) return t;
+            if (isA<T>(c) && c->alive()) return dynamic_cast<T*>(c);
         return nullptr;
     }
     template <class T>
     void getComponents(std::vector<T*>& out) const {
         for (Component* c : components_)
-            if (auto* t = dynamic_cast<T*>(c); t && c->alive()) out.push_back(t);
+            if (isA<T>(c) && c->alive()) out.push_back(dynamic_cast<T*>(c));
     }
     template <class T>
     std::vector<T*> getComponents() const {
@@ -330,14 +358,13 @@ void findAllComponents(bool (*match)(Component*), std::vector<Component*>& out,
 
 template <class T>
 T* findFirst(bool includeInactive = false) {
-    return static_cast<T*>(findFirstComponent(
-        [](Component* c) { return dynamic_cast<T*>(c) != nullptr; }, includeInactive));
+    return static_cast<T*>(
+        findFirstComponent([](Component* c) { return isA<T>(c); }, includeInactive));
 }
 template <class T>
 std::vector<T*> findAll(bool includeInactive = false) {
     std::vector<Component*> all;
-    findAllComponents([](Component* c) { return dynamic_cast<T*>(c) != nullptr; }, all,
-                      includeInactive);
+    findAllComponents([](Component* c) { return isA<T>(c); }, all, includeInactive);
     std::vector<T*> out;
     out.reserve(all.size());
     for (Component* c : all) out.push_back(static_cast<T*>(c));

@@ -159,8 +159,9 @@ void AnimatorComponent::applyRoot() {
     const platform::Vec3 worldDelta = rot * sm_.rootDeltaPosition();
     const platform::Quat dRot = platform::Quat::euler(0, sm_.rootDeltaYaw(), 0);
     for (Component* c : gameObject().components()) {
+        if (!platform::isA<platform::RootMotionTarget>(c) || !c->alive()) continue;
         auto* target = dynamic_cast<platform::RootMotionTarget*>(c);
-        if (target && c->alive() && target->acceptsRootMotion()) {
+        if (target->acceptsRootMotion()) {
             target->applyRootMotion(worldDelta, dRot);
             return;
         }

@@ -52,8 +52,13 @@ PxBody* PhysicsScene::createBody(const PxBodyDesc& d) {
         info.m_motionState = rec->motion.get();
         info.m_collisionShape = rec->compound.get();
         rec->rb = std::make_unique<btRigidBody>(info);
+        // A body's colliders come and go with it (a ragdoll's bones switched on at a death):
+        // room for a few of each, so the first time they do allocates nothing.
+        rec->children.reserve(4);
+        rec->attachedTriggers.reserve(2);
     }
     PxBody* b = rec.get();
+    ++b->edits;
     b->scene = this;
     b->owner = d.owner;
     b->object = d.object;
@@ -100,6 +105,7 @@ void PhysicsScene::addBody(PxBody* b) {
 }
 
 void PhysicsScene::rebuildCompound(PxBody* b) {
+    ++b->edits;
     btCompoundShape* cs = b->compound.get();
     while (cs->getNumChildShapes() > 0) cs->removeChildShapeByIndex(cs->getNumChildShapes() - 1);
     for (std::size_t i = 0; i < b->children.size(); ++i) {
@@ -180,6 +186,7 @@ void PhysicsScene::updateMassProps(PxBody* b) {
 void PhysicsScene::applyBodySettings(PxBody* b, const PxBodyDesc& d) {
     PxBodyDesc next = d;
     next.pose = b->applied.pose;
+    ++b->edits;
     const bool kinematicChanged = next.kinematic != b->applied.kinematic;
     b->applied = next;
     updateMassProps(b);

@@ -179,8 +179,16 @@ PxCollider* PhysicsScene::createCollider(ColliderDesc d) {
         r.placed = false;
     } else {
         rec = std::make_unique<PxCollider>();
+        // Room for every record to be dead or spare at once, made while records are being
+        // made: switching colliders off in the middle of a game (a ragdoll's, a pool's) then
+        // never grows these lists.
+        const std::size_t all = colliders_.size() + dead_.size() + spare_.size() + 1;
+        if (dead_.capacity() < all) dead_.reserve(2 * all);
+        if (spare_.capacity() < all) spare_.reserve(2 * all);
+        if (colliders_.capacity() < all) colliders_.reserve(2 * all);
     }
     PxCollider* c = rec.get();
+    ++c->edits;
     c->scene = this;
     c->owner = d.owner;
     c->object = d.object;
@@ -271,6 +279,8 @@ void PhysicsScene::destroyCollider(PxCollider* c) {
 
 void PhysicsScene::setColliderPose(PxCollider* c, const btTransform& pose,
                                    const btTransform* bodyAt) {
+    if (c->body) ++c->body->edits;
+    ++c->edits;
     if (c->body) {
         // A kinematic body moved this frame is still at its old pose until the step carries
         // it to its target: offsets are taken from the target (or from where the caller
@@ -282,6 +292,11 @@ void PhysicsScene::setColliderPose(PxCollider* c, const btTransform& pose,
         c->local = bodyPose.inverse() * pose;
         if (c->child >= 0) {
             c->body->compound->updateChildTransform(c->child, c->local, true);
+            // Bullet keeps a compound's contact points relative to its body, so a child moved
+            // inside a body that stays put kept its old contacts (a trigger never saw it
+            // leave): the body's pairs start afresh, their points found again.
+            if (btBroadphaseProxy* h = c->body->rb->getBroadphaseHandle())
+                world_->getPairCache()->cleanProxyFromPairs(h, dispatcher_.get());
             if (c->body->rb->getCollisionShape() != c->body->compound.get())
                 rebuildCompound(c->body);  // no longer centred: the body needs its compound
             else if (c->body->rb->getBroadphaseHandle())
@@ -300,6 +315,8 @@ void PhysicsScene::setColliderPose(PxCollider* c, const btTransform& pose,
 void PhysicsScene::setColliderShape(PxCollider* c, const PxShapeDesc& shape) {
     if (c->desc == shape) return;
     c->desc = shape;
+    ++c->edits;
+    if (c->body) ++c->body->edits;
     std::unique_ptr<btCollisionShape> old = std::move(c->shape);
     std::unique_ptr<btTriangleIndexVertexArray> oldMesh = std::move(c->meshData);
     buildShape(c);

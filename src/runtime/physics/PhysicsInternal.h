@@ -56,7 +56,14 @@ struct SweepClosest : btCollisionWorld::ConvexResultCallback {
         if (o->getUserIndex() == kTagBody) {
             auto* b = static_cast<const PxBody*>(o->getUserPointer());
             if (self && (b->object == self->key() || b->heldBy == self->key())) return false;
-            return true;
+            // A body none of whose colliders the sweep could hit (a ragdoll's bones on a layer
+            // the mover passes through) is not swept against at all: every hit on it would be
+            // turned down below.
+            for (const PxCollider* c : b->children) {
+                if (!c->alive || c->trigger) continue;
+                if (self ? scene->collidersMayTouch(self, c) : inMask(mask, c->layer)) return true;
+            }
+            return false;
         }
         return false;
     }

@@ -16,13 +16,17 @@ bool queryMaySee(const PxCollider* c, std::uint32_t mask, bool triggers = false)
     return c && c->alive && (triggers || !c->trigger) && inMask(mask, c->layer);
 }
 
-// The broad phase's first look for a query: colliders as above, compound bodies always (their
-// children are filtered one by one later).
+// The broad phase's first look for a query: colliders as above, bodies when at least one of
+// their colliders is (each hit on a body is filtered by the collider it lands on later, so a
+// body with none the query sees is not worth testing).
 bool queryMayTouchProxy(const btBroadphaseProxy* proxy, std::uint32_t mask, bool triggers = false) {
     auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
     if (o->getUserIndex() == kTagCollider)
         return queryMaySee(static_cast<const PxCollider*>(o->getUserPointer()), mask, triggers);
-    return o->getUserIndex() == kTagBody;
+    if (o->getUserIndex() != kTagBody) return false;
+    for (const PxCollider* c : static_cast<const PxBody*>(o->getUserPointer())->children)
+        if (queryMaySee(c, mask, triggers)) return true;
+    return false;
 }
 
 // The collider a ray result stands for (a compound child or a mesh), when the query sees it.

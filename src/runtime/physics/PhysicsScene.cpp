@@ -48,6 +48,47 @@ class SteppedWorld : public btDiscreteDynamicsWorld {
     }
 };
 
+// Static and kinematic objects that have not moved since the step before keep the contacts
+// that step found: only a pair with something moving, or a new pair, is tested again. Bullet
+// itself skips only pairs of two sleeping objects, and kinematic objects never sleep.
+void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                  const btDispatcherInfo& info) {
+    auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    PhysicsScene* scene = nullptr;
+    if (o0->getUserIndex() == kTagCollider)
+        scene = static_cast<const PxCollider*>(o0->getUserPointer())->scene;
+    else if (o0->getUserIndex() == kTagBody)
+        scene = static_cast<const PxBody*>(o0->getUserPointer())->scene;
+    if (scene) {
+        if (pair.m_algorithm && scene->bothAtRest(o0, o1)) return;
+        scene->notePairTested();
+    }
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
+bool sameXyz(const btVector3& a, const btVector3& b) {
+    return a.x() == b.x() && a.y() == b.y() && a.z() == b.z();
+}
+
+bool samePose(const btTransform& a, const btTransform& b) {
+    const btMatrix3x3& m = a.getBasis();
+    const btMatrix3x3& n = b.getBasis();
+    return sameXyz(a.getOrigin(), b.getOrigin()) && sameXyz(m[0], n[0]) && sameXyz(m[1], n[1]) &&
+           sameXyz(m[2], n[2]);
+}
+
+bool solidShape(const btCollisionShape* s) {
+    if (!s || s->isConcave()) return false;
+    if (s->isCompound()) {
+        auto* cs = static_cast<const btCompoundShape*>(s);
+        for (int i = 0; i < cs->getNumChildShapes(); ++i)
+            if (cs->getChildShape(i)->isConcave() || cs->getChildShape(i)->isCompound())
+                return false;
+    }
+    return true;
+}
+
 std::pair<std::uint64_t, std::uint64_t> orderedPair(std::uint64_t a, std::uint64_t b) {
     return a < b ? std::make_pair(a, b) : std::make_pair(b, a);
 }
@@ -61,6 +102,7 @@ PhysicsScene::PhysicsScene() {
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
     world_ = std::make_unique<SteppedWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
                                             config_.get());
+    dispatcher_->setNearCallback(&nearCallback);
     filter_ = std::make_unique<PairFilter>(this);
     world_->getPairCache()->setOverlapFilterCallback(filter_.get());
     world_->setGravity(gravity_);
@@ -212,6 +254,39 @@ PxCollider* PhysicsScene::colliderOf(const btCollisionObject* obj, int childInde
         if (b->children.size() == 1) return b->children[0];
     }
     return nullptr;
+}
+
+bool PhysicsScene::bothAtRest(const btCollisionObject* a, const btCollisionObject* b) {
+    // Both stamps are brought up to this step, so the next step can rely on either.
+    auto atRest = [this](const btCollisionObject* o) {
+        if (!o->isStaticOrKinematicObject()) return false;
+        PxRestStamp* st = nullptr;
+        std::uint32_t edits = 0;
+        if (o->getUserIndex() == kTagCollider) {
+            auto* c = static_cast<PxCollider*>(o->getUserPointer());
+            st = &c->rest, edits = c->edits;
+        } else if (o->getUserIndex() == kTagBody) {
+            auto* body = static_cast<PxBody*>(o->getUserPointer());
+            st = &body->rest, edits = body->edits;
+        } else {
+            return false;
+        }
+        if (st->step != steps_) {
+            const btCollisionShape* shape = o->getCollisionShape();
+            const bool same = st->step + 1 == steps_ && st->shape == shape && st->edits == edits &&
+                              samePose(st->pose, o->getWorldTransform());
+            if (!same || st->shape != shape || st->edits != edits) st->solid = solidShape(shape);
+            st->still = same;
+            st->pose = o->getWorldTransform();
+            st->shape = shape;
+            st->edits = edits;
+            st->step = steps_;
+        }
+        return st->still && st->solid;
+    };
+    const bool restA = atRest(a);
+    const bool restB = atRest(b);
+    return restA && restB;
 }
 
 bool PhysicsScene::pairAllowed(const btCollisionObject* o0, const btCollisionObject* o1) const {

@@ -31,6 +31,17 @@ struct PxShapeDesc {
     bool operator==(const PxShapeDesc& o) const;
 };
 
+// What the pair search last saw of a collision object, to tell whether it has been at rest
+// since the step before (see PhysicsScene::bothAtRest).
+struct PxRestStamp {
+    btTransform pose = btTransform::getIdentity();
+    const btCollisionShape* shape = nullptr;
+    std::uint32_t edits = 0;
+    std::uint64_t step = 0;  // the step it was taken in (0: never)
+    bool still = false;      // unchanged since the step before
+    bool solid = false;      // no triangle mesh in its shape
+};
+
 // One collider (or the mover's capsule). Its identity lasts from create to destroy, across
 // attaching to and detaching from bodies, so contact pairs survive those changes.
 struct PxCollider {
@@ -55,6 +66,9 @@ struct PxCollider {
     btVector3 velocity{0, 0, 0};                    // movers: last move's velocity
     bool placed = false;                            // in the world or in a body
     PxShapeDesc builtFor;  // what `shape` was built from, when it is a primitive kept for reuse
+    // Bumped by every change of its pose or shape made outside the step.
+    std::uint32_t edits = 0;
+    PxRestStamp rest;
 
     // Objects sharing a key never touch (colliders of one body, the mover and its hit box).
     const void* key() const;
@@ -90,6 +104,9 @@ struct PxBody {
     const void* heldBy = nullptr;  // key of the object whose fixed joint holds this body
     btVector3 preStepVelocity{0, 0, 0};
     bool addedStatic = false;  // in Bullet's static lists since it was last added to the world
+    // Bumped by every change of its pose, compound or settings made outside the step.
+    std::uint32_t edits = 0;
+    PxRestStamp rest;
 };
 
 struct PxJoint {
@@ -254,6 +271,14 @@ class PhysicsScene {
     bool collidersMayTouch(const PxCollider* a, const PxCollider* b) const;
     // The collider a contact or query result on `obj` refers to (child index for bodies).
     static PxCollider* colliderOf(const btCollisionObject* obj, int childIndex);
+    // Whether a pair of static or kinematic objects, neither a triangle mesh, has both of them
+    // exactly where and as they were in the step before: its contacts are then the ones that
+    // step found, and the pair search keeps them without testing the shapes again.
+    bool bothAtRest(const btCollisionObject* a, const btCollisionObject* b);
+    std::uint64_t stepCount() const { return steps_; }
+    // Pairs handed to the shape tests in the last step (pairs at rest are not).
+    std::size_t pairsTested() const { return pairsTested_; }
+    void notePairTested() { ++pairsTested_; }
 
   private:
     struct Pair {
@@ -328,6 +353,9 @@ class PhysicsScene {
     std::vector<PxCollider*> scratchColliders_;
     std::vector<btCollisionObject*> parked_;
     std::unique_ptr<btEmptyShape> parkedShape_;
+
+    std::uint64_t steps_ = 0;  // steps begun
+    std::size_t pairsTested_ = 0;
 
     std::vector<Pair> previous_;
     std::vector<Pair> current_;

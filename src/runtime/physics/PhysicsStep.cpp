@@ -32,6 +32,8 @@ void PhysicsScene::releaseDead() {
 }
 
 void PhysicsScene::step(float dt) {
+    ++steps_;
+    pairsTested_ = 0;
     releaseDead();
     events_.clear();
     // Parked proxies are touched so the broadphase keeps them among its moving leaves:

@@ -120,7 +120,8 @@ void PhysicsSystem::shutdown(World&) {
 
 bool PhysicsSystem::hasMover(const GameObject& go) {
     for (platform::Component* comp : go.components())
-        if (auto* m = dynamic_cast<CharacterMover*>(comp); m && m->alive() && m->physicsHandle())
+        if (platform::isA<CharacterMover>(comp) && comp->alive() &&
+            static_cast<CharacterMover*>(comp)->physicsHandle())
             return true;
     return false;
 }
@@ -128,8 +129,9 @@ bool PhysicsSystem::hasMover(const GameObject& go) {
 RigidBody* PhysicsSystem::nearestBody(const Collider& c) const {
     for (const Transform* t = &c.transform(); t; t = t->parent())
         for (platform::Component* comp : t->gameObject().components())
-            if (auto* rb = dynamic_cast<RigidBody*>(comp); rb && rb->alive() && rb->physicsHandle())
-                return rb;
+            if (platform::isA<RigidBody>(comp) && comp->alive() &&
+                static_cast<RigidBody*>(comp)->physicsHandle())
+                return static_cast<RigidBody*>(comp);
     return nullptr;
 }
 
@@ -157,7 +159,7 @@ PxJoint* PhysicsSystem::jointOf(const FixedJoint& j) const {
 btTransform PhysicsSystem::colliderPose(const Collider& c) const {
     const Transform& t = c.transform();
     Vec3 center = Vec3::scale(c.localCenter(), t.lossyScale());
-    if (dynamic_cast<const CharacterMover*>(&c))
+    if (platform::isA<CharacterMover>(&c))
         return btTransform(btQuaternion::getIdentity(), toBt(t.position() + t.rotation() * center));
     return btTransform(toBt(t.rotation()).normalized(), toBt(t.position() + t.rotation() * center));
 }
@@ -165,7 +167,7 @@ btTransform PhysicsSystem::colliderPose(const Collider& c) const {
 void PhysicsSystem::updateMoverFlags(const GameObject& go) {
     bool has = hasMover(go);
     for (platform::Component* comp : go.components()) {
-        auto* c = dynamic_cast<Collider*>(comp);
+        auto* c = platform::isA<Collider>(comp) ? static_cast<Collider*>(comp) : nullptr;
         PxCollider* p = c ? record(*c) : nullptr;
         if (p && !p->mover) scene_->setHasMoverOnObject(p, has);
     }
@@ -495,9 +497,12 @@ void PhysicsSystem::deliverTo(Collider& self, Collider& other, const PxEvent& e,
         e.kind == PxEventKind::CollisionEnter ? platform::kHookCollision : platform::kHookTrigger;
     targets_.clear();
     auto collect = [&](const GameObject& go) {
+        // The registry knows which types are behaviours with these hooks: no cast is tried
+        // on the object's other components.
         for (platform::Component* comp : go.components()) {
-            auto* b = dynamic_cast<Behaviour*>(comp);
-            if (b && b->alive() && (b->type().hooks & bit)) targets_.push_back(b);
+            const platform::TypeInfo& t = comp->type();
+            if (t.isBehaviour && (t.hooks & bit) && comp->alive())
+                targets_.push_back(static_cast<Behaviour*>(comp));
         }
     };
     collect(self.gameObject());

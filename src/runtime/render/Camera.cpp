@@ -38,8 +38,8 @@ Camera* Camera::main() {
     if (!w) return nullptr;
     if (g_main.world == w && g_main.frame == w->clock().frameCount && isMain(g_main.camera.get()))
         return g_main.camera.get();
-    auto* c = static_cast<Camera*>(
-        findFirstComponent([](Component* c) { return isMain(dynamic_cast<Camera*>(c)); }, false));
+    auto* c = static_cast<Camera*>(findFirstComponent(
+        [](Component* c) { return isA<Camera>(c) && isMain(static_cast<Camera*>(c)); }, false));
     g_main.world = w;
     g_main.frame = w->clock().frameCount;
     g_main.camera = Ref<Camera>(c);

@@ -1,11 +1,13 @@
 // Ray casts: masks, lengths, triggers, the hit record, casting through several colliders.
 #include <cmath>
+#include <tuple>
 
 #include "Fixture.h"
 
 namespace physics_test {
 namespace {
 
+using platform::GameObject;
 using platform::LayerMask;
 using platform::Physics;
 using platform::RaycastHit;
@@ -166,6 +168,48 @@ TEST_F(RaycastTest, SphereCastAndOverlap) {
     EXPECT_EQ(Physics::overlapSphere({10, 0, 0}, 1.0f, found, LayerMask::all(), true), 1);
     EXPECT_EQ(Physics::overlapSphere({19, 0, 0}, 1.0f, found), 1);
     EXPECT_EQ(found[0]->gameObject().name(), "wall");
+}
+
+TEST_F(RaycastTest, ABodyIsSeenThroughTheCollidersTheQueryMaySee) {
+    // A kinematic body at x 30, up at y 10, with a collider on layer 10 before its centre and
+    // one on layer 11 behind it: a query passes the body by the colliders it may see.
+    GameObject* rig = object("rig", {30, 10, 0});
+    body(rig, /*kinematic=*/true, /*gravity=*/false);
+    for (auto [name, x, layer] : {std::tuple{"front", 29.0f, 10}, std::tuple{"back", 31.0f, 11}}) {
+        GameObject* part = object(name, {x, 10, 0}, layer);
+        part->transform().setParent(&rig->transform(), true);
+        tw.add<platform::BoxCollider>(part)->size = {1, 1, 1};
+    }
+    steps();
+    struct Case {
+        const char* name;
+        LayerMask mask;
+        const char* expect;
+        float distance;
+    };
+    const Case cases[] = {
+        {"the front collider's layer", LayerMask(1u << 10), "front", 28.5f},
+        {"the back collider's layer only: through the front one", LayerMask(1u << 11), "back",
+         30.5f},
+        {"both", LayerMask((1u << 10) | (1u << 11)), "front", 28.5f},
+        {"neither", LayerMask(1u << 12), nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RaycastHit hit;
+        const bool ray = Physics::raycast({0, 10, 0}, {1, 0, 0}, hit, kInf, c.mask);
+        ASSERT_EQ(ray, c.expect != nullptr);
+        if (ray) {
+            EXPECT_EQ(hit.gameObject()->name(), c.expect);
+            EXPECT_NEAR(hit.distance, c.distance, 1e-3f);
+        }
+        const bool sphere = Physics::sphereCast({0, 10, 0}, 0.2f, {1, 0, 0}, hit, kInf, c.mask);
+        ASSERT_EQ(sphere, c.expect != nullptr);
+        if (sphere) {
+            EXPECT_EQ(hit.gameObject()->name(), c.expect);
+            EXPECT_NEAR(hit.distance, c.distance - 0.2f, 5e-3f);
+        }
+    }
 }
 
 }  // namespace
