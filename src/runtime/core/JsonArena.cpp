@@ -206,8 +206,23 @@ struct ArenaParser {
             if (p >= end || *p < '0' || *p > '9') return false;
             while (p < end && *p >= '0' && *p <= '9') ++p;
         }
-        scratch.assign(start, p);
         JsonArena::Node n;
+        // Up to 18 digits cannot overflow: summed here, as the C library would read them.
+        if (const std::ptrdiff_t digits = p - start - (*start == '-'); whole && digits <= 18) {
+            unsigned long long v = 0;
+            for (const char* d = start + (*start == '-'); d < p; ++d)
+                v = v * 10 + static_cast<unsigned>(*d - '0');
+            if (*start == '-') {
+                n.kind = Kind::Int;
+                n.i = -static_cast<long long>(v);
+            } else {
+                n.kind = Kind::Unsigned;
+                n.u = v;
+            }
+            out = addNode(n);
+            return true;
+        }
+        scratch.assign(start, p);
         char* stop = nullptr;
         if (whole) {
             errno = 0;
@@ -359,24 +374,42 @@ struct ArenaParser {
 };
 
 std::uint32_t JsonArena::sortMembers(std::size_t from) {
-    const auto first = members_.begin() + static_cast<long>(from);
     const auto less = [this](const Member& x, const Member& y) { return key(x) < key(y); };
-    if (!std::is_sorted(first, members_.end(), less)) std::stable_sort(first, members_.end(), less);
-    // Of a repeated key the last value stays, as the JSON library keeps it.
-    std::size_t out = from;
-    for (std::size_t i = from; i < members_.size(); ++i) {
-        if (out > from && key(members_[out - 1]) == key(members_[i]))
-            members_[out - 1] = members_[i];
-        else
-            members_[out++] = members_[i];
+    const auto same = [this](const Member& x, const Member& y) {
+        return x.keyLength == y.keyLength &&
+               std::memcmp(chars_.data() + x.keyAt, chars_.data() + y.keyAt, x.keyLength) == 0;
+    };
+    const std::size_t n = members_.size() - from;
+    Member* m = members_.data() + from;
+    if (n <= 16) {
+        // An object of a scene has a handful of members: insertion sort, stable, in place.
+        for (std::size_t i = 1; i < n; ++i) {
+            const Member x = m[i];
+            std::size_t j = i;
+            for (; j > 0 && less(x, m[j - 1]); --j) m[j] = m[j - 1];
+            m[j] = x;
+        }
+    } else if (!std::is_sorted(m, m + n, less)) {
+        std::stable_sort(m, m + n, less);
     }
-    members_.resize(out);
-    return static_cast<std::uint32_t>(out - from);
+    // Of a repeated key the last value stays, as the JSON library keeps it.
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (out > 0 && same(m[out - 1], m[i]))
+            m[out - 1] = m[i];
+        else
+            m[out++] = m[i];
+    }
+    members_.resize(from + out);
+    return static_cast<std::uint32_t>(out);
 }
 
 std::uint32_t JsonArena::parseFast(std::string_view text) {
     const std::size_t nodes = nodes_.size(), items = items_.size(), members = members_.size(),
                       chars = chars_.size();
+    // Room for the text's strings and a node per few bytes, so the lists seldom move.
+    chars_.reserve(chars + text.size());
+    nodes_.reserve(nodes + text.size() / 8);
     ArenaParser parser{*this, text.data(), text.data() + text.size(), {}, {}, {}, {}};
     const std::uint32_t root = parser.run();
     if (root == kNone) {
@@ -570,6 +603,14 @@ JsonView JsonView::find(std::string_view key) const {
     if (n.kind != Kind::Object) return {};
     const auto* first = arena_->members_.data() + n.first;
     const auto* last = first + n.count;
+    const char* chars = arena_->chars_.data();
+    if (n.count <= 8) {
+        for (const auto* m = first; m != last; ++m)
+            if (m->keyLength == key.size() &&
+                std::memcmp(chars + m->keyAt, key.data(), key.size()) == 0)
+                return {arena_, m->value};
+        return {};
+    }
     const auto* it = std::lower_bound(
         first, last, key,
         [this](const JsonArena::Member& m, std::string_view k) { return arena_->key(m) < k; });

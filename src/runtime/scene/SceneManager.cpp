@@ -1,6 +1,7 @@
 // Scene files: validation, building, references, templates, loads and overrides.
 #include "runtime/scene/SceneManager.h"
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -719,6 +720,11 @@ void SceneManager::unloadCurrent() {
 }
 
 std::string SceneManager::replaceWith(std::string_view text, const std::string& file, int index) {
+    using Clock = std::chrono::steady_clock;
+    const auto ms = [](Clock::time_point a, Clock::time_point b) {
+        return std::chrono::duration<double, std::milli>(b - a).count();
+    };
+    const Clock::time_point start = Clock::now();
     // The whole load reads this one parse: imports join it, both passes walk it.
     JsonArena arena;
     std::string error;
@@ -746,6 +752,7 @@ std::string SceneManager::replaceWith(std::string_view text, const std::string& 
         layers_ = oldLayers;
         return e;
     }
+    const Clock::time_point read = Clock::now();
     unloadCurrent();
     // Release the old scene before the new one wakes, so its memory is not held twice.
     std::vector<GameObject*> roots;
@@ -755,8 +762,10 @@ std::string SceneManager::replaceWith(std::string_view text, const std::string& 
     const JsonView name = doc.find("name");
     activeName_ = name.valid() ? std::string(name.str()) : file;
     ++loadCount_;
+    const Clock::time_point built = Clock::now();
     for (GameObject* go : roots) world_.awaken(*go);
     world_.notifySceneLoaded();
+    phases_ = LoadPhases{ms(start, read), ms(read, built), ms(built, Clock::now())};
     return {};
 }
 
