@@ -82,8 +82,10 @@ class JsonArena {
     // Parses `text` into this arena; returns its root node, or kNone with `error` set to
     // "file: /: valid JSON (...)" as JsonFile gives it.
     std::uint32_t parse(std::string_view text, std::string_view file, std::string& error);
-    // The fast reader alone: kNone for anything it does not take (any text the JSON library
-    // refuses, and nothing else).
+    // The fast reader alone: kNone for anything it does not take. That is every text the
+    // JSON library refuses, and a rare few it takes: the library stops at a NUL byte where a
+    // token should start, so "{...}" followed by a NUL and anything at all is a document to
+    // it. parse() hands those to the library and copies its tree in.
     std::uint32_t parseFast(std::string_view text);
 
     JsonView view(std::uint32_t node) const { return JsonView(this, node); }

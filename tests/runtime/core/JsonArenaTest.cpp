@@ -102,6 +102,19 @@ TEST(JsonArena, ReadsWhatTheLibraryReadsAsTheLibraryReadsIt) {
     }
 }
 
+// The library ends a document at a NUL byte where a token should start; the fast reader
+// leaves such a text to it, and the arena holds the library's tree.
+TEST(JsonArena, TakesATextTheLibraryEndsAtANul) {
+    const std::string text("{\"a\": [1, 2]}\0 anything", 24);
+    const Json j = Json::parse(text);
+    JsonArena a;
+    EXPECT_EQ(a.parseFast(text), JsonArena::kNone);
+    std::string error;
+    const std::uint32_t root = a.parse(text, "t.json", error);
+    ASSERT_NE(root, JsonArena::kNone) << error;
+    EXPECT_EQ(difference(j, a.view(root)), "");
+}
+
 TEST(JsonArena, RefusesWhatTheLibraryRefusesWithItsError) {
     const char* texts[] = {
         "",
