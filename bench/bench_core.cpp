@@ -115,11 +115,16 @@ std::string bigScene(int objects) {
 void BM_LoadSceneOf2000Objects(benchmark::State& state) {
     runtime::World w;
     std::string text = bigScene(2000);
+    long long allocs = 0;
     for (auto _ : state) {
+        const long long before = bench_alloc::count();
         std::string e = w.scenes().loadTextNow(text, "big.json");
+        allocs += bench_alloc::count() - before;
         if (!e.empty()) state.SkipWithError(e.c_str());
         w.frame(1 / 60.f);  // releases the previous copy, as a real load's frame would
     }
+    state.counters["allocs_per_load"] =
+        static_cast<double>(allocs) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_LoadSceneOf2000Objects)->Unit(benchmark::kMillisecond);
 

@@ -1,14 +1,17 @@
 // Scene files: validation, building, references, templates, loads and overrides.
 #include "runtime/scene/SceneManager.h"
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <unordered_map>
 
 #include "platform/Log.h"
 #include "platform/Registry.h"
 #include "runtime/core/Assets.h"
+#include "runtime/core/JsonArena.h"
 #include "runtime/core/JsonFile.h"
 #include "runtime/core/ObjectAccess.h"
 #include "runtime/core/World.h"
@@ -34,11 +37,27 @@ std::string readFile(const std::string& path, std::string& error) {
     return std::move(*text);
 }
 
+// The root's "version", in the words JsonFile::checkVersion uses.
+std::string versionError(JsonView root, const std::string& file, int newest) {
+    const JsonView v = root.find("version");
+    if (!v.valid() || !v.is_number_integer())
+        return jsonError(file, "/version", "the format version, a whole number");
+    // Positive numbers parse as unsigned; one beyond a long long is newer than anything.
+    const bool huge = v.is_number_unsigned() && v.unsignedInteger() > INT32_MAX;
+    const long long n = huge ? INT32_MAX : v.integer();
+    if (n > newest)
+        return jsonError(file, "/version",
+                         "version " + std::to_string(newest) +
+                             " or older (a newer format than this build reads)");
+    if (n < 1) return jsonError(file, "/version", "a version from 1 to " + std::to_string(newest));
+    return {};
+}
+
 // Every pass over a scene walks its hierarchy by recursion; this one does not, and runs
 // first, so no later pass goes deeper than the limit however the file nests.
-std::string checkNesting(const json& doc, const std::string& file) {
+std::string checkNesting(JsonView doc, const std::string& file) {
     struct Visit {
-        const json* object;
+        JsonView object;
         int depth;
         std::size_t parent;  // index in `seen`, or npos for a root
         std::size_t index;
@@ -46,23 +65,18 @@ std::string checkNesting(const json& doc, const std::string& file) {
     };
     std::vector<Visit> seen;
     std::vector<std::size_t> todo;
-    const auto push = [&](const json& list, const char* name, int depth, std::size_t parent) {
+    const auto push = [&](JsonView list, const char* name, int depth, std::size_t parent) {
         for (std::size_t i = list.size(); i-- > 0;) {
-            seen.push_back({&list[i], depth, parent, i, name});
+            seen.push_back({list[i], depth, parent, i, name});
             todo.push_back(seen.size() - 1);
         }
     };
-    const auto childrenOf = [](const json& o) -> const json* {
-        if (!o.is_object()) return nullptr;
-        const auto it = o.find("children");
-        return it != o.end() && it->is_array() ? &*it : nullptr;
-    };
     if (doc.is_object()) {
         for (const char* key : {"objects", "templates"})
-            if (const auto it = doc.find(key); it != doc.end() && it->is_array())
-                push(*it, key, 1, std::string::npos);
-        if (const auto it = doc.find("object"); it != doc.end() && it->is_object()) {
-            seen.push_back({&*it, 1, std::string::npos, 0, "object"});
+            if (const JsonView l = doc.find(key); l.valid() && l.is_array())
+                push(l, key, 1, std::string::npos);
+        if (const JsonView o = doc.find("object"); o.valid() && o.is_object()) {
+            seen.push_back({o, 1, std::string::npos, 0, "object"});
             todo.push_back(0);
         }
     }
@@ -82,7 +96,8 @@ std::string checkNesting(const json& doc, const std::string& file) {
             return jsonError(file, ptr,
                              "objects nested at most " + std::to_string(kMaxSceneDepth) + " deep");
         }
-        if (const json* kids = childrenOf(*v.object)) push(*kids, "children", v.depth + 1, at);
+        if (const JsonView kids = v.object.find("children"); kids.valid() && kids.is_array())
+            push(kids, "children", v.depth + 1, at);
     }
     return {};
 }
@@ -98,52 +113,56 @@ const Component* prototypeOf(const TypeInfo& t) {
 const std::array<const char*, 8> kDefaultLayers = {
     "Default", "TransparentFX", "Ignore Raycast", "", "Water", "UI", "", ""};
 
-// Two passes over the same data: the first checks everything (nothing is created, the
-// current scene is untouched), the second builds.
-class Builder {
+bool oneOf(std::string_view k, std::initializer_list<std::string_view> keys) {
+    for (std::string_view x : keys)
+        if (k == x) return true;
+    return false;
+}
+
+// Two passes over the same document: the first checks everything (nothing is created, the
+// current scene is untouched), the second builds. Neither copies a key or a value it does
+// not keep; error pointers are made only for the error.
+class Builder : ViewRefResolver {
   public:
     Builder(World& w, const std::string& file, const std::vector<FieldOverride>& overrides)
         : world_(w), file_(file), overrides_(overrides) {}
 
-    std::string check(const json& doc) {
-        if (!doc.is_object()) return fail("", "expected a scene object");
-        JsonFile r(file_);
-        if (!r.checkVersion(doc, kSceneVersion)) return r.error();
-        for (auto& [k, v] : doc.items())
-            if (k != "version" && k != "name" && k != "layers" && k != "objects" &&
-                k != "templates")
-                return fail("/" + k, "unexpected key");
-        if (doc.contains("name") && !doc["name"].is_string())
-            return fail("/name", "expected a string");
-        if (doc.contains("layers")) {
-            const json& l = doc["layers"];
+    std::string check(JsonView doc) {
+        if (!doc.is_object()) return fail(JsonPath::root(""), "expected a scene object");
+        if (std::string e = versionError(doc, file_, kSceneVersion); !e.empty()) return e;
+        const JsonPath top = JsonPath::root("");
+        for (std::size_t i = 0; i < doc.size(); ++i)
+            if (!oneOf(doc.keyAt(i), {"version", "name", "layers", "objects", "templates"}))
+                return fail(top / doc.keyAt(i), "unexpected key");
+        if (const JsonView n = doc.find("name"); n.valid() && !n.is_string())
+            return fail(top / "name", "expected a string");
+        if (const JsonView l = doc.find("layers"); l.valid()) {
             if (!l.is_array() || l.size() > 32)
-                return fail("/layers", "expected a list of at most 32 layer names");
+                return fail(top / "layers", "expected a list of at most 32 layer names");
             for (std::size_t i = 0; i < l.size(); ++i)
-                if (!l[i].is_string())
-                    return fail("/layers/" + std::to_string(i), "expected a layer name");
+                if (!l[i].is_string()) return fail(top / "layers" / i, "expected a layer name");
         }
         for (const char* key : {"objects", "templates"})
-            if (doc.contains(key) && !doc[key].is_array())
-                return fail(std::string("/") + key, "expected a list of objects");
+            if (const JsonView l = doc.find(key); l.valid() && !l.is_array())
+                return fail(top / key, "expected a list of objects");
         // Ids first, so references may point forwards.
+        std::size_t count = 0;
+        for (const char* key : {"objects", "templates"})
+            if (const JsonView l = doc.find(key); l.valid()) count += l.size();
+        ids_.reserve(count);
         for (const char* key : {"objects", "templates"}) {
-            if (!doc.contains(key)) continue;
-            const json& list = doc[key];
-            for (std::size_t i = 0; i < list.size(); ++i) {
-                std::string e =
-                    collectIds(list[i], std::string("/") + key + "/" + std::to_string(i));
-                if (!e.empty()) return e;
-            }
+            const JsonView list = doc.find(key);
+            if (!list.valid()) continue;
+            const JsonPath at = top / key;
+            for (std::size_t i = 0; i < list.size(); ++i)
+                if (std::string e = collectIds(list[i], at / i); !e.empty()) return e;
         }
         for (const char* key : {"objects", "templates"}) {
-            if (!doc.contains(key)) continue;
-            const json& list = doc[key];
-            for (std::size_t i = 0; i < list.size(); ++i) {
-                std::string e =
-                    checkObject(list[i], std::string("/") + key + "/" + std::to_string(i));
-                if (!e.empty()) return e;
-            }
+            const JsonView list = doc.find(key);
+            if (!list.valid()) continue;
+            const JsonPath at = top / key;
+            for (std::size_t i = 0; i < list.size(); ++i)
+                if (std::string e = checkObject(list[i], at / i); !e.empty()) return e;
         }
         for (const auto& o : overrides_) {
             const TypeInfo* t = platform::findType(o.type);
@@ -159,17 +178,17 @@ class Builder {
     }
 
     // Builds every object, resolves references, applies overrides; hooks run later.
-    void build(const json& doc, std::vector<GameObject*>& roots) {
+    void build(JsonView doc, std::vector<GameObject*>& roots) {
         building_ = true;
         for (const char* key : {"objects", "templates"}) {
-            if (!doc.contains(key)) continue;
-            bool tmpl = std::string(key) == "templates";
-            for (const json& o : doc[key]) roots.push_back(buildObject(o, nullptr, tmpl));
+            const JsonView list = doc.find(key);
+            if (!list.valid()) continue;
+            const bool tmpl = key[0] == 't';
+            for (std::size_t i = 0; i < list.size(); ++i)
+                roots.push_back(buildObject(list[i], nullptr, tmpl));
         }
-        for (auto& fix : fixups_) {
-            std::string e = resolve(fix.value, *fix.field, fix.dst);
-            (void)e;  // checked in the first pass
-        }
+        // Every target exists now: one look-up per reference.
+        for (const Fixup& fix : fixups_) link(fix.value, *fix.field, fix.dst);
         for (const auto& o : overrides_) {
             const TypeInfo* t = platform::findType(o.type);
             const FieldInfo* f = t->findField(o.field);
@@ -179,13 +198,21 @@ class Builder {
         }
     }
 
-    std::map<std::string, GameObject*> ids;
+    // The objects built, by id.
+    template <class F>
+    void eachId(F&& f) const {
+        for (const auto& [id, entry] : ids_) f(id, entry.built);
+    }
 
   private:
     struct Fixup {
-        json value;
+        JsonView value;
         const FieldInfo* field;
         platform::RefBase* dst;
+    };
+    struct IdEntry {
+        JsonView object;
+        GameObject* built = nullptr;
     };
 
     static json overrideValue(const FieldOverride& o) {
@@ -194,253 +221,270 @@ class Builder {
         return v;
     }
 
-    std::string fail(const std::string& ptr, const std::string& what) const {
-        return file_ + ": " + (ptr.empty() ? "/" : ptr) + ": " + what;
+    std::string fail(const JsonPath& ptr, const std::string& what) const {
+        std::string p = ptr.str();
+        return file_ + ": " + (p.empty() ? "/" : p) + ": " + what;
     }
     std::string failRaw(const std::string& e) const { return file_ + ": " + e; }
 
-    std::string collectIds(const json& o, const std::string& ptr) {
+    std::string collectIds(JsonView o, const JsonPath& ptr) {
         if (!o.is_object()) return fail(ptr, "expected an object");
-        if (o.contains("id")) {
-            if (!o["id"].is_string() || o["id"].get<std::string>().empty())
-                return fail(ptr + "/id", "expected a non-empty id string");
-            std::string id = o["id"];
-            if (jsonIds_.count(id)) return fail(ptr + "/id", "duplicate id \"" + id + "\"");
-            jsonIds_[id] = &o;
+        if (const JsonView id = o.find("id"); id.valid()) {
+            if (!id.is_string() || id.str().empty())
+                return fail(ptr / "id", "expected a non-empty id string");
+            if (!ids_.emplace(id.str(), IdEntry{o, nullptr}).second)
+                return fail(ptr / "id", "duplicate id \"" + std::string(id.str()) + "\"");
         }
-        if (o.contains("children")) {
-            if (!o["children"].is_array())
-                return fail(ptr + "/children", "expected a list of objects");
-            for (std::size_t i = 0; i < o["children"].size(); ++i) {
-                std::string e =
-                    collectIds(o["children"][i], ptr + "/children/" + std::to_string(i));
-                if (!e.empty()) return e;
-            }
+        if (const JsonView kids = o.find("children"); kids.valid()) {
+            if (!kids.is_array()) return fail(ptr / "children", "expected a list of objects");
+            const JsonPath at = ptr / "children";
+            for (std::size_t i = 0; i < kids.size(); ++i)
+                if (std::string e = collectIds(kids[i], at / i); !e.empty()) return e;
         }
         return {};
     }
 
-    std::string checkObject(const json& o, const std::string& ptr) {
-        static const std::set<std::string> keys = {"id",     "name",      "tag",      "layer",
-                                                   "active", "transform", "children", "components"};
-        for (auto& [k, v] : o.items())
-            if (!keys.count(k)) return fail(ptr + "/" + k, "unexpected key");
-        if (o.contains("name") && !o["name"].is_string())
-            return fail(ptr + "/name", "expected a string");
-        if (o.contains("tag") && !o["tag"].is_string())
-            return fail(ptr + "/tag", "expected a string");
-        if (o.contains("active") && !o["active"].is_boolean())
-            return fail(ptr + "/active", "expected true or false");
-        if (o.contains("layer")) {
-            const json& l = o["layer"];
-            if (l.is_number_integer()) {
-                if (l.get<int>() < 0 || l.get<int>() > 31)
-                    return fail(ptr + "/layer", "expected a layer 0..31");
-            } else if (l.is_string()) {
-                if (world_.scenes().layerOf(l.get<std::string>()) < 0)
-                    return fail(ptr + "/layer", "unknown layer \"" + l.get<std::string>() + "\"");
+    std::string checkTransform(JsonView t, const JsonPath& at) {
+        if (!t.is_object()) return fail(at, "expected an object");
+        for (std::size_t i = 0; i < t.size(); ++i) {
+            const std::string_view k = t.keyAt(i);
+            const JsonView v = t.valueAt(i);
+            platform::Vec3 v3;
+            platform::Quat q;
+            if (k == "position") {
+                if (!readVec3(v, v3)) return fail(at / k, "expected [x, y, z]");
+            } else if (k == "rotation") {
+                if (!readRotation(v, q))
+                    return fail(at / k,
+                                "expected [x, y, z] degrees, [x, y, z, w] or {yaw, pitch, roll}");
+            } else if (k == "scale") {
+                float one;
+                if (!(toFloat(v, one) || readVec3(v, v3)))
+                    return fail(at / k, "expected [x, y, z] or a number");
             } else {
-                return fail(ptr + "/layer", "expected a layer name or number");
-            }
-        }
-        if (o.contains("transform")) {
-            const json& t = o["transform"];
-            if (!t.is_object()) return fail(ptr + "/transform", "expected an object");
-            for (auto& [k, v] : t.items()) {
-                std::string p = ptr + "/transform/" + k;
-                platform::Vec3 v3;
-                platform::Quat q;
-                if (k == "position") {
-                    if (!readVec3(v, v3)) return fail(p, "expected [x, y, z]");
-                } else if (k == "rotation") {
-                    if (!readRotation(v, q))
-                        return fail(
-                            p, "expected [x, y, z] degrees, [x, y, z, w] or {yaw, pitch, roll}");
-                } else if (k == "scale") {
-                    float one;
-                    if (!(toFloat(v, one) || readVec3(v, v3)))
-                        return fail(p, "expected [x, y, z] or a number");
-                } else {
-                    return fail(p, "unexpected key");
-                }
-            }
-        }
-        if (o.contains("components")) {
-            const json& cs = o["components"];
-            if (!cs.is_array()) return fail(ptr + "/components", "expected a list of components");
-            for (std::size_t i = 0; i < cs.size(); ++i) {
-                std::string cp = ptr + "/components/" + std::to_string(i);
-                const json& c = cs[i];
-                if (!c.is_object()) return fail(cp, "expected an object");
-                for (auto& [k, v] : c.items())
-                    if (k != "type" && k != "enabled" && k != "fields")
-                        return fail(cp + "/" + k, "unexpected key");
-                if (!c.contains("type") || !c["type"].is_string())
-                    return fail(cp + "/type", "expected a component type name");
-                const TypeInfo* t = platform::findType(c["type"].get<std::string>());
-                if (!t)
-                    return fail(cp + "/type",
-                                "unknown component type \"" + c["type"].get<std::string>() + "\"");
-                if (c.contains("enabled") && !c["enabled"].is_boolean())
-                    return fail(cp + "/enabled", "expected true or false");
-                if (c.contains("fields")) {
-                    const json& fs = c["fields"];
-                    if (!fs.is_object()) return fail(cp + "/fields", "expected an object");
-                    for (auto& [k, v] : fs.items()) {
-                        const FieldInfo* f = t->findField(k);
-                        if (!f)
-                            return fail(cp + "/fields/" + k,
-                                        t->name + " has no field \"" + k + "\"");
-                        if (f->name != k && fs.contains(f->name))
-                            return fail(cp + "/fields/" + k,
-                                        "the old name of " + f->name + ", which is also given");
-                        std::string e =
-                            readField(*f, v, nullptr, cp + "/fields/" + k,
-                                      [this](const json& rv, const FieldInfo& fi,
-                                             platform::RefBase*) { return checkRef(rv, fi); });
-                        if (!e.empty()) return failRaw(e);
-                    }
-                }
-            }
-        }
-        if (o.contains("children")) {
-            for (std::size_t i = 0; i < o["children"].size(); ++i) {
-                std::string e =
-                    checkObject(o["children"][i], ptr + "/children/" + std::to_string(i));
-                if (!e.empty()) return e;
+                return fail(at / k, "unexpected key");
             }
         }
         return {};
     }
 
-    std::string checkRef(const json& v, const FieldInfo& f) {
-        std::string id = v["ref"];
-        auto it = jsonIds_.find(id);
-        if (it == jsonIds_.end()) return "no object with id \"" + id + "\"";
-        if (f.kind == platform::FieldKind::ObjectRef) {
-            if (v.contains("component")) return "an object reference names no component";
+    std::string checkComponent(JsonView c, const JsonPath& cp) {
+        if (!c.is_object()) return fail(cp, "expected an object");
+        for (std::size_t i = 0; i < c.size(); ++i)
+            if (!oneOf(c.keyAt(i), {"type", "enabled", "fields"}))
+                return fail(cp / c.keyAt(i), "unexpected key");
+        const JsonView type = c.find("type");
+        if (!type.valid() || !type.is_string())
+            return fail(cp / "type", "expected a component type name");
+        const TypeInfo* t = platform::findType(type.str());
+        if (!t)
+            return fail(cp / "type", "unknown component type \"" + std::string(type.str()) + "\"");
+        if (const JsonView en = c.find("enabled"); en.valid() && !en.is_boolean())
+            return fail(cp / "enabled", "expected true or false");
+        const JsonView fs = c.find("fields");
+        if (!fs.valid()) return {};
+        const JsonPath fp = cp / "fields";
+        if (!fs.is_object()) return fail(fp, "expected an object");
+        for (std::size_t i = 0; i < fs.size(); ++i) {
+            const std::string_view k = fs.keyAt(i);
+            const FieldInfo* f = t->findField(k);
+            if (!f) return fail(fp / k, t->name + " has no field \"" + std::string(k) + "\"");
+            if (f->name != k && fs.contains(f->name))
+                return fail(fp / k, "the old name of " + f->name + ", which is also given");
+            checking_ = true;
+            std::string e = readField(*f, fs.valueAt(i), nullptr, fp / k, this);
+            if (!e.empty()) return failRaw(e);
+        }
+        return {};
+    }
+
+    std::string checkObject(JsonView o, const JsonPath& ptr) {
+        for (std::size_t i = 0; i < o.size(); ++i)
+            if (!oneOf(o.keyAt(i), {"id", "name", "tag", "layer", "active", "transform", "children",
+                                    "components"}))
+                return fail(ptr / o.keyAt(i), "unexpected key");
+        if (const JsonView n = o.find("name"); n.valid() && !n.is_string())
+            return fail(ptr / "name", "expected a string");
+        if (const JsonView n = o.find("tag"); n.valid() && !n.is_string())
+            return fail(ptr / "tag", "expected a string");
+        if (const JsonView a = o.find("active"); a.valid() && !a.is_boolean())
+            return fail(ptr / "active", "expected true or false");
+        if (const JsonView l = o.find("layer"); l.valid()) {
+            if (l.is_number_integer()) {
+                // Read as the JSON library's get<int>() reads it.
+                const int n = static_cast<int>(l.integer());
+                if (n < 0 || n > 31) return fail(ptr / "layer", "expected a layer 0..31");
+            } else if (l.is_string()) {
+                if (world_.scenes().layerOf(l.str()) < 0)
+                    return fail(ptr / "layer", "unknown layer \"" + std::string(l.str()) + "\"");
+            } else {
+                return fail(ptr / "layer", "expected a layer name or number");
+            }
+        }
+        if (const JsonView t = o.find("transform"); t.valid())
+            if (std::string e = checkTransform(t, ptr / "transform"); !e.empty()) return e;
+        if (const JsonView cs = o.find("components"); cs.valid()) {
+            const JsonPath at = ptr / "components";
+            if (!cs.is_array()) return fail(at, "expected a list of components");
+            for (std::size_t i = 0; i < cs.size(); ++i)
+                if (std::string e = checkComponent(cs[i], at / i); !e.empty()) return e;
+        }
+        if (const JsonView kids = o.find("children"); kids.valid()) {
+            const JsonPath at = ptr / "children";
+            for (std::size_t i = 0; i < kids.size(); ++i)
+                if (std::string e = checkObject(kids[i], at / i); !e.empty()) return e;
+        }
+        return {};
+    }
+
+    // Checking, a reference's target must exist and fit; building, it is kept for link().
+    std::string resolve(JsonView v, const FieldInfo& f, platform::RefBase* dst) override {
+        if (!checking_) {
+            // Targets may not exist yet: resolve once every object is built.
+            fixups_.push_back(Fixup{v, &f, dst});
             return {};
         }
-        const json& target = *it->second;
-        std::string want = v.contains("component") ? v["component"].get<std::string>() : "";
+        return checkRef(v, f);
+    }
+
+    std::string checkRef(JsonView v, const FieldInfo& f) {
+        const std::string_view id = v["ref"].str();
+        const auto it = ids_.find(id);
+        if (it == ids_.end()) return "no object with id \"" + std::string(id) + "\"";
+        const JsonView component = v.find("component");
+        if (f.kind == platform::FieldKind::ObjectRef) {
+            if (component.valid()) return "an object reference names no component";
+            return {};
+        }
+        const JsonView target = it->second.object;
+        const std::string_view want = component.valid() ? component.str() : std::string_view();
         if (want == "Transform") {
             if (f.accepts && !f.accepts(prototypeOf(*platform::findType("Transform"))))
                 return "a Transform does not fit this reference";
             return {};
         }
-        if (target.contains("components") && target["components"].is_array())
-            for (const json& c : target["components"]) {
-                if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) continue;
-                const TypeInfo* t = platform::findType(c["type"].get<std::string>());
+        if (const JsonView cs = target.find("components"); cs.valid() && cs.is_array())
+            for (std::size_t i = 0; i < cs.size(); ++i) {
+                const JsonView c = cs[i];
+                if (!c.is_object()) continue;
+                const JsonView type = c.find("type");
+                if (!type.valid() || !type.is_string()) continue;
+                const TypeInfo* t = platform::findType(type.str());
                 if (!t || (!want.empty() && t->name != want)) continue;
                 if (!f.accepts || f.accepts(prototypeOf(*t))) return {};
             }
         // Any object has a transform.
         if (want.empty() && f.accepts && f.accepts(prototypeOf(*platform::findType("Transform"))))
             return {};
-        return "object \"" + id + "\" has no component " +
+        return "object \"" + std::string(id) + "\" has no component " +
                (want.empty()
                     ? (f.refType.empty() ? std::string("of the referenced type") : f.refType)
-                    : want);
+                    : std::string(want));
     }
 
-    std::string resolve(const json& v, const FieldInfo& f, platform::RefBase* dst) {
-        if (!dst) return {};
-        auto it = ids.find(v["ref"].get<std::string>());
-        if (it == ids.end()) return "unknown id";
-        GameObject* go = it->second;
+    void link(JsonView v, const FieldInfo& f, platform::RefBase* dst) {
+        if (!dst) return;
+        const auto it = ids_.find(v["ref"].str());
+        if (it == ids_.end() || !it->second.built) return;  // checked in the first pass
+        GameObject* go = it->second.built;
         if (f.kind == platform::FieldKind::ObjectRef) {
             dst->set(go);
-            return {};
+            return;
         }
-        std::string want = v.contains("component") ? v["component"].get<std::string>() : "";
+        const JsonView component = v.find("component");
+        const std::string_view want = component.valid() ? component.str() : std::string_view();
         for (Component* c : go->components()) {
             if (!want.empty() && c->type().name != want) continue;
             if (!f.accepts || f.accepts(c)) {
                 dst->set(c);
-                return {};
+                return;
             }
         }
-        return "no fitting component";
     }
 
-    GameObject* buildObject(const json& o, platform::Transform* parent, bool tmpl) {
-        std::string name = o.value("name", o.value("id", std::string("Object")));
-        GameObject* go = world_.createObject(name, parent, tmpl);
-        if (o.contains("id")) ids[o["id"].get<std::string>()] = go;
-        if (o.contains("tag")) go->setTag(o["tag"]);
-        if (o.contains("layer")) {
-            const json& l = o["layer"];
-            go->setLayer(l.is_number_integer() ? l.get<int>()
-                                               : world_.scenes().layerOf(l.get<std::string>()));
-        }
-        if (o.contains("active") && !o["active"].get<bool>()) {
+    GameObject* buildObject(JsonView o, platform::Transform* parent, bool tmpl) {
+        const JsonView id = o.find("id");
+        const JsonView name = o.find("name");
+        GameObject* go = world_.createObject(std::string(name.valid() ? name.str()
+                                                         : id.valid() ? id.str()
+                                                                      : "Object"),
+                                             parent, tmpl);
+        if (id.valid()) ids_.find(id.str())->second.built = go;
+        if (const JsonView tag = o.find("tag"); tag.valid()) go->setTag(std::string(tag.str()));
+        if (const JsonView l = o.find("layer"); l.valid())
+            go->setLayer(l.is_number_integer() ? static_cast<int>(l.integer())
+                                               : world_.scenes().layerOf(l.str()));
+        if (const JsonView a = o.find("active"); a.valid() && !a.boolean()) {
             platform::ObjectAccess::setActiveSelf(*go, false);
             platform::ObjectAccess::setActiveInHierarchy(*go, false);
         }
-        if (o.contains("transform")) {
-            const json& t = o["transform"];
+        if (const JsonView t = o.find("transform"); t.valid()) {
             platform::Transform& tr = go->transform();
             platform::Vec3 v3;
             platform::Quat q;
-            if (t.contains("position") && readVec3(t["position"], v3)) tr.setLocalPosition(v3);
-            if (t.contains("rotation") && readRotation(t["rotation"], q)) tr.setLocalRotation(q);
-            if (t.contains("scale")) {
-                float s;
-                if (toFloat(t["scale"], s)) {
-                    tr.setLocalScale({s, s, s});
-                } else if (readVec3(t["scale"], v3)) {
+            if (const JsonView p = t.find("position"); p.valid() && readVec3(p, v3))
+                tr.setLocalPosition(v3);
+            if (const JsonView r = t.find("rotation"); r.valid() && readRotation(r, q))
+                tr.setLocalRotation(q);
+            if (const JsonView s = t.find("scale"); s.valid()) {
+                float one;
+                if (toFloat(s, one)) {
+                    tr.setLocalScale({one, one, one});
+                } else if (readVec3(s, v3)) {
                     tr.setLocalScale(v3);
                 }
             }
         }
-        if (o.contains("components")) {
-            for (const json& c : o["components"]) {
-                const TypeInfo* t = platform::findType(c["type"].get<std::string>());
+        if (const JsonView cs = o.find("components"); cs.valid()) {
+            checking_ = false;
+            const JsonPath none = JsonPath::root("");
+            for (std::size_t i = 0; i < cs.size(); ++i) {
+                const JsonView c = cs[i];
+                const TypeInfo* t = platform::findType(c["type"].str());
                 Component* comp = world_.addComponent(*go, *t, false);
                 built_.push_back(comp);
-                if (auto* b = dynamic_cast<platform::Behaviour*>(comp); b && c.contains("enabled"))
-                    platform::ObjectAccess::enabledFlag(*b) = c["enabled"].get<bool>();
-                if (!c.contains("fields")) continue;
-                for (auto& [k, v] : c["fields"].items()) {
-                    const FieldInfo* f = t->findField(k);
-                    readField(*f, v, f->address(comp), "",
-                              [this](const json& rv, const FieldInfo& fi, platform::RefBase* dst) {
-                                  // Targets may not exist yet: resolve once every object is built.
-                                  fixups_.push_back(Fixup{rv, &fi, dst});
-                                  return std::string();
-                              });
+                if (const JsonView en = c.find("enabled"); en.valid())
+                    if (auto* b = dynamic_cast<platform::Behaviour*>(comp))
+                        platform::ObjectAccess::enabledFlag(*b) = en.boolean();
+                const JsonView fs = c.find("fields");
+                if (!fs.valid()) continue;
+                for (std::size_t k = 0; k < fs.size(); ++k) {
+                    const FieldInfo* f = t->findField(fs.keyAt(k));
+                    readField(*f, fs.valueAt(k), f->address(comp), none, this);
                 }
             }
         }
-        if (o.contains("children"))
-            for (const json& c : o["children"]) buildObject(c, &go->transform(), tmpl);
+        if (const JsonView kids = o.find("children"); kids.valid())
+            for (std::size_t i = 0; i < kids.size(); ++i)
+                buildObject(kids[i], &go->transform(), tmpl);
         return go;
     }
 
     World& world_;
     std::string file_;
     const std::vector<FieldOverride>& overrides_;
-    std::map<std::string, const json*> jsonIds_;
+    std::unordered_map<std::string_view, IdEntry> ids_;
     std::vector<Fixup> fixups_;
     std::vector<Component*> built_;
     bool building_ = false;
+    bool checking_ = true;
 };
 
 // Imports: an entry {"import": "templates/x.json", "transform": {...}, "set": {...}} in an
 // object list stands for the object stored in that file (`{"version": 1, "object": {...}}`).
 // The entry's transform keys replace the stored ones; "set" gives fields to every component
 // of a type in the imported tree ("Life.cam": {"ref": "rig"}). The imported ids join the
-// scene's, so references may cross in both directions. Imports do not nest.
+// scene's, so references may cross in both directions. Imports do not nest. The stored
+// file is parsed into the scene's own arena and takes the entry's place in its list.
 class Importer {
   public:
-    explicit Importer(const std::string& file) : file_(file) {}
+    Importer(const std::string& file, JsonArena& arena) : file_(file), arena_(arena) {}
 
-    std::string expand(json& doc) {
+    std::string expand(JsonView doc) {
         if (!doc.is_object()) return {};
         for (const char* key : {"objects", "templates"})
-            if (doc.contains(key) && doc[key].is_array()) {
-                std::string e = expandList(doc[key], std::string("/") + key);
+            if (const JsonView l = doc.find(key); l.valid() && l.is_array()) {
+                std::string e = expandList(l, std::string("/") + key);
                 if (!e.empty()) return e;
             }
         return {};
@@ -451,98 +495,116 @@ class Importer {
         return file_ + ": " + ptr + ": " + what;
     }
 
-    std::string expandList(json& list, const std::string& ptr) {
+    std::string expandList(JsonView list, const std::string& ptr) {
         for (std::size_t i = 0; i < list.size(); ++i) {
-            std::string at = ptr + "/" + std::to_string(i);
-            json& o = list[i];
+            const JsonView o = list[i];
             if (!o.is_object()) continue;  // the checker reports it
             if (o.contains("import")) {
-                std::string e = importInto(o, at);
+                std::string e = importInto(list, i, ptr + "/" + std::to_string(i));
                 if (!e.empty()) return e;
-            } else if (o.contains("children") && o["children"].is_array()) {
-                std::string e = expandList(o["children"], at + "/children");
+            } else if (const JsonView kids = o.find("children"); kids.valid() && kids.is_array()) {
+                std::string e = expandList(kids, ptr + "/" + std::to_string(i) + "/children");
                 if (!e.empty()) return e;
             }
         }
         return {};
     }
 
-    static bool hasImport(const json& o) {
+    static bool hasImport(JsonView o) {
         if (!o.is_object()) return false;
         if (o.contains("import")) return true;
-        if (o.contains("children") && o["children"].is_array())
-            for (const json& c : o["children"])
-                if (hasImport(c)) return true;
+        if (const JsonView kids = o.find("children"); kids.valid() && kids.is_array())
+            for (std::size_t i = 0; i < kids.size(); ++i)
+                if (hasImport(kids[i])) return true;
         return false;
     }
 
-    static void setFields(json& o, const std::string& type, const std::string& field, const json& v,
-                          int& count) {
+    void setFields(JsonView o, const std::string& type, const std::string& field,
+                   std::uint32_t value, int& count) {
         if (!o.is_object()) return;
-        if (o.contains("components") && o["components"].is_array())
-            for (json& c : o["components"])
-                if (c.is_object() && c.value("type", json()) == type) {
-                    c["fields"][field] = v;
-                    ++count;
+        if (const JsonView cs = o.find("components"); cs.valid() && cs.is_array())
+            for (std::size_t i = 0; i < cs.size(); ++i) {
+                const JsonView c = cs[i];
+                const JsonView t = c.find("type");
+                if (!t.valid() || !t.is_string() || t.str() != type) continue;
+                ++count;
+                JsonView fields = c.find("fields");
+                if (!fields.valid() || fields.is_null()) {
+                    const std::uint32_t made = arena_.addObject();
+                    arena_.setMember(c.node(), "fields", made);
+                    fields = arena_.view(made);
                 }
-        if (o.contains("children") && o["children"].is_array())
-            for (json& c : o["children"]) setFields(c, type, field, v, count);
+                // Fields that are not an object are left for the checker to name.
+                if (fields.is_object()) arena_.setMember(fields.node(), field, value);
+            }
+        if (const JsonView kids = o.find("children"); kids.valid() && kids.is_array())
+            for (std::size_t i = 0; i < kids.size(); ++i)
+                setFields(kids[i], type, field, value, count);
     }
 
-    std::string importInto(json& entry, const std::string& at) {
-        for (auto& [k, v] : entry.items())
-            if (k != "import" && k != "transform" && k != "set")
-                return fail(at + "/" + k, "unexpected key in an import");
-        const json& p = entry["import"];
-        if (!p.is_string() || p.get<std::string>().empty())
+    std::string importInto(JsonView list, std::size_t index, const std::string& at) {
+        const JsonView entry = list[index];
+        for (std::size_t i = 0; i < entry.size(); ++i)
+            if (!oneOf(entry.keyAt(i), {"import", "transform", "set"}))
+                return fail(at + "/" + std::string(entry.keyAt(i)), "unexpected key in an import");
+        const JsonView p = entry["import"];
+        if (!p.is_string() || p.str().empty())
             return fail(at + "/import", "expected a template path relative to the assets folder");
-        std::string path = p;
+        const std::string path(p.str());
         // Scene data names the file: keep it inside the assets folder, links followed.
         const std::string full = Assets::resolveInside(path);
         if (full.empty())
             return fail(at + "/import", "template paths stay inside the assets folder");
         // Errors inside the template name it by its path under the assets folder.
-        JsonFile r(path);
-        json stored;
         auto text = readWholeFile(full);
-        if (!text) r.fail("", "a readable file");
-        if (!r.parse(text ? *text : std::string(), stored) ||
-            !r.checkVersion(stored, kSceneVersion))
-            return fail(at + "/import", r.error());
-        for (auto& [k, v] : stored.items())
-            if (k != "version" && k != "object")
-                return fail(at + "/import", path + ": /" + k + ": unexpected key");
-        if (!stored.contains("object") || !stored["object"].is_object())
+        if (!text) return fail(at + "/import", jsonError(path, "", "a readable file"));
+        std::string error;
+        const std::uint32_t root = arena_.parse(*text, path, error);
+        if (root == JsonArena::kNone) return fail(at + "/import", error);
+        const JsonView stored = arena_.view(root);
+        if (!stored.is_object()) return fail(at + "/import", jsonError(path, "", "an object"));
+        if (std::string e = versionError(stored, path, kSceneVersion); !e.empty())
+            return fail(at + "/import", e);
+        for (std::size_t i = 0; i < stored.size(); ++i)
+            if (!oneOf(stored.keyAt(i), {"version", "object"}))
+                return fail(at + "/import",
+                            path + ": /" + std::string(stored.keyAt(i)) + ": unexpected key");
+        const JsonView obj = stored.find("object");
+        if (!obj.valid() || !obj.is_object())
             return fail(at + "/import", path + ": /object: expected the stored object");
         if (std::string e = checkNesting(stored, path); !e.empty()) return fail(at + "/import", e);
-        json obj = stored["object"];
         if (hasImport(obj))
             return fail(at + "/import", path + ": a template may not import another");
-        if (entry.contains("transform")) {
-            const json& t = entry["transform"];
+        if (const JsonView t = entry.find("transform"); t.valid()) {
             if (!t.is_object()) return fail(at + "/transform", "expected an object");
-            if (!obj.contains("transform") || !obj["transform"].is_object())
-                obj["transform"] = json::object();
-            for (auto& [k, v] : t.items()) obj["transform"][k] = v;
+            JsonView mine = obj.find("transform");
+            if (!mine.valid() || !mine.is_object()) {
+                const std::uint32_t made = arena_.addObject();
+                arena_.setMember(obj.node(), "transform", made);
+                mine = arena_.view(made);
+            }
+            for (std::size_t i = 0; i < t.size(); ++i)
+                arena_.setMember(mine.node(), std::string(t.keyAt(i)), t.valueAt(i).node());
         }
-        if (entry.contains("set")) {
-            const json& s = entry["set"];
+        if (const JsonView s = entry.find("set"); s.valid()) {
             if (!s.is_object()) return fail(at + "/set", "expected {\"Type.field\": value, ...}");
-            for (auto& [k, v] : s.items()) {
+            for (std::size_t i = 0; i < s.size(); ++i) {
+                const std::string k(s.keyAt(i));
                 auto dot = k.find('.');
                 if (dot == std::string::npos || dot == 0 || dot + 1 == k.size())
                     return fail(at + "/set/" + k, "expected Type.field");
                 int count = 0;
-                setFields(obj, k.substr(0, dot), k.substr(dot + 1), v, count);
+                setFields(obj, k.substr(0, dot), k.substr(dot + 1), s.valueAt(i).node(), count);
                 if (count == 0)
                     return fail(at + "/set/" + k, "no " + k.substr(0, dot) + " in " + path);
             }
         }
-        entry = std::move(obj);
+        arena_.setElement(list.node(), index, obj.node());
         return {};
     }
 
     std::string file_;
+    JsonArena& arena_;
 };
 
 }  // namespace
@@ -658,20 +720,30 @@ void SceneManager::unloadCurrent() {
 }
 
 std::string SceneManager::replaceWith(std::string_view text, const std::string& file, int index) {
-    json doc;
-    if (JsonFile r(file); !r.parse(text, doc)) return r.error();
+    using Clock = std::chrono::steady_clock;
+    const auto ms = [](Clock::time_point a, Clock::time_point b) {
+        return std::chrono::duration<double, std::milli>(b - a).count();
+    };
+    const Clock::time_point start = Clock::now();
+    // The whole load reads this one parse: imports join it, both passes walk it.
+    JsonArena arena;
+    std::string error;
+    const std::uint32_t root = arena.parse(text, file, error);
+    if (root == JsonArena::kNone) return error;
+    const JsonView doc = arena.view(root);
+    if (!doc.is_object()) return jsonError(file, "", "an object");
     // Layer names must be known before layer fields are checked; restore them on failure.
     std::array<std::string, 32> oldLayers = layers_;
-    if (doc.is_object() && doc.contains("layers") && doc["layers"].is_array()) {
+    if (const JsonView l = doc.find("layers"); l.valid() && l.is_array()) {
         std::vector<std::string> names;
-        for (const json& l : doc["layers"])
-            if (l.is_string()) names.push_back(l);
+        for (std::size_t i = 0; i < l.size(); ++i)
+            if (l[i].is_string()) names.emplace_back(l[i].str());
         setLayerNames(names);
     } else {
         setLayerNames({});
     }
     std::string e = checkNesting(doc, file);
-    if (e.empty()) e = Importer(file).expand(doc);
+    if (e.empty()) e = Importer(file, arena).expand(doc);
     // An import can stack a template's depth on top of where it is placed.
     if (e.empty()) e = checkNesting(doc, file);
     Builder builder(world_, file, overrides_);
@@ -680,16 +752,20 @@ std::string SceneManager::replaceWith(std::string_view text, const std::string& 
         layers_ = oldLayers;
         return e;
     }
+    const Clock::time_point read = Clock::now();
     unloadCurrent();
     // Release the old scene before the new one wakes, so its memory is not held twice.
     std::vector<GameObject*> roots;
     builder.build(doc, roots);
-    for (auto& [id, go] : builder.ids) ids_.emplace_back(id, go);
+    builder.eachId([&](std::string_view id, GameObject* go) { ids_.emplace_back(id, go); });
     activeIndex_ = index;
-    activeName_ = doc.value("name", file);
+    const JsonView name = doc.find("name");
+    activeName_ = name.valid() ? std::string(name.str()) : file;
     ++loadCount_;
+    const Clock::time_point built = Clock::now();
     for (GameObject* go : roots) world_.awaken(*go);
     world_.notifySceneLoaded();
+    phases_ = LoadPhases{ms(start, read), ms(read, built), ms(built, Clock::now())};
     return {};
 }
 

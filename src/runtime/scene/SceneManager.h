@@ -25,6 +25,15 @@ struct FieldOverride {
     std::string value;  // JSON text (or a bare word taken as a string)
 };
 
+// Wall time of a load's phases, in milliseconds: reading (parse, imports, every check),
+// building (the old scene released, the new one's objects made and linked) and waking
+// (awake hooks and the systems' scene-loaded work, such as the navigation mesh).
+struct LoadPhases {
+    double read = 0;
+    double build = 0;
+    double wake = 0;
+};
+
 class SceneManager {
   public:
     explicit SceneManager(World& world);
@@ -51,6 +60,8 @@ class SceneManager {
     int activeIndex() const { return activeIndex_; }
     const std::string& activeName() const { return activeName_; }
     int loadCount() const { return loadCount_; }
+    // The phases of the last load that succeeded.
+    const LoadPhases& lastLoadPhases() const { return phases_; }
 
     int layerOf(std::string_view name) const;
     const std::string& layerName(int layer) const;
@@ -76,6 +87,7 @@ class SceneManager {
     int activeIndex_ = -1;
     std::string activeName_;
     int loadCount_ = 0;
+    LoadPhases phases_;
     std::array<std::string, 32> layers_;
     std::vector<FieldOverride> overrides_;
     std::vector<std::pair<std::string, platform::Ref<platform::GameObject>>> ids_;

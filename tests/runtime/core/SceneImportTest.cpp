@@ -33,6 +33,8 @@ class SceneImport : public ::testing::Test {
             R"({"version": 1, "object": {"name": "Outer", "children": [{"import": "templates/crate.json"}]}})");
         write("templates/old.json", R"({"version": 2, "object": {}})");
         write("templates/list.json", R"({"version": 1, "objects": []})");
+        write("templates/odd_fields.json",
+              R"({"version": 1, "object": {"components": [{"type": "RigidBody", "fields": 5}]}})");
         runtime::Assets::setRoot(root_);
     }
     void TearDown() override {
@@ -136,6 +138,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadImport{"bad_stored_value",
                   R"({"import": "templates/crate.json", "set": {"RigidBody.mass": "heavy"}})",
                   "broken.json: /objects/0/components/0/fields/mass: expected a number"},
+        // "set" into a component whose fields are not an object leaves them for the checker.
+        BadImport{"set_into_odd_fields",
+                  R"({"import": "templates/odd_fields.json", "set": {"RigidBody.mass": 2}})",
+                  "broken.json: /objects/0/components/0/fields: expected an object"},
         // Imported ids share the scene's: a second copy of a template with ids collides.
         BadImport{"twice",
                   R"({"import": "templates/crate.json"}, {"import": "templates/crate.json"})",
