@@ -156,6 +156,7 @@ uniform vec3 uAmbientSky;
 uniform vec3 uCameraPos;
 uniform vec3 uFogColor;
 uniform float uFogDensity;
+uniform float uFogStart;
 uniform float uLighting;
 uniform float uMaterial;
 uniform float uTime;
@@ -280,7 +281,7 @@ void main() {
         lit = albedo * (ambient + 0.7 * diffuse * sun * uLightColor) +
               uLightColor * (shineStrength * shine * step(0.0, diffuse) * sun);
     }
-    float d = uFogDensity * length(vWorld - uCameraPos);
+    float d = uFogDensity * max(length(vWorld - uCameraPos) - uFogStart, 0.0);
     float keep = exp(-d * d);
     fragColor = vec4(mix(uFogColor, lit, keep), alpha);
 }
@@ -354,11 +355,12 @@ in vec3 vWorld;
 uniform vec3 uCameraPos;
 uniform vec3 uFogColor;
 uniform float uFogDensity;
+uniform float uFogStart;
 out vec4 fragColor;
 void main() {
     float r = length(vCorner) * 2.0;
     if (r > 1.0) discard;
-    float d = uFogDensity * length(vWorld - uCameraPos);
+    float d = uFogDensity * max(length(vWorld - uCameraPos) - uFogStart, 0.0);
     vec3 c = mix(uFogColor, vColor.rgb, exp(-d * d));
     fragColor = vec4(c, vColor.a * (1.0 - r * r));
 }
@@ -457,12 +459,12 @@ std::string Renderer::init() {
                                 shaderSource(es, kTapDefines[v], kMeshFs), error);
         if (!p) return error;
         meshPrograms_[v] = p;
-        mu_[v] = {u(p, "uModel"),         u(p, "uViewProj"),    u(p, "uNormal"),
-                  u(p, "uColor"),         u(p, "uLightDir"),    u(p, "uCameraPos"),
-                  u(p, "uFogColor"),      u(p, "uFogDensity"),  u(p, "uLighting"),
-                  u(p, "uLightViewProj"), u(p, "uExtent"),      u(p, "uLightColor"),
-                  u(p, "uAmbientSky"),    u(p, "uMaterial"),    u(p, "uTime"),
-                  u(p, "uShadowMap"),     u(p, "uShadowTexel"), u(p, "uShadowOn")};
+        mu_[v] = {
+            u(p, "uModel"),       u(p, "uViewProj"),      u(p, "uNormal"),   u(p, "uColor"),
+            u(p, "uLightDir"),    u(p, "uCameraPos"),     u(p, "uFogColor"), u(p, "uFogDensity"),
+            u(p, "uLighting"),    u(p, "uLightViewProj"), u(p, "uExtent"),   u(p, "uLightColor"),
+            u(p, "uAmbientSky"),  u(p, "uMaterial"),      u(p, "uTime"),     u(p, "uShadowMap"),
+            u(p, "uShadowTexel"), u(p, "uShadowOn"),      u(p, "uFogStart")};
     }
     particleProgram_ =
         link(shaderSource(es, "", kParticleVs), shaderSource(es, "", kParticleFs), error);
@@ -473,7 +475,8 @@ std::string Renderer::init() {
     if (!skyProgram_) return error;
     pu_ = {u(particleProgram_, "uViewProj"), u(particleProgram_, "uCamRight"),
            u(particleProgram_, "uCamUp"),    u(particleProgram_, "uCameraPos"),
-           u(particleProgram_, "uFogColor"), u(particleProgram_, "uFogDensity")};
+           u(particleProgram_, "uFogColor"), u(particleProgram_, "uFogDensity"),
+           u(particleProgram_, "uFogStart")};
     du_ = {u(depthProgram_, "uModel"), u(depthProgram_, "uLightViewProj")};
     su_ = {u(skyProgram_, "uForward"),   u(skyProgram_, "uRight"),   u(skyProgram_, "uUp"),
            u(skyProgram_, "uZenith"),    u(skyProgram_, "uHorizon"), u(skyProgram_, "uLightDir"),
@@ -667,6 +670,7 @@ void Renderer::drawScene(runtime::World& world, int width, int height,
     // The figures' poses of this frame, for every pass that draws them.
     if (drawFigures) figures_.collect(world, world.clock().time);
     collectMeshes(world, view);
+    air.fogStart = fogStart_;
     // No more shadow texels than the picture has pixels across: a small window gets a
     // smaller map.
     int mapSize = 256;
@@ -840,6 +844,7 @@ void Renderer::collectMeshes(runtime::World& world, const ViewParams& view) {
     items_.clear();
     PlayerView pv;
     findPlayer(world, pv);
+    fogStart_ = pv.player ? (pv.points[1] - view.position).magnitude() : 0.0f;
     // A crouching figure crouches in its pose; only the plain body is squashed.
     if (drawFigures && figures_.playerIsFigure()) pv.squashed = false;
     for (platform::GameObject* go : world.objects()) {
@@ -1013,6 +1018,7 @@ void Renderer::drawMeshes(double time, const ViewParams& view, float aspect, con
     gl::Uniform3f(mu.cameraPos, view.position.x, view.position.y, view.position.z);
     gl::Uniform3f(mu.fogColor, k.fog.r, k.fog.g, k.fog.b);
     gl::Uniform1f(mu.fogDensity, air.fogDensity);
+    gl::Uniform1f(mu.fogStart, air.fogStart);
     // Wrapped to a day so the ripples keep their precision in a long session.
     gl::Uniform1f(mu.time, static_cast<float>(std::fmod(time, 86400.0)));
     gl::UniformMatrix4fv(mu.lightViewProj, 1, GL_FALSE, lightViewProj.data());
@@ -1125,6 +1131,7 @@ void Renderer::drawParticles(runtime::World& world, const ViewParams& view, cons
     gl::Uniform3f(pu_.cameraPos, view.position.x, view.position.y, view.position.z);
     gl::Uniform3f(pu_.fogColor, fogColour.x, fogColour.y, fogColour.z);
     gl::Uniform1f(pu_.fogDensity, fog);
+    gl::Uniform1f(pu_.fogStart, fogStart_);
     gl::BindBuffer(GL_ARRAY_BUFFER, particleInstances_);
     if (particles_.size() > particleCapacity_) {
         particleCapacity_ = particles_.capacity();

@@ -120,6 +120,9 @@ class Renderer {
         platform::SkyLook look;
         bool sky = false;  // a sky zone reaches the camera: draw its sky
         float fogDensity = 0;
+        // Distance from the camera where the fog begins: the player's, so the lane the player
+        // stands on stays clear at any camera distance and what lies beyond fades.
+        float fogStart = 0;
         platform::Vec3 ambientSky{0.42f, 0.46f, 0.55f};
     };
     // One mesh to draw this frame: both the shadow pass and the colour pass go through this
@@ -185,7 +188,7 @@ class Renderer {
     struct MeshUniforms {
         int model, viewProj, normal, color, lightDir, cameraPos, fogColor, fogDensity, lighting;
         int lightViewProj, extent, lightColor, ambientSky, material, time, shadowMap, shadowTexel,
-            shadowOn;
+            shadowOn, fogStart;
     } mu_[kShadowVariants]{};
     struct DepthUniforms {
         int model, lightViewProj;
@@ -200,8 +203,9 @@ class Renderer {
     } shadow_;
     bool drewShadows_ = false;
     struct ParticleUniforms {
-        int viewProj, camRight, camUp, cameraPos, fogColor, fogDensity;
+        int viewProj, camRight, camUp, cameraPos, fogColor, fogDensity, fogStart;
     } pu_{};
+    float fogStart_ = 0;  // the last collected frame's fog start
     int drawnMeshes_ = 0, drawnParticles_ = 0, drawnVolumes_ = 0;
     static constexpr std::size_t kMaxKinds = 16;
     std::array<VolumeKind, kMaxKinds> volumeKinds_{};
