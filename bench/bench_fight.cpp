@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "AllocCounter.h"
+#include "FightScene.h"
 #include "GameScene.h"
 #include "game/enemies/RobotRespawn.h"
 #include "game/enemies/robotController.h"
@@ -30,29 +31,14 @@ namespace {
 
 void fight(benchmark::State& state, bool gunfire) {
     testing_support::TestWorld tw;
-    const std::string err =
-        bench_scene::loadGameScene(tw, "[0, -0.1, 246]", {{"ChapterUI", "displayDuration", "0"}});
-    if (!err.empty()) {
-        state.SkipWithError(err.c_str());
+    const std::vector<game::robotController*> robots = bench_fight::start(tw, state);
+    if (robots.empty()) return;
+    if (!game::gameLinks::manager) {
+        state.SkipWithError("no game manager in the game scene");
         return;
     }
-    runtime::inputDevices().reset();
-    tw.seconds(0.5f);
-    // Two kills' worth of spawns: the first robot and two that hunt at once.
-    auto* spawner = game::RobotRespawn::inst.get();
-    if (!spawner || !game::robotController::inst || !game::gameLinks::manager) {
-        state.SkipWithError("no fight in the game scene");
-        return;
-    }
-    for (int i = 0; i < 2; ++i) {
-        spawner->multiRespawn();
-        tw.frame();
-    }
-    std::vector<game::robotController*> robots = platform::findAll<game::robotController>();
-    for (auto* r : robots) {
-        r->startRobot = true;
-        if (gunfire) r->blood = 1e6f;
-    }
+    if (gunfire)
+        for (auto* r : robots) r->blood = 1e6f;
     game::gunSc* gun = nullptr;
     if (gunfire) {
         // The gun out: it is found once weaponSwap has shown it.
@@ -69,18 +55,7 @@ void fight(benchmark::State& state, bool gunfire) {
     auto fire = [&] {
         if (gun && ++frame % 15 == 0) gun->Shoot();
     };
-    platform::Transform& player = game::Life::inst->transform();
-    auto keepAway = [&] {
-        float nearest = 1e9f, sumZ = 0;
-        for (auto* r : robots) {
-            nearest = std::min(nearest, r->dist_bet_player);
-            sumZ += r->transform().position().z;
-        }
-        if (nearest > 5.0f) return false;
-        const float middle = sumZ / static_cast<float>(robots.size());
-        player.setPosition({0, -0.1f, middle < 249 ? 255.5f : 242.5f});
-        return true;
-    };
+    auto keepAway = [&] { return bench_fight::keepAway(robots); };
     // Past the convoy's six cars, made in the first six seconds of the game, and long enough
     // for the pool to grow to what this rate of fire keeps in the air.
     for (int i = 0; i < (gunfire ? 900 : 420); ++i) {

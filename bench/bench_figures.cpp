@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "AllocCounter.h"
+#include "FightScene.h"
 #include "GameScene.h"
 #include "desktop/Figures.h"
 #include "game/enemies/RobotRespawn.h"
@@ -22,36 +23,9 @@ namespace {
 
 void BM_FiguresOfAFightFrame(benchmark::State& state) {
     testing_support::TestWorld tw;
-    const std::string err =
-        bench_scene::loadGameScene(tw, "[0, -0.1, 246]", {{"ChapterUI", "displayDuration", "0"}});
-    if (!err.empty()) {
-        state.SkipWithError(err.c_str());
-        return;
-    }
-    runtime::inputDevices().reset();
-    tw.seconds(0.5f);
-    auto* spawner = game::RobotRespawn::inst.get();
-    if (!spawner || !game::robotController::inst) {
-        state.SkipWithError("no fight in the game scene");
-        return;
-    }
-    for (int i = 0; i < 2; ++i) {
-        spawner->multiRespawn();
-        tw.frame();
-    }
-    std::vector<game::robotController*> robots = platform::findAll<game::robotController>();
-    for (auto* r : robots) r->startRobot = true;
-    platform::Transform& player = game::Life::inst->transform();
-    auto keepAway = [&] {
-        float nearest = 1e9f, sumZ = 0;
-        for (auto* r : robots) {
-            nearest = std::min(nearest, r->dist_bet_player);
-            sumZ += r->transform().position().z;
-        }
-        if (nearest > 5.0f) return;
-        const float middle = sumZ / static_cast<float>(robots.size());
-        player.setPosition({0, -0.1f, middle < 249 ? 255.5f : 242.5f});
-    };
+    const std::vector<game::robotController*> robots = bench_fight::start(tw, state);
+    if (robots.empty()) return;
+    auto keepAway = [&] { bench_fight::keepAway(robots); };
     desktop::Figures figures;
     for (int i = 0; i < 420; ++i) {
         keepAway();
