@@ -343,11 +343,20 @@ TEST(Window, FreeRunKeepsToTheDisplayRateWithoutVsync) {
     REQUIRE_VIRTUAL_DISPLAY();
     // A free run (no frame limit, no script): the pace is the window's own. Xvfb has no
     // vertical blank to wait for and says 60 Hz or nothing, so the cap is 60.
-    const std::string stage = testFile("desktop/scenes/stage.json");
+    // The stage at the lowest graphics quality (a graphics setting added to a copy of it):
+    // the pace is what is measured, and software GL's threads drawing the sun's shadows at
+    // the best quality would take most of the CPU bound below on their own.
+    auto staged = nlohmann::json::parse(slurp(testFile("desktop/scenes/stage.json")));
+    staged["objects"].push_back({{"id", "graphics"},
+                                 {"name", "Graphics"},
+                                 {"components", {{{"type", "GraphicsHandler"}}}}});
+    const std::string stage = temp("stage.json");
+    std::ofstream(stage) << staged.dump();
     const std::string dump = temp("dump.json"), s1 = temp("stat1"), s2 = temp("stat2"),
                       t1 = temp("t1"), t2 = temp("t2");
     const std::string script =
-        game({"--scene", stage, "--window", "640x360", "--prefs", ":memory:", "--dump", dump}) +
+        game({"--scene", stage, "--window", "640x360", "--prefs", ":memory:", "--pref",
+              "GraphicsQuality=int:0", "--dump", dump}) +
         " & pid=$!; sleep 1.5; cat /proc/$pid/stat > " + quote(s1) + "; date +%s.%N > " +
         quote(t1) + "; sleep 3; cat /proc/$pid/stat > " + quote(s2) + "; date +%s.%N > " +
         quote(t2) + "; kill -TERM $pid; wait $pid";
@@ -355,6 +364,7 @@ TEST(Window, FreeRunKeepsToTheDisplayRateWithoutVsync) {
     ASSERT_EQ(underXvfb(script, err), 0) << err;
     const auto state = nlohmann::json::parse(slurp(dump), nullptr, false);
     ASSERT_TRUE(state.is_object()) << err;
+    ASSERT_EQ(state["quality"]["name"], "Low") << state["quality"];
     // Game time of a free run is the real time its frames took.
     const double frames = state["frame"].get<double>(), seconds = state["time"].get<double>();
     ASSERT_GT(seconds, 3.0) << state["frame"];
